@@ -1,0 +1,10 @@
+// The whole public interface of libVTDIC14S.so.
+#ifndef VTDIC_H
+#define VTDIC_H
+
+#include <vtdic/export.h>
+#include <vtdic/results.h>
+#include <vtdic/tree.h>
+#include <vtdic/flat.h>
+
+#endif

@@ -1,0 +1,8 @@
+/* The flat function interface: every V_Dicom function, for C and C++ callers alike.
+   Plain C99: records and handles only. */
+#ifndef VTDIC_FLAT_H
+#define VTDIC_FLAT_H
+
+#include <vtdic/flat/core.h>
+
+#endif

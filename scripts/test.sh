@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The whole test suite: installs what it needs, builds the normal and the
+# AddressSanitizer+UndefinedBehaviorSanitizer configurations, runs every test of both.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+source scripts/deps.sh
+vtdic_install_deps
+
+jobs=$(nproc)
+for config in release asan; do
+  dir=build/$config
+  extra=()
+  [ "$config" = asan ] && extra=(-DVTDIC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  cmake -S . -B "$dir" -G Ninja "${extra[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+done
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+for config in release asan; do
+  echo "== tests: $config"
+  ctest --test-dir "build/$config" -j "$jobs" --output-on-failure --timeout 600 || status=1
+done
+exit $status

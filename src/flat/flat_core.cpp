@@ -1,0 +1,5 @@
+#include <vtdic/flat/core.h>
+
+#include "core/allocator.h"
+
+int V_DicomSetMemoryAllocation(int mode) { return vtdic::SetAllocationMode(mode); }
