@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <vtr/bitmap.h>
+
 #define VTR_API __attribute__((visibility("default")))
 #ifdef __cplusplus
 extern "C" {
