@@ -8,3 +8,10 @@ if(VTDIC_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(vtdic_build_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(VTDIC_FUZZ)
+  # Coverage instrumentation for everything the harnesses reach; the harnesses add the driver.
+  target_compile_options(vtdic_build_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(vtdic_build_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -23,4 +23,8 @@ for config in release asan; do
   echo "== tests: $config"
   ctest --test-dir "build/$config" -j "$jobs" --output-on-failure --timeout 600 || status=1
 done
+
+# Short fuzzing runs of every harness, so a regression in hardening fails the suite.
+echo "== fuzz (short runs)"
+bash scripts/fuzz.sh || status=1
 exit $status
