@@ -94,18 +94,18 @@ public:
 private:
   bool InMemory() const { return (m_flags & kFileMemory) != 0; }
   bool ThroughCallbacks() const { return (m_flags & kFileCallbacks) != 0; }
+  void Reset(uint16_t flags);
+  void Detach();
   unsigned int OpenFile(const char *name);
-  unsigned int AdoptFileHandle(intptr_t handle);
+  bool AdoptFileHandle(intptr_t handle);
+  uint32_t TransferPieces(uint8_t *bytes, uint32_t count, bool write);
+  int64_t TransferPiece(uint8_t *bytes, uint32_t count, bool write);
+  bool MoveCallbackPointer();
   unsigned int ReadMemory(void *buffer, uint32_t count);
   unsigned int WriteMemory(const void *buffer, uint32_t count);
   unsigned int TruncateMemory();
   bool ReserveMemory(uint32_t size);
-  unsigned int ReadFile(void *buffer, uint32_t count);
-  unsigned int WriteFile(const void *buffer, uint32_t count);
-  unsigned int TruncateFile();
-  bool MoveCallbackPointer();
   void ReleaseMemory();
-  void ReleaseFile();
 
   std::string m_name;
   intptr_t m_handle = kFileNoHandle;
@@ -113,8 +113,9 @@ private:
   uint32_t m_size = 0;     // bytes in the file or block as known to the object
   uint32_t m_position = 0; // current byte offset
   uint8_t *m_pMemory = nullptr;
-  uint32_t m_capacity = 0;      // memory mode: bytes allocated (at least m_size)
-  int64_t m_callbackPointer = -1; // where the callback file's own pointer is; -1 unknown
+  uint32_t m_capacity = 0;        // memory mode: bytes allocated (at least m_size)
+  bool m_blockAllocatedHere = false; // memory mode: nobody but this object holds the block
+  int64_t m_callbackPointer = -1;  // where the callback file's own pointer is; -1 unknown
 };
 
 #endif
