@@ -56,7 +56,9 @@ public:
   // stream without a file. Files larger than kFileMaxSize are refused.
   unsigned int Open(const char *name, uint16_t flags);
   // Releases the handle or block when the object owns it (kFileOwned) or force is non-zero;
-  // otherwise leaves everything as it is. A closed object is left alone.
+  // otherwise leaves everything as it is. A closed object is left alone. A block that the
+  // object grew from nothing itself stays readable after a plain close; reopening or
+  // destroying the object frees it.
   void Close(unsigned int force);
 
   // Reads count bytes at the position and advances by what was read; 0 when fewer bytes than
