@@ -5,6 +5,7 @@
 #include <vtdic/export.h>
 #include <vtdic/results.h>
 #include <vtdic/tree.h>
+#include <vtdic/file.h>
 #include <vtdic/flat.h>
 
 #endif

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <vtr/bitmap.h>
+#include <vtr/files.h>
 
 #define VTR_API __attribute__((visibility("default")))
 #ifdef __cplusplus

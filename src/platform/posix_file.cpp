@@ -1,0 +1,84 @@
+#include "platform/posix_file.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vtdic::platform {
+
+int OpenFile(const char *name, const FileOpenMode &mode) {
+  if (!name || !*name)
+    return -1;
+  int flags = O_CLOEXEC;
+  if (mode.write)
+    flags |= mode.read ? O_RDWR : O_WRONLY;
+  else
+    flags |= O_RDONLY;
+  if (mode.create)
+    flags |= O_CREAT | O_TRUNC;
+  int fd;
+  do
+    fd = ::open(name, flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd >= 0 && mode.deleteOnClose && ::unlink(name) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int64_t ReadAt(int fd, void *buffer, size_t count, uint64_t offset) {
+  auto *bytes = static_cast<char *>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return -1;
+    if (n == 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t WriteAt(int fd, const void *buffer, size_t count, uint64_t offset) {
+  const auto *bytes = static_cast<const char *>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pwrite(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return -1;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool TruncateFile(int fd, uint64_t size) {
+  int result;
+  do
+    result = ::ftruncate(fd, static_cast<off_t>(size));
+  while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+int64_t FileSize(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0)
+    return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+int64_t FileOffset(int fd) { return static_cast<int64_t>(::lseek(fd, 0, SEEK_CUR)); }
+
+// A close interrupted by a signal has still released the descriptor on Linux: never retry it.
+bool CloseFile(int fd) { return ::close(fd) == 0 || errno == EINTR; }
+
+bool RemoveFile(const char *name) { return ::unlink(name) == 0; }
+
+} // namespace vtdic::platform
