@@ -7,6 +7,10 @@
 #include <stdint.h>
 
 #include <vtr/bitmap.h>
+#include <vtr/bitmap_ops.h>
+#include <vtr/lists.h>
+#include <vtr/result.h>
+#include <vtr/rows.h>
 
 #define VTR_API __attribute__((visibility("default")))
 #ifdef __cplusplus
