@@ -8,9 +8,15 @@
 
 #include <vtr/bitmap.h>
 #include <vtr/bitmap_ops.h>
+#include <vtr/convert.h>
+#include <vtr/file_info.h>
 #include <vtr/lists.h>
+#include <vtr/overlay.h>
+#include <vtr/palette.h>
+#include <vtr/resize.h>
 #include <vtr/result.h>
 #include <vtr/rows.h>
+#include <vtr/text.h>
 
 #define VTR_API __attribute__((visibility("default")))
 #ifdef __cplusplus
