@@ -24,6 +24,8 @@ inline bool IsIndexedDepth(int32_t bits) { return bits == 1 || bits == 4 || bits
 // 12, 16 and 48 bits hold samples with valid bits rather than display levels.
 inline bool IsSampleDepth(int32_t bits) { return bits == 12 || bits == 16 || bits == 48; }
 inline bool IsColorDepth(int32_t bits) { return bits == 24 || bits == 32 || bits == 48; }
+// Bits a pixel takes in memory: 12-bit samples take a whole word.
+inline int32_t StorageBits(int32_t bits) { return bits == 12 ? 16 : bits; }
 inline int32_t SampleCapacity(int32_t bits) { return bits == 12 ? 12 : 16; }
 inline uint32_t PaletteCapacity(int32_t bits) { return IsIndexedDepth(bits) ? 1u << bits : 0; }
 // Palette entries in use; only 1, 4 and 8-bit bitmaps have a palette.

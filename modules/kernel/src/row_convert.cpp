@@ -22,7 +22,7 @@ bool ForeignFormat(const Bitmap &bitmap, int32_t bits, int32_t order, PixelForma
 }
 
 uint32_t ForeignRowBytes(int32_t width, int32_t bits) {
-  return static_cast<uint32_t>((static_cast<uint64_t>(width) * static_cast<uint64_t>(bits) + 7) / 8);
+  return static_cast<uint32_t>((static_cast<uint64_t>(width) * static_cast<uint64_t>(StorageBits(bits)) + 7) / 8);
 }
 
 // Shared checks of both directions; *bytes receives the foreign row's length.

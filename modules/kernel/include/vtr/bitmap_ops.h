@@ -25,7 +25,8 @@ extern "C" {
    is not released: call VtrBitmapFree first on a record that holds pixels. */
 VTR_API int VtrBitmapInit(struct_VANTRO_Bitmap *bitmap);
 
-/* Bytes of one row for a width and depth (rows padded to 4 bytes); 0 for an unsupported depth, a
+/* Bytes of one row for a width and depth (rows padded to 4 bytes; a 12-bit sample takes a 16-bit
+   word); 0 for an unsupported depth, a
    width below 1, or a row longer than INT32_MAX bytes. */
 VTR_API uint32_t VtrBytesPerLine(int32_t width, int32_t bitsPerPixel);
 

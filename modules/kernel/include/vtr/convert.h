@@ -74,7 +74,8 @@ VTR_API int VtrChangeBits(struct_VANTRO_Bitmap *target, const struct_VANTRO_Bitm
 VTR_API int VtrClassifyGray(const struct_VANTRO_Bitmap *bitmap, int32_t *kind);
 
 /* Row conversion for codecs that work at another depth. A foreign row holds width pixels of
-   `bits` (1, 4, 8, 12, 16, 24, 32 or 48) without padding: (width x bits + 7) / 8 bytes. Its 1, 4
+   `bits` (1, 4, 8, 12, 16, 24, 32 or 48) without padding: (width x bits + 7) / 8 bytes, 12 bits
+   taking a 16-bit word each. Its 1, 4
    and 8-bit pixels are gray levels (no palette); its 12 and 16-bit samples have the bitmap's
    component bits capped at what they hold, from bit 0; 24, 32 and 48 bits are colour in `order`
    (VTR_ORDER_RGB or VTR_ORDER_BGR). Pixels put into an indexed bitmap with a palette take the
