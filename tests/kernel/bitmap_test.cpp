@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 using namespace kernel_test;
 
@@ -49,7 +50,8 @@ TEST(BitmapAllocate, RefusesWhatItCannotHold) {
       {"block above 4 GiB", 65536, 65536, 8, 0, nullptr, 0, VTR_ERROR_MEMORY},
       {"overflowing block", INT32_MAX, INT32_MAX, 8, 0, nullptr, 0, VTR_ERROR_MEMORY},
       {"gray order for colour", 4, 4, 24, VTR_ORDER_GRAY16, nullptr, 0, VTR_ERROR_DEPTH},
-      {"unknown order", 4, 4, 8, 3, nullptr, 0, VTR_ERROR_DEPTH},
+      {"32-bit gray order for 16 bits", 4, 4, 16, VTR_ORDER_GRAY32, nullptr, 0, VTR_ERROR_DEPTH},
+      {"unknown order", 4, 4, 8, 4, nullptr, 0, VTR_ERROR_DEPTH},
       {"17 entries for 4 bits", 4, 4, 4, 0, quads, 17, VTR_ERROR_ARGUMENT},
       {"palette for 24 bits", 4, 4, 24, 0, quads, 1, VTR_ERROR_ARGUMENT},
       {"entries without palette", 4, 4, 8, 0, nullptr, 2, VTR_ERROR_ARGUMENT},
@@ -147,10 +149,14 @@ TEST(BitmapCopy, IsDeepAndKeepsEveryField) {
 }
 
 TEST(BitmapCopy, ATopDownTurnReversesBottomUpRowsExactlyAtEveryDepth) {
-  for (int32_t bits : {1, 4, 8, 12, 16, 24, 32, 48}) {
-    SCOPED_TRACE(bits);
+  const std::pair<int32_t, int32_t> formats[] = {
+      {1, VTR_ORDER_RGB}, {4, VTR_ORDER_RGB},  {8, VTR_ORDER_RGB},  {12, VTR_ORDER_GRAY16},
+      {16, VTR_ORDER_GRAY16}, {24, VTR_ORDER_BGR}, {32, VTR_ORDER_BGR}, {32, VTR_ORDER_GRAY32},
+      {48, VTR_ORDER_RGB}};
+  for (const auto &[bits, order] : formats) {
+    SCOPED_TRACE(testing::Message() << bits << " bits, order " << order);
     OwnedBitmap source;
-    ASSERT_EQ(VtrBitmapAllocate(source.get(), 3, 3, bits, VTR_ORDER_BGR, nullptr, 0, 0), VTR_OK);
+    ASSERT_EQ(VtrBitmapAllocate(source.get(), 3, 3, bits, order, nullptr, 0, 0), VTR_OK);
     source->flags |= VTR_BITMAP_SIGNED;
     source->lowBit = 2;
     source->highBit = 13;
@@ -162,6 +168,7 @@ TEST(BitmapCopy, ATopDownTurnReversesBottomUpRowsExactlyAtEveryDepth) {
     EXPECT_EQ(turned->viewPerspective, VTR_VIEW_TOP_DOWN);
     EXPECT_EQ(turned->flags & VTR_BITMAP_SIGNED, VTR_BITMAP_SIGNED);
     EXPECT_EQ(turned->highBit, 13);
+    EXPECT_EQ(turned->colorOrder, source->colorOrder);
     for (int32_t y = 0; y < 3; ++y)
       EXPECT_EQ(RowBytes(turned.get(), y, turned->bytesPerLine),
                 RowBytes(source.get(), 2 - y, source->bytesPerLine));

@@ -71,6 +71,21 @@ TEST(ConvertToGray, WideTargetsKeepStoredValuesThatFit) {
   }
 }
 
+TEST(ConvertToGray, ThirtyTwoBitGrayKeepsItsTopSixteenValidBits) {
+  OwnedBitmap source, gray;
+  // 20 valid bits: 0xABCDE and 0x00010 become 0xABCD and 0x0001.
+  Fill(source, 2, 1, 32, {{0xDE, 0xBC, 0x0A, 0xF0, 0x10, 0, 0, 0}}, VTR_ORDER_GRAY32);
+  source->highBit = 19;
+  ASSERT_EQ(VtrConvertToGray(gray.get(), source.get(), 16), VTR_OK);
+  EXPECT_EQ(gray->highBit, 15);
+  EXPECT_EQ(RowBytes(gray.get(), 0, 4), Words({0xABCD, 0x0001}));
+  OwnedBitmap resized;
+  EXPECT_EQ(VtrBitmapResize(resized.get(), source.get(), 1, 1), VTR_ERROR_DEPTH);
+  int32_t kind = -1;
+  ASSERT_EQ(VtrClassifyGray(source.get(), &kind), VTR_OK);
+  EXPECT_EQ(kind, VTR_GRAY_RISING);
+}
+
 TEST(ConvertToGray, EightBitLevelsIntoSixteenBitsStayEightBitValues) {
   OwnedBitmap source, gray;
   Fill(source, 3, 1, 24, {{255, 255, 255, 0, 0, 0, 10, 10, 10}});

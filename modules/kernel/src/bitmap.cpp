@@ -19,8 +19,9 @@ int BuildBitmap(Bitmap *out, int32_t width, int32_t height, int32_t bits, int32_
   const uint32_t bytesPerLine = VtrBytesPerLine(width, bits);
   if (bytesPerLine == 0)
     return VTR_ERROR_MEMORY;
-  if (order < VTR_ORDER_RGB || order > VTR_ORDER_GRAY16 ||
-      (IsColorDepth(bits) && order == VTR_ORDER_GRAY16))
+  const bool colourDepth = bits == 24 || bits == 32 || bits == 48;
+  if (order < VTR_ORDER_RGB || order > VTR_ORDER_GRAY32 ||
+      (colourDepth && order == VTR_ORDER_GRAY16) || (order == VTR_ORDER_GRAY32 && bits != 32))
     return VTR_ERROR_DEPTH;
   if (colors > PaletteCapacity(bits) || (colors != 0 && palette == nullptr))
     return VTR_ERROR_ARGUMENT;

@@ -29,10 +29,11 @@ int32_t SampleBitsFor(const Bitmap &source, int32_t bits) {
 // Valid bits, signed flag, lookup table and value range of a converted bitmap.
 int DescribeConverted(Bitmap *built, const Bitmap &source, const Target &target) {
   CopyDescription(built, source);
-  const bool samples = IsSampleDepth(source.bitsPerPixel) && IsSampleDepth(target.bits);
+  const bool toSamples = IsSampleFormat(target.bits, target.order);
+  const bool samples = IsSampleFormat(source) && toSamples;
   const bool valuesKept = samples && FormatOf(source).sample.count == target.validBits;
-  built->lowBit = IsSampleDepth(target.bits) ? 0 : -1;
-  built->highBit = IsSampleDepth(target.bits) ? target.validBits - 1 : -1;
+  built->lowBit = toSamples ? 0 : -1;
+  built->highBit = toSamples ? target.validBits - 1 : -1;
   built->displayLowBit = built->lowBit;
   built->displayHighBit = built->highBit;
   if (!samples)
@@ -73,7 +74,7 @@ int Convert(Bitmap *result, const Bitmap &source, const Target &target) {
     ReleaseContent(&built);
     return status;
   }
-  const bool display = !IsSampleDepth(target.bits);
+  const bool display = !IsSampleFormat(target.bits, target.order);
   const int32_t inBits = ComponentBits(from, display);
   for (int32_t row = 0; row < source.height; ++row) {
     ReadPixels(from, RowAt(source, row), source.width, display, line.get());
@@ -164,8 +165,8 @@ int VtrChangeBits(struct_VANTRO_Bitmap *target, const struct_VANTRO_Bitmap *sour
     return ToGray(target, *source, bits);
 
   Target t{bits, VTR_ORDER_RGB, palette, colors, 0, dither != VTR_DITHER_NONE};
-  if (IsColorDepth(bits)) {
-    t.order = IsColorDepth(source->bitsPerPixel) ? source->colorOrder : VTR_ORDER_BGR;
+  if (bits == 24 || bits == 32 || bits == 48) {
+    t.order = IsColorFormat(*source) ? source->colorOrder : VTR_ORDER_BGR;
     if (bits == 48)
       t.validBits = SampleBitsFor(*source, bits);
     return Convert(target, *source, t);

@@ -84,7 +84,7 @@ int VtrClassifyGray(const struct_VANTRO_Bitmap *bitmap, int32_t *kind) {
     table = bitmap->lut;
     count = bitmap->lutLength;
   }
-  if (IsColorDepth(bits)) {
+  if (IsColorFormat(*bitmap)) {
     *kind = VTR_GRAY_NONE;
     return VTR_OK;
   }

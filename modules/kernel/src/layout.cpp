@@ -6,7 +6,8 @@ namespace vtr {
 bool SampleBitsOf(const Bitmap &bitmap, ValidBits *bits) {
   const int32_t low = bitmap.lowBit < 0 ? 0 : bitmap.lowBit;
   const int32_t high = bitmap.highBit < 0 ? SampleCapacity(bitmap.bitsPerPixel) - 1 : bitmap.highBit;
-  if (high > 15 || low > high)
+  const int32_t wordBits = IsGray32(bitmap.bitsPerPixel, bitmap.colorOrder) ? 32 : 16;
+  if (high >= wordBits || low > high)
     return false;
   *bits = {low, high - low + 1};
   return true;
@@ -30,7 +31,7 @@ int CheckPixels(const Bitmap *bitmap) {
   if (needed == 0 || bitmap->bytesPerLine < needed)
     return VTR_ERROR_DEPTH;
   ValidBits bits;
-  if (IsSampleDepth(bitmap->bitsPerPixel) && !SampleBitsOf(*bitmap, &bits))
+  if (IsSampleFormat(*bitmap) && !SampleBitsOf(*bitmap, &bits))
     return VTR_ERROR_DEPTH;
   if (IsIndexedDepth(bitmap->bitsPerPixel) &&
       (bitmap->colorsUsed > PaletteCapacity(bitmap->bitsPerPixel) ||

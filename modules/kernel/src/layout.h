@@ -21,18 +21,26 @@ inline bool IsSupportedDepth(int32_t bits) {
   }
 }
 inline bool IsIndexedDepth(int32_t bits) { return bits == 1 || bits == 4 || bits == 8; }
-// 12, 16 and 48 bits hold samples with valid bits rather than display levels.
-inline bool IsSampleDepth(int32_t bits) { return bits == 12 || bits == 16 || bits == 48; }
-inline bool IsColorDepth(int32_t bits) { return bits == 24 || bits == 32 || bits == 48; }
+// Formats are told apart by depth and, at 32 bits, by the colour order.
+inline bool IsGray32(int32_t bits, int32_t order) { return bits == 32 && order == VTR_ORDER_GRAY32; }
+// Samples with valid bits rather than display levels: 12, 16 and 48 bits, and 32-bit gray.
+inline bool IsSampleFormat(int32_t bits, int32_t order) {
+  return bits == 12 || bits == 16 || bits == 48 || IsGray32(bits, order);
+}
+inline bool IsColorFormat(int32_t bits, int32_t order) {
+  return bits == 24 || bits == 48 || (bits == 32 && !IsGray32(bits, order));
+}
+inline bool IsSampleFormat(const struct_VANTRO_Bitmap &b) { return IsSampleFormat(b.bitsPerPixel, b.colorOrder); }
+inline bool IsColorFormat(const struct_VANTRO_Bitmap &b) { return IsColorFormat(b.bitsPerPixel, b.colorOrder); }
 // Bits a pixel takes in memory: 12-bit samples take a whole word.
 inline int32_t StorageBits(int32_t bits) { return bits == 12 ? 16 : bits; }
-inline int32_t SampleCapacity(int32_t bits) { return bits == 12 ? 12 : 16; }
+// Valid bits a sample format can hold.
+inline int32_t SampleCapacity(int32_t bits) { return bits == 12 ? 12 : bits == 32 ? 32 : 16; }
 inline uint32_t PaletteCapacity(int32_t bits) { return IsIndexedDepth(bits) ? 1u << bits : 0; }
 // Palette entries in use; only 1, 4 and 8-bit bitmaps have a palette.
 inline uint32_t PaletteColors(const struct_VANTRO_Bitmap &bitmap) {
   return IsIndexedDepth(bitmap.bitsPerPixel) ? bitmap.colorsUsed : 0;
 }
-inline int32_t ChannelCount(int32_t bits) { return bits == 32 ? 4 : IsColorDepth(bits) ? 3 : 1; }
 
 // The valid bits of a sample bitmap, from bit `low`, `count` of them.
 struct ValidBits {

@@ -23,10 +23,10 @@ PixelFormat FormatOf(const Bitmap &bitmap) {
     format.palette = bitmap.palette;
     format.colors = bitmap.colorsUsed;
   }
-  if (IsSampleDepth(bitmap.bitsPerPixel)) {
+  if (IsSampleFormat(bitmap)) {
     SampleBitsOf(bitmap, &format.sample);
     if ((bitmap.flags & VTR_BITMAP_LUT) != 0 && bitmap.lut != nullptr && bitmap.lutLength != 0 &&
-        bitmap.bitsPerPixel != 48) {
+        (bitmap.bitsPerPixel == 12 || bitmap.bitsPerPixel == 16)) {
       format.lut = bitmap.lut;
       format.lutLength = bitmap.lutLength;
     }
@@ -35,7 +35,7 @@ PixelFormat FormatOf(const Bitmap &bitmap) {
 }
 
 int32_t ComponentBits(const PixelFormat &format, bool display) {
-  return display || !IsSampleDepth(format.bits) ? 8 : format.sample.count;
+  return display || !IsSampleFormat(format.bits, format.order) ? 8 : format.sample.count;
 }
 
 Color IndexColor(const PixelFormat &format, uint32_t index) {
@@ -47,22 +47,16 @@ Color IndexColor(const PixelFormat &format, uint32_t index) {
 void ReadPixels(const PixelFormat &format, const uint8_t *row, int32_t width, bool display,
                 Color *out) {
   const bool bgr = format.order == VTR_ORDER_BGR;
-  switch (format.bits) {
-  case 1:
-  case 4:
-  case 8:
+  if (IsIndexedDepth(format.bits)) {
     for (int32_t x = 0; x < width; ++x)
       out[x] = IndexColor(format, ReadIndex(row, x, format.bits));
     return;
-  case 24:
-  case 32: {
+  }
+  if (!IsSampleFormat(format.bits, format.order)) {
     const int32_t step = format.bits / 8;
     for (int32_t x = 0; x < width; ++x, row += step)
       out[x] = bgr ? Color{row[2], row[1], row[0]} : Color{row[0], row[1], row[2]};
     return;
-  }
-  default:
-    break;
   }
   const uint32_t mask = LowMask(format.sample.count);
   const int32_t outBits = display ? 8 : format.sample.count;
@@ -73,6 +67,11 @@ void ReadPixels(const PixelFormat &format, const uint8_t *row, int32_t width, bo
       const Color c{scale(value(row)), scale(value(row + 2)), scale(value(row + 4))};
       out[x] = bgr ? Color{c.b, c.g, c.r} : c;
     }
+    return;
+  }
+  if (format.bits == 32) {
+    for (int32_t x = 0; x < width; ++x, row += 4)
+      out[x] = Gray(scale((ReadWord32(row) >> format.sample.low) & mask));
     return;
   }
   for (int32_t x = 0; x < width; ++x, row += 2) {
@@ -88,20 +87,17 @@ void WritePixels(const PixelFormat &format, const Color *in, int32_t inBits, int
                  uint8_t *row, Quantizer *quantizer) {
   const bool bgr = format.order == VTR_ORDER_BGR;
   auto to8 = [&](uint32_t v) { return Rescale(v, inBits, 8); };
-  switch (format.bits) {
-  case 1:
-  case 4:
-  case 8:
+  if (IsIndexedDepth(format.bits)) {
+    const uint32_t levels = LowMask(format.bits);
     for (int32_t x = 0; x < width; ++x) {
       const Color c{to8(in[x].r), to8(in[x].g), to8(in[x].b)};
-      const uint32_t levels = LowMask(format.bits);
       const uint32_t index = format.palette != nullptr ? quantizer->Choose(c, x)
                                                        : (Luminance(c) * levels + 127) / 255;
       WriteIndex(row, x, format.bits, index);
     }
     return;
-  case 24:
-  case 32: {
+  }
+  if (!IsSampleFormat(format.bits, format.order)) {
     const int32_t step = format.bits / 8;
     for (int32_t x = 0; x < width; ++x, row += step) {
       const uint8_t r = static_cast<uint8_t>(to8(in[x].r)), g = static_cast<uint8_t>(to8(in[x].g)),
@@ -114,9 +110,6 @@ void WritePixels(const PixelFormat &format, const Color *in, int32_t inBits, int
     }
     return;
   }
-  default:
-    break;
-  }
   const uint32_t mask = LowMask(format.sample.count);
   auto word = [&](uint32_t v) {
     return (Rescale(v, inBits, format.sample.count) & mask) << format.sample.low;
@@ -127,6 +120,11 @@ void WritePixels(const PixelFormat &format, const Color *in, int32_t inBits, int
       WriteWord(row + 2, word(in[x].g));
       WriteWord(row + 4, word(bgr ? in[x].r : in[x].b));
     }
+    return;
+  }
+  if (format.bits == 32) {
+    for (int32_t x = 0; x < width; ++x, row += 4)
+      WriteWord32(row, word(Luminance(in[x])));
     return;
   }
   for (int32_t x = 0; x < width; ++x, row += 2)

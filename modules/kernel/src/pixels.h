@@ -1,6 +1,6 @@
 // One pixel model for every conversion: rows are read into colour components and written back
-// in another format. Display formats (1, 4, 8, 24, 32 bits) have 8-bit components; sample
-// formats (12, 16, 48 bits) have the valid bits of their samples, moved down to bit 0.
+// in another format. Display formats (1, 4, 8, 24, 32-bit colour) have 8-bit components; sample
+// formats (12, 16, 48 bits, 32-bit gray) have the valid bits of their samples, moved to bit 0.
 #pragma once
 
 #include "layout.h"
@@ -30,7 +30,9 @@ PixelFormat FormatOf(const Bitmap &bitmap);
 // Bits of the components a reader yields: 8 for display reads and display formats.
 int32_t ComponentBits(const PixelFormat &format, bool display);
 
-inline uint32_t Luminance(const Color &c) { return (299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000; }
+inline uint32_t Luminance(const Color &c) {
+  return static_cast<uint32_t>((299ull * c.r + 587ull * c.g + 114ull * c.b + 500) / 1000);
+}
 
 // The colour an index stands for (black past the stored entries).
 Color IndexColor(const PixelFormat &format, uint32_t index);

@@ -150,6 +150,8 @@ int VtrBitmapResize(struct_VANTRO_Bitmap *target, const struct_VANTRO_Bitmap *so
     return status;
   if (width < 1 || height < 1)
     return VTR_ERROR_ARGUMENT;
+  if (IsGray32(source->bitsPerPixel, source->colorOrder))
+    return VTR_ERROR_DEPTH; // 32-bit values would overflow the weighted sums
   if (width == source->width && height == source->height)
     return VtrBitmapCopy(target, source);
   Bitmap built;

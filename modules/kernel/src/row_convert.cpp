@@ -12,11 +12,14 @@ namespace {
 // The format of a foreign row next to a bitmap (see VtrGetRowConverted), or false when the
 // request cannot be served.
 bool ForeignFormat(const Bitmap &bitmap, int32_t bits, int32_t order, PixelFormat *format) {
-  if (!IsSupportedDepth(bits) || (IsColorDepth(bits) && order != VTR_ORDER_RGB && order != VTR_ORDER_BGR))
+  if (!IsSupportedDepth(bits))
+    return false;
+  const bool colour = IsColorFormat(bits, order);
+  if (colour && order != VTR_ORDER_RGB && order != VTR_ORDER_BGR)
     return false;
   *format = PixelFormat{};
   format->bits = bits;
-  format->order = order;
+  format->order = colour || IsGray32(bits, order) ? order : VTR_ORDER_GRAY16;
   format->sample = {0, std::min(ComponentBits(FormatOf(bitmap), false), SampleCapacity(bits))};
   return true;
 }
@@ -55,7 +58,7 @@ int Transfer(const PixelFormat &from, const uint8_t *source, const PixelFormat &
     if (!quantizer->ok())
       return VTR_ERROR_MEMORY;
   }
-  const bool display = !IsSampleDepth(to.bits);
+  const bool display = !IsSampleFormat(to.bits, to.order);
   ReadPixels(from, source, width, display, line.get());
   WritePixels(to, line.get(), ComponentBits(from, display), width, target,
               quantizer ? &*quantizer : nullptr);

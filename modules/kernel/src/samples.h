@@ -41,6 +41,12 @@ inline void WriteWord(uint8_t *p, uint32_t value) {
   p[1] = static_cast<uint8_t>(value >> 8);
 }
 
+inline uint32_t ReadWord32(const uint8_t *p) { return ReadWord(p) | ReadWord(p + 2) << 16; }
+inline void WriteWord32(uint8_t *p, uint32_t value) {
+  WriteWord(p, value);
+  WriteWord(p + 2, value >> 16);
+}
+
 inline uint32_t LowMask(int32_t bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 
 // A value of `from` bits as a value of `to` bits: low bits dropped, or filled with zeros.

@@ -17,6 +17,7 @@ extern "C" {
 #define VTR_ORDER_RGB 0
 #define VTR_ORDER_BGR 1
 #define VTR_ORDER_GRAY16 2
+#define VTR_ORDER_GRAY32 3 /* 32 bits per pixel: one 32-bit gray sample */
 
 /* viewPerspective */
 #define VTR_VIEW_TOP_DOWN 1 /* any other value: the first row is the bottom one */
@@ -34,10 +35,11 @@ extern "C" {
      packed from the most significant bit (the leftmost pixel is bit 7, or the high nibble);
    - 12 and 16 bits hold one little-endian 16-bit word per sample (colorOrder VTR_ORDER_GRAY16);
    - 24 and 32 bits hold 3 or 4 bytes per pixel in colorOrder (the fourth byte is written as 0);
+   - 32 bits with colorOrder VTR_ORDER_GRAY32 hold one little-endian 32-bit gray sample;
    - 48 bits hold three little-endian 16-bit words per pixel in colorOrder.
-   The words of 12, 16 and 48 bits are samples whose valid bits run from lowBit to highBit (-1:
-   from bit 0 to bit 11 for 12 bits, to bit 15 otherwise); other bits of a word belong to nobody
-   (embedded overlays may sit there). Signed samples (VTR_BITMAP_SIGNED) are kept offset-binary:
+   The words of 12, 16, 48 bits and 32-bit gray are samples whose valid bits run from lowBit to
+   highBit (-1: from bit 0 to bit 11 for 12 bits, to the word's top bit otherwise); other bits of
+   a word belong to nobody (embedded overlays may sit there). Signed samples (VTR_BITMAP_SIGNED) are kept offset-binary:
    the top valid bit is inverted, so that unsigned order is value order.
    Palette and lookup table entries are 4-byte quads: blue, green, red, reserved. The lookup table
    (lutLength quads, in use with VTR_BITMAP_LUT) maps the valid-bit value of a 12 or 16-bit

@@ -32,7 +32,8 @@ VTR_API uint32_t VtrBytesPerLine(int32_t width, int32_t bitsPerPixel);
 
 /* Releases what the bitmap holds, then gives it zeroed pixels from kernel memory (the first
    allocator family). bitsPerPixel: 1, 4, 8, 12, 16, 24, 32 or 48. colorOrder: VTR_ORDER_...; it is
-   always VTR_ORDER_GRAY16 for 12 and 16 bits, and GRAY16 is refused for 24, 32 and 48 bits.
+   always VTR_ORDER_GRAY16 for 12 and 16 bits, GRAY16 is refused for 24, 32 and 48 bits, and
+   GRAY32 (32-bit gray samples) is only for 32 bits.
    palette: paletteColors quads (at most 2^bits, only for 1, 4 and 8 bits; null with 0 for gray
    levels); the kernel keeps its own copy in a block of 2^bits entries. Width, height at least 1;
    the pixel block at most VTR_BITMAP_MAX_BYTES. */

@@ -10,7 +10,7 @@ extern "C" {
 
 typedef struct struct_file_information {
   int32_t format; /* format code of the file */
-  char name[260];
+  char name[256];
   int32_t width;
   int32_t height;
   int32_t bitsPerPixel;

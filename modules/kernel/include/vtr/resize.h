@@ -24,7 +24,7 @@ extern "C" {
    Bitmaps whose values are not levels (palette indexes, and all 1 and 4-bit bitmaps) take the
    nearest pixel instead: source pixel floor((j + 0.5) n / m). Palette, lookup table, valid bits,
    flags and resolutions are kept. Overlay planes no longer fit a new size and are left behind;
-   a resize to the same size is a copy. */
+   a resize to the same size is a copy. 32-bit gray is refused (convert it to 16 bits first). */
 VTR_API int VtrBitmapResize(struct_VANTRO_Bitmap *target, const struct_VANTRO_Bitmap *source,
                             int32_t width, int32_t height);
 
