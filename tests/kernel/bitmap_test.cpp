@@ -15,8 +15,10 @@ TEST(BitmapAllocate, RowsArePaddedToFourBytesAtEveryDepth) {
     int32_t bits, width;
     uint32_t bytesPerLine;
   };
+  // clang-format off
   const Case cases[] = {{1, 33, 8},  {4, 9, 8},   {8, 5, 8},   {12, 5, 12},
                         {16, 3, 8},  {24, 5, 16}, {32, 3, 12}, {48, 3, 20}};
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.bits);
     OwnedBitmap bitmap;
@@ -41,6 +43,7 @@ TEST(BitmapAllocate, RefusesWhatItCannotHold) {
     uint32_t colors;
     int expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"depth 2", 4, 4, 2, 0, nullptr, 0, VTR_ERROR_DEPTH},
       {"depth 64", 4, 4, 64, 0, nullptr, 0, VTR_ERROR_DEPTH},
@@ -56,12 +59,13 @@ TEST(BitmapAllocate, RefusesWhatItCannotHold) {
       {"palette for 24 bits", 4, 4, 24, 0, quads, 1, VTR_ERROR_ARGUMENT},
       {"entries without palette", 4, 4, 8, 0, nullptr, 2, VTR_ERROR_ARGUMENT},
   };
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     OwnedBitmap bitmap;
-    EXPECT_EQ(VtrBitmapAllocate(bitmap.get(), c.width, c.height, c.bits, c.order, c.palette,
-                                c.colors, 1),
-              c.expected);
+    EXPECT_EQ(
+        VtrBitmapAllocate(bitmap.get(), c.width, c.height, c.bits, c.order, c.palette, c.colors, 1),
+        c.expected);
     EXPECT_EQ(bitmap->pixels, nullptr);
     EXPECT_EQ(bitmap->flags, 0u);
   }
@@ -150,9 +154,9 @@ TEST(BitmapCopy, IsDeepAndKeepsEveryField) {
 
 TEST(BitmapCopy, ATopDownTurnReversesBottomUpRowsExactlyAtEveryDepth) {
   const std::pair<int32_t, int32_t> formats[] = {
-      {1, VTR_ORDER_RGB}, {4, VTR_ORDER_RGB},  {8, VTR_ORDER_RGB},  {12, VTR_ORDER_GRAY16},
-      {16, VTR_ORDER_GRAY16}, {24, VTR_ORDER_BGR}, {32, VTR_ORDER_BGR}, {32, VTR_ORDER_GRAY32},
-      {48, VTR_ORDER_RGB}};
+      {1, VTR_ORDER_RGB},     {4, VTR_ORDER_RGB},     {8, VTR_ORDER_RGB},
+      {12, VTR_ORDER_GRAY16}, {16, VTR_ORDER_GRAY16}, {24, VTR_ORDER_BGR},
+      {32, VTR_ORDER_BGR},    {32, VTR_ORDER_GRAY32}, {48, VTR_ORDER_RGB}};
   for (const auto &[bits, order] : formats) {
     SCOPED_TRACE(testing::Message() << bits << " bits, order " << order);
     OwnedBitmap source;

@@ -13,9 +13,14 @@ std::vector<uint8_t> Indexes(struct_VANTRO_Bitmap *b, int32_t row) {
   for (int32_t x = 0; x < b->width; ++x) {
     const uint8_t *r = Row(b, row);
     switch (b->bitsPerPixel) {
-    case 1: out.push_back((r[x / 8] >> (7 - x % 8)) & 1); break;
-    case 4: out.push_back(x % 2 ? r[x / 2] & 15 : r[x / 2] >> 4); break;
-    default: out.push_back(r[x]);
+    case 1:
+      out.push_back((r[x / 8] >> (7 - x % 8)) & 1);
+      break;
+    case 4:
+      out.push_back(x % 2 ? r[x / 2] & 15 : r[x / 2] >> 4);
+      break;
+    default:
+      out.push_back(r[x]);
     }
   }
   return out;
@@ -31,9 +36,11 @@ TEST(ChangeBits, FloydSteinbergOnKnownInput) {
     int32_t dither;
     std::vector<uint8_t> row0, row1;
   };
+  // clang-format off
   const Case cases[] = {{VTR_DITHER_NONE, {1, 1, 1, 1}, {1, 1, 1, 1}},
                         {VTR_DITHER_DIFFUSE, {1, 0, 1, 0}, {0, 1, 0, 1}},
                         {VTR_DITHER_DIFFUSE_PALETTE, {1, 0, 1, 0}, {0, 1, 0, 1}}};
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.dither);
     OwnedBitmap bits;
@@ -47,9 +54,11 @@ TEST(ChangeBits, FloydSteinbergOnKnownInput) {
 TEST(ChangeBits, DiffusionKeepsExactColoursExact) {
   const std::vector<uint8_t> palette = Quads({0x102030, 0xFF0000, 0x00FF00});
   OwnedBitmap colour, indexed;
-  Fill(colour, 3, 2, 24, {{0x10, 0x20, 0x30, 0xFF, 0, 0, 0, 0xFF, 0}, {0xFF, 0, 0, 0x10, 0x20, 0x30, 0xFF, 0, 0}});
-  ASSERT_EQ(VtrChangeBits(indexed.get(), colour.get(), 8, VTR_DITHER_DIFFUSE_PALETTE, palette.data(), 3),
-            VTR_OK);
+  Fill(colour, 3, 2, 24,
+       {{0x10, 0x20, 0x30, 0xFF, 0, 0, 0, 0xFF, 0}, {0xFF, 0, 0, 0x10, 0x20, 0x30, 0xFF, 0, 0}});
+  ASSERT_EQ(
+      VtrChangeBits(indexed.get(), colour.get(), 8, VTR_DITHER_DIFFUSE_PALETTE, palette.data(), 3),
+      VTR_OK);
   EXPECT_EQ(Indexes(indexed.get(), 0), (std::vector<uint8_t>{0, 1, 2}));
   EXPECT_EQ(Indexes(indexed.get(), 1), (std::vector<uint8_t>{1, 0, 1}));
 }
@@ -65,6 +74,7 @@ TEST(ChangeBits, PalettesTheKernelChooses) {
     std::vector<uint8_t> expectedPalette; // first entries
     uint32_t colors;
   };
+  // clang-format off
   const Case cases[] = {
       {"few colours: exactly those, ascending", 24, {0, 0, 255, 255, 0, 0, 0, 0, 255}, {}, 8,
        {0, 1, 0}, Quads({0x0000FF, 0xFF0000}), 2},
@@ -77,11 +87,13 @@ TEST(ChangeBits, PalettesTheKernelChooses) {
       {"too many colours for 1 bit: nearest of black and white", 24,
        {250, 250, 0, 0, 0, 250, 250, 0, 250}, {}, 1, {1, 0, 1}, kBlackWhite, 2},
   };
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     OwnedBitmap source, target;
     Fill(source, 3, 1, c.fromBits, {c.row}, VTR_ORDER_RGB, c.palette);
-    ASSERT_EQ(VtrChangeBits(target.get(), source.get(), c.toBits, VTR_DITHER_NONE, nullptr, 0), VTR_OK);
+    ASSERT_EQ(VtrChangeBits(target.get(), source.get(), c.toBits, VTR_DITHER_NONE, nullptr, 0),
+              VTR_OK);
     EXPECT_EQ(target->bitsPerPixel, c.toBits);
     EXPECT_EQ(Indexes(target.get(), 0), c.indexes);
     EXPECT_EQ(target->colorsUsed, c.colors);
@@ -148,15 +160,18 @@ TEST(ChangeBits, Refusals) {
     uint32_t colors;
     int expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"depth 2", 2, 0, nullptr, 0, VTR_ERROR_DEPTH},
       {"unknown dither", 8, 5, nullptr, 0, VTR_ERROR_ARGUMENT},
-      {"palette dither without palette", 8, VTR_DITHER_DIFFUSE_PALETTE, nullptr, 0, VTR_ERROR_ARGUMENT},
+      {"palette dither without palette", 8, VTR_DITHER_DIFFUSE_PALETTE, nullptr, 0,
+       VTR_ERROR_ARGUMENT},
       {"257 entries", 8, 0, big.data(), 257, VTR_ERROR_ARGUMENT},
       {"3 entries for 1 bit", 1, 0, big.data(), 3, VTR_ERROR_ARGUMENT},
       {"palette for 24 bits", 24, 0, big.data(), 2, VTR_ERROR_ARGUMENT},
       {"entries without palette", 8, 0, nullptr, 4, VTR_ERROR_ARGUMENT},
   };
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(VtrChangeBits(target.get(), source.get(), c.bits, c.dither, c.palette, c.colors),

@@ -2,6 +2,7 @@
 #include "kernel_fixture.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace kernel_test;
 
@@ -16,15 +17,18 @@ TEST(ConvertToGray, EightBitsShowWhatThePixelsShow) {
     int32_t highBit;
     std::vector<uint8_t> expected;
   };
+  // clang-format off
   const Case cases[] = {
       // (299 R + 587 G + 114 B + 500) / 1000
       {"BGR colour", 24, {0, 0, 255, 0, 255, 0, 255, 0, 0}, {}, -1, {76, 150, 29}},
       {"palette colours", 8, {0, 1, 2}, Quads({0xFFFFFF, 0x808080, 0x0000FF}), -1, {255, 128, 29}},
       {"4-bit gray levels", 4, {0x0F, 0x80}, {}, -1, {0, 255, 136}},
       {"1-bit gray levels", 1, {0x40}, {}, -1, {0, 255, 0}},
-      {"16-bit, 12 valid bits: top 8 of them", 16, Words({0xFFF, 0x800, 0xF00F}), {}, 11, {255, 128, 0}},
+      {"16-bit, 12 valid bits: top 8 of them", 16, Words({0xFFF, 0x800, 0xF00F}), {}, 11,
+       {255, 128, 0}},
       {"12-bit", 12, Words({0xFFF, 0x010, 0x7FF}), {}, -1, {255, 1, 127}},
   };
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     OwnedBitmap source, gray;
@@ -45,13 +49,16 @@ TEST(ConvertToGray, WideTargetsKeepStoredValuesThatFit) {
     std::vector<uint32_t> expected;
     int32_t expectedHigh;
   };
+  // clang-format off
   const Case cases[] = {
       {"12 valid bits into 16", 16, -1, 11, 16, {0x0FFF, 0xF123}, {0x0FFF, 0x0123}, 11},
       {"valid bits moved down to bit 0", 16, 4, 15, 16, {0xFFF0, 0x1235}, {0x0FFF, 0x0123}, 11},
       {"12-bit into 16", 12, -1, -1, 16, {0x0ABC, 0x0001}, {0x0ABC, 0x0001}, 11},
-      {"16 valid bits into 12 drop the low 4", 16, -1, -1, 12, {0xFFFF, 0x1234}, {0x0FFF, 0x0123}, 11},
+      {"16 valid bits into 12 drop the low 4", 16, -1, -1, 12, {0xFFFF, 0x1234}, {0x0FFF, 0x0123},
+       11},
       {"10 valid bits into 12", 16, -1, 9, 12, {0x03FF, 0x0200}, {0x03FF, 0x0200}, 9},
   };
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     OwnedBitmap source, gray;
@@ -135,10 +142,10 @@ TEST(ConvertToGray, RefusesOtherDepthsAndWorksInPlace) {
   EXPECT_EQ(Row(bitmap.get(), 0)[0], 150);
 }
 
-std::vector<uint8_t> GrayTable(uint32_t n, uint32_t (*level)(uint32_t, uint32_t)) {
+std::vector<uint8_t> GrayTable(uint32_t n, const std::function<uint32_t(uint32_t)> &level) {
   std::vector<uint8_t> quads;
   for (uint32_t i = 0; i < n; ++i) {
-    const auto v = static_cast<uint8_t>(level(i, n));
+    const auto v = static_cast<uint8_t>(level(i));
     quads.insert(quads.end(), {v, v, v, 0});
   }
   return quads;
@@ -146,31 +153,34 @@ std::vector<uint8_t> GrayTable(uint32_t n, uint32_t (*level)(uint32_t, uint32_t)
 
 TEST(ClassifyGray, TablesOfEveryKind) {
   // The window palette an 8-bit load builds: black up to 100, white from 150, linear between.
-  auto window = [](uint32_t i, uint32_t) -> uint32_t {
-    return i < 100 ? 0 : i >= 150 ? 255 : (i - 100) * 255 / 50;
-  };
+  auto window = [](uint32_t i) { return i < 100 ? 0 : i >= 150 ? 255 : (i - 100) * 255 / 50; };
+  auto inverted = [&](uint32_t i) { return 255 - window(i); };
+  auto identity = [](uint32_t i) { return i; };
+  auto falling = [](uint32_t i) { return 255 - i; };
+  auto gamma = [](uint32_t i) { return i * i / 255; };
+  auto peak = [](uint32_t i) { return i < 128 ? 2 * i : 2 * (255 - i); };
   struct Case {
     const char *what;
     int32_t bits;
     std::vector<uint8_t> table;
     int32_t expected;
   };
+  // clang-format off
   const Case cases[] = {
-      {"identity ramp", 8, GrayTable(256, [](uint32_t i, uint32_t) { return i; }), VTR_GRAY_RISING},
+      {"identity ramp", 8, GrayTable(256, identity), VTR_GRAY_RISING},
       {"window ramp", 8, GrayTable(256, window), VTR_GRAY_RISING},
-      {"inverted ramp", 8, GrayTable(256, [](uint32_t i, uint32_t) { return 255 - i; }), VTR_GRAY_FALLING},
-      {"inverted window", 8, GrayTable(256, [](uint32_t i, uint32_t n) { return 255 - (i < 100 ? 0 : i >= 150 ? 255 : (i - 100) * 255 / 50); }),
-       VTR_GRAY_FALLING},
-      {"gamma curve", 8, GrayTable(256, [](uint32_t i, uint32_t) { return i * i / 255; }), VTR_GRAY_NONLINEAR},
-      {"rises then falls", 8, GrayTable(256, [](uint32_t i, uint32_t) { return i < 128 ? 2 * i : 2 * (255 - i); }),
-       VTR_GRAY_NONLINEAR},
-      {"constant", 8, GrayTable(16, [](uint32_t, uint32_t) { return 90u; }), VTR_GRAY_NONLINEAR},
+      {"inverted ramp", 8, GrayTable(256, falling), VTR_GRAY_FALLING},
+      {"inverted window", 8, GrayTable(256, inverted), VTR_GRAY_FALLING},
+      {"gamma curve", 8, GrayTable(256, gamma), VTR_GRAY_NONLINEAR},
+      {"rises then falls", 8, GrayTable(256, peak), VTR_GRAY_NONLINEAR},
+      {"constant", 8, GrayTable(16, [](uint32_t) { return 90u; }), VTR_GRAY_NONLINEAR},
       {"single entry", 8, Quads({0x404040}), VTR_GRAY_NONLINEAR},
       {"one coloured entry", 8, Quads({0x000000, 0x808081, 0xFFFFFF}), VTR_GRAY_NONE},
       {"black and white", 1, Quads({0x000000, 0xFFFFFF}), VTR_GRAY_RISING},
       {"white and black", 1, Quads({0xFFFFFF, 0x000000}), VTR_GRAY_FALLING},
       {"no palette", 4, {}, VTR_GRAY_RISING},
   };
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     OwnedBitmap bitmap;
@@ -188,12 +198,13 @@ TEST(ClassifyGray, SampleBitmapsByTheirLookupTable) {
   ASSERT_EQ(VtrClassifyGray(wide.get(), &kind), VTR_OK);
   EXPECT_EQ(kind, VTR_GRAY_RISING);
   // A 4096-entry falling window: many entries per level.
-  const std::vector<uint8_t> falling =
-      GrayTable(4096, [](uint32_t i, uint32_t) { return i < 1000 ? 255 : i >= 3000 ? 0 : 255 - (i - 1000) * 255 / 2000; });
+  const std::vector<uint8_t> falling = GrayTable(4096, [](uint32_t i) {
+    return i < 1000 ? 255 : i >= 3000 ? 0 : 255 - (i - 1000) * 255 / 2000;
+  });
   ASSERT_EQ(VtrSetLookupTable(wide.get(), falling.data(), 4096), VTR_OK);
   ASSERT_EQ(VtrClassifyGray(wide.get(), &kind), VTR_OK);
   EXPECT_EQ(kind, VTR_GRAY_FALLING);
-  const std::vector<uint8_t> sigmoid = GrayTable(4096, [](uint32_t i, uint32_t) {
+  const std::vector<uint8_t> sigmoid = GrayTable(4096, [](uint32_t i) {
     return static_cast<uint32_t>(255.0 / (1.0 + std::exp((2048.0 - i) / 300.0)));
   });
   ASSERT_EQ(VtrSetLookupTable(wide.get(), sigmoid.data(), 4096), VTR_OK);

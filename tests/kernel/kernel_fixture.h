@@ -23,7 +23,9 @@ struct OwnedBitmap {
   struct_VANTRO_Bitmap *get() { return &b; }
 };
 
-inline uint8_t *Row(struct_VANTRO_Bitmap *b, int32_t row) { return b->pixels + row * b->bytesPerLine; }
+inline uint8_t *Row(struct_VANTRO_Bitmap *b, int32_t row) {
+  return b->pixels + row * b->bytesPerLine;
+}
 
 inline uint32_t Word(const uint8_t *p) { return p[0] | p[1] << 8; }
 inline void SetWord(uint8_t *p, uint32_t v) {

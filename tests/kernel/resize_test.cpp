@@ -9,7 +9,8 @@ std::vector<uint8_t> ResizeRow(std::vector<uint8_t> row, int32_t width) {
   OwnedBitmap source, target;
   Fill(source, static_cast<int32_t>(row.size()), 1, 8, {row});
   EXPECT_EQ(VtrBitmapResize(target.get(), source.get(), width, 1), VTR_OK);
-  return target->pixels ? RowBytes(target.get(), 0, static_cast<size_t>(width)) : std::vector<uint8_t>{};
+  return target->pixels ? RowBytes(target.get(), 0, static_cast<size_t>(width))
+                        : std::vector<uint8_t>{};
 }
 
 TEST(Resize, OneAxisByHand) {
@@ -19,6 +20,7 @@ TEST(Resize, OneAxisByHand) {
     int32_t width;
     std::vector<uint8_t> expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"halving averages pairs, rounding half up", {10, 20, 30, 41}, 2, {15, 36}},
       {"3 to 2 weighs by coverage", {0, 90, 180}, 2, {30, 150}},
@@ -27,6 +29,7 @@ TEST(Resize, OneAxisByHand) {
       {"2 to 3", {0, 120}, 3, {0, 60, 120}},
       {"1 to 3 repeats", {42}, 3, {42, 42, 42}},
   };
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ResizeRow(c.row, c.width), c.expected);
@@ -69,7 +72,8 @@ TEST(Resize, SamplesUseTheirValidBitsOnly) {
 
 TEST(Resize, IndexesTakeTheNearestPixel) {
   OwnedBitmap palette, shrunk;
-  Fill(palette, 4, 1, 8, {{1, 2, 3, 4}}, VTR_ORDER_RGB, Quads({0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF}));
+  Fill(palette, 4, 1, 8, {{1, 2, 3, 4}}, VTR_ORDER_RGB,
+       Quads({0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF}));
   ASSERT_EQ(VtrBitmapResize(shrunk.get(), palette.get(), 2, 1), VTR_OK);
   EXPECT_EQ(RowBytes(shrunk.get(), 0, 2), (std::vector<uint8_t>{2, 4}));
   EXPECT_EQ(shrunk->colorsUsed, 5u);

@@ -15,18 +15,21 @@ TEST(RowConversion, AcrossDepthPairs) {
     std::vector<uint8_t> foreign;
     bool roundTrip; // putting the foreign row back restores the bitmap's row
   };
+  // clang-format off
   const Case cases[] = {
       {"16 with 12 valid bits to 16: values pass", 16, 0, 11, Words({0x0ABC, 0xF123}), {}, 16, 0,
        Words({0x0ABC, 0x0123}), false},
       {"16 with 12 valid bits to 12", 16, 0, 11, Words({0x0ABC, 0x0123}), {}, 12, 0,
        Words({0x0ABC, 0x0123}), true},
-      {"16 with 12 valid bits to 8", 16, 0, 11, Words({0x0ABC, 0x0123}), {}, 8, 0, {0xAB, 0x12}, false},
+      {"16 with 12 valid bits to 8", 16, 0, 11, Words({0x0ABC, 0x0123}), {}, 8, 0, {0xAB, 0x12},
+       false},
       {"16 bits to 12 drops the low bits", 16, 0, -1, Words({0xABCD, 0x1234}), {}, 12, 0,
        Words({0x0ABC, 0x0123}), false},
       {"8-bit gray to 16: eight valid bits", 8, 0, -1, {200, 7}, {}, 16, 0, Words({200, 7}), true},
       {"32-bit gray to 32-bit gray", 32, VTR_ORDER_GRAY32, -1, {1, 2, 3, 4, 5, 6, 7, 8}, {}, 32,
        VTR_ORDER_GRAY32, {1, 2, 3, 4, 5, 6, 7, 8}, true},
-      {"32-bit gray with 18 valid bits to 16", 32, VTR_ORDER_GRAY32, 17, {0xFF, 0xFF, 0x03, 0, 4, 0, 0, 0},
+      {"32-bit gray with 18 valid bits to 16", 32, VTR_ORDER_GRAY32, 17,
+       {0xFF, 0xFF, 0x03, 0, 4, 0, 0, 0},
        {}, 16, 0, Words({0xFFFF, 1}), false},
       {"8-bit gray to BGR", 8, 0, -1, {200, 7}, {}, 24, 1, {200, 200, 200, 7, 7, 7}, true},
       {"BGR to RGB", 24, 1, -1, {1, 2, 3, 4, 5, 6}, {}, 24, 0, {3, 2, 1, 6, 5, 4}, true},
@@ -34,23 +37,27 @@ TEST(RowConversion, AcrossDepthPairs) {
       {"RGB to 48", 24, 0, -1, {1, 2, 3, 4, 5, 6}, {}, 48, 1, Words({3, 2, 1, 6, 5, 4}), true},
       {"RGB to gray", 24, 0, -1, {255, 0, 0, 0, 0, 255}, {}, 8, 0, {76, 29}, false},
       {"palette to gray 1 bit", 8, 0, -1, {0, 1}, Quads({0xFFFFFF, 0x101010}), 1, 0, {0x80}, true},
-      {"palette to colour", 8, 0, -1, {1, 0}, Quads({0x0000FF, 0xFF0000}), 24, 0, {255, 0, 0, 0, 0, 255}, true},
+      {"palette to colour", 8, 0, -1, {1, 0}, Quads({0x0000FF, 0xFF0000}), 24, 0,
+       {255, 0, 0, 0, 0, 255}, true},
   };
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     OwnedBitmap bitmap;
     Fill(bitmap, 2, 1, c.bits, {c.row}, c.order, c.palette);
     bitmap->highBit = c.highBit;
     std::vector<uint8_t> buffer(c.foreign.size() + 4, 0);
-    ASSERT_EQ(VtrGetRowConverted(bitmap.get(), 0, buffer.data(), static_cast<uint32_t>(buffer.size()),
-                                 c.foreignBits, c.foreignOrder),
+    ASSERT_EQ(VtrGetRowConverted(bitmap.get(), 0, buffer.data(),
+                                 static_cast<uint32_t>(buffer.size()), c.foreignBits,
+                                 c.foreignOrder),
               static_cast<int>(c.foreign.size()));
     buffer.resize(c.foreign.size());
     EXPECT_EQ(buffer, c.foreign);
     if (c.roundTrip) {
       std::fill(bitmap->pixels, bitmap->pixels + bitmap->bytesPerLine, 0xEE);
-      ASSERT_EQ(VtrPutRowConverted(bitmap.get(), 0, buffer.data(), static_cast<uint32_t>(buffer.size()),
-                                   c.foreignBits, c.foreignOrder),
+      ASSERT_EQ(VtrPutRowConverted(bitmap.get(), 0, buffer.data(),
+                                   static_cast<uint32_t>(buffer.size()), c.foreignBits,
+                                   c.foreignOrder),
                 static_cast<int>(c.foreign.size()));
       EXPECT_EQ(RowBytes(bitmap.get(), 0, c.row.size()), c.row);
     }

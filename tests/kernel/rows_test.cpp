@@ -21,9 +21,11 @@ TEST_F(RowTransfer, MovesAtMostOneLine) {
     uint32_t count;
     int expected;
   };
+  // clang-format off
   const Case cases[] = {{1, 4, 4}, {1, 2, 2}, {1, 0, 0}, {1, 1000, 4}, {1, UINT32_MAX, 4},
                         {-1, 4, VTR_ERROR_RANGE}, {2, 4, VTR_ERROR_RANGE},
                         {INT32_MAX, 4, VTR_ERROR_RANGE}};
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "row " << c.row << " count " << c.count);
     std::fill(std::begin(buffer), std::end(buffer), 0xEE);
@@ -70,11 +72,13 @@ TEST(PackedTwelveBits, ExpandsToWords) {
     uint32_t samples;
     std::vector<uint32_t> words;
   };
+  // clang-format off
   const Case cases[] = {{0, {}},
                         {1, {0xABC}},
                         {2, {0xABC, 0x123}},
                         {4, {0xABC, 0x123, 0xFFF, 0x456}},
                         {5, {0xABC, 0x123, 0xFFF, 0x456, 0x789}}};
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.samples);
     std::vector<uint8_t> out(2 * c.samples + 2, 0xEE);
@@ -87,9 +91,9 @@ TEST(PackedTwelveBits, ExpandsToWords) {
 
     std::vector<uint8_t> inPlace(packed);
     inPlace.resize(2 * c.samples + 8);
-    ASSERT_EQ(VtrExpand12To16(inPlace.data(), inPlace.size(), inPlace.data(), inPlace.size(),
-                              c.samples),
-              VTR_OK);
+    ASSERT_EQ(
+        VtrExpand12To16(inPlace.data(), inPlace.size(), inPlace.data(), inPlace.size(), c.samples),
+        VTR_OK);
     for (uint32_t i = 0; i < c.samples; ++i)
       EXPECT_EQ(Word(&inPlace[2 * i]), c.words[i]) << "in place " << i;
   }

@@ -24,12 +24,14 @@ TEST(Tokenizer, KeepsEmptyTokens) {
     const char *text;
     std::vector<std::string> tokens;
   };
+  // clang-format off
   const Case cases[] = {{"ORIGINAL\\PRIMARY\\AXIAL", {"ORIGINAL", "PRIMARY", "AXIAL"}},
                         {"A\\\\B", {"A", "", "B"}},
                         {"\\", {"", ""}},
                         {"A\\", {"A", ""}},
                         {"", {""}},
                         {"no separator", {"no separator"}}};
+  // clang-format on
   for (const Case &c : cases)
     EXPECT_EQ(Split(c.text, '\\'), c.tokens) << c.text;
 }

@@ -1,6 +1,5 @@
 // Bitmap records: initialisation, pixel allocation, release, copies.
 #include "bitmap_build.h"
-#include "block.h"
 #include "overlay_planes.h"
 
 #include <climits>
@@ -178,7 +177,9 @@ int VtrBitmapInit(struct_VANTRO_Bitmap *bitmap) {
 uint32_t VtrBytesPerLine(int32_t width, int32_t bitsPerPixel) {
   if (width < 1 || !IsSupportedDepth(bitsPerPixel))
     return 0;
-  const uint64_t bytes = (static_cast<uint64_t>(width) * static_cast<uint64_t>(StorageBits(bitsPerPixel)) + 31) / 32 * 4;
+  const uint64_t bytes =
+      (static_cast<uint64_t>(width) * static_cast<uint64_t>(StorageBits(bitsPerPixel)) + 31) / 32 *
+      4;
   return bytes > INT32_MAX ? 0 : static_cast<uint32_t>(bytes);
 }
 

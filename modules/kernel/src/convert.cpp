@@ -154,7 +154,8 @@ int VtrChangeBits(struct_VANTRO_Bitmap *target, const struct_VANTRO_Bitmap *sour
     return checked;
   if (!IsSupportedDepth(bits))
     return VTR_ERROR_DEPTH;
-  if (dither != VTR_DITHER_NONE && dither != VTR_DITHER_DIFFUSE && dither != VTR_DITHER_DIFFUSE_PALETTE)
+  if (dither != VTR_DITHER_NONE && dither != VTR_DITHER_DIFFUSE &&
+      dither != VTR_DITHER_DIFFUSE_PALETTE)
     return VTR_ERROR_ARGUMENT;
   const bool paletteGiven = palette != nullptr || colors != 0;
   if (paletteGiven && (palette == nullptr || colors == 0 || colors > PaletteCapacity(bits)))

@@ -37,7 +37,8 @@ bool StraightRamp(const uint8_t *v, uint32_t n) {
   const int64_t span = static_cast<int64_t>(q) - p;
   const int64_t rise = static_cast<int64_t>(v[n - 1]) - v[0];
   for (uint32_t i = p; i <= q; ++i) {
-    const int64_t off = (static_cast<int64_t>(v[i]) - v[0]) * span - rise * (static_cast<int64_t>(i) - p);
+    const int64_t off =
+        (static_cast<int64_t>(v[i]) - v[0]) * span - rise * (static_cast<int64_t>(i) - p);
     if (std::llabs(off) > 2 * span)
       return false;
   }

@@ -5,7 +5,8 @@ namespace vtr {
 
 bool SampleBitsOf(const Bitmap &bitmap, ValidBits *bits) {
   const int32_t low = bitmap.lowBit < 0 ? 0 : bitmap.lowBit;
-  const int32_t high = bitmap.highBit < 0 ? SampleCapacity(bitmap.bitsPerPixel) - 1 : bitmap.highBit;
+  const int32_t high =
+      bitmap.highBit < 0 ? SampleCapacity(bitmap.bitsPerPixel) - 1 : bitmap.highBit;
   const int32_t wordBits = IsGray32(bitmap.bitsPerPixel, bitmap.colorOrder) ? 32 : 16;
   if (high >= wordBits || low > high)
     return false;

@@ -14,7 +14,14 @@ constexpr size_t kQuadBytes = 4;
 
 inline bool IsSupportedDepth(int32_t bits) {
   switch (bits) {
-  case 1: case 4: case 8: case 12: case 16: case 24: case 32: case 48:
+  case 1:
+  case 4:
+  case 8:
+  case 12:
+  case 16:
+  case 24:
+  case 32:
+  case 48:
     return true;
   default:
     return false;
@@ -22,7 +29,9 @@ inline bool IsSupportedDepth(int32_t bits) {
 }
 inline bool IsIndexedDepth(int32_t bits) { return bits == 1 || bits == 4 || bits == 8; }
 // Formats are told apart by depth and, at 32 bits, by the colour order.
-inline bool IsGray32(int32_t bits, int32_t order) { return bits == 32 && order == VTR_ORDER_GRAY32; }
+inline bool IsGray32(int32_t bits, int32_t order) {
+  return bits == 32 && order == VTR_ORDER_GRAY32;
+}
 // Samples with valid bits rather than display levels: 12, 16 and 48 bits, and 32-bit gray.
 inline bool IsSampleFormat(int32_t bits, int32_t order) {
   return bits == 12 || bits == 16 || bits == 48 || IsGray32(bits, order);
@@ -30,8 +39,12 @@ inline bool IsSampleFormat(int32_t bits, int32_t order) {
 inline bool IsColorFormat(int32_t bits, int32_t order) {
   return bits == 24 || bits == 48 || (bits == 32 && !IsGray32(bits, order));
 }
-inline bool IsSampleFormat(const struct_VANTRO_Bitmap &b) { return IsSampleFormat(b.bitsPerPixel, b.colorOrder); }
-inline bool IsColorFormat(const struct_VANTRO_Bitmap &b) { return IsColorFormat(b.bitsPerPixel, b.colorOrder); }
+inline bool IsSampleFormat(const struct_VANTRO_Bitmap &b) {
+  return IsSampleFormat(b.bitsPerPixel, b.colorOrder);
+}
+inline bool IsColorFormat(const struct_VANTRO_Bitmap &b) {
+  return IsColorFormat(b.bitsPerPixel, b.colorOrder);
+}
 // Bits a pixel takes in memory: 12-bit samples take a whole word.
 inline int32_t StorageBits(int32_t bits) { return bits == 12 ? 16 : bits; }
 // Valid bits a sample format can hold.

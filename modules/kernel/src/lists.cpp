@@ -16,7 +16,8 @@ bool Grow(VtrBitmapList *list) {
   if (list->capacity > UINT32_MAX / 2)
     return false;
   const uint32_t capacity = list->capacity == 0 ? 8 : list->capacity * 2;
-  auto *items = static_cast<Bitmap *>(VtrRealloc1(list->items, static_cast<size_t>(capacity) * sizeof(Bitmap)));
+  auto *items = static_cast<Bitmap *>(
+      VtrRealloc1(list->items, static_cast<size_t>(capacity) * sizeof(Bitmap)));
   if (items == nullptr)
     return false;
   list->items = items;

@@ -18,7 +18,8 @@ int VtrExpand12To16(const uint8_t *source, size_t sourceSize, uint8_t *target, s
     return VTR_ERROR_BUFFER;
   // From the end backwards, each group is read before its (larger) target span is written, so
   // target == source works; other overlaps would overwrite unread bytes.
-  const uintptr_t from = reinterpret_cast<uintptr_t>(source), to = reinterpret_cast<uintptr_t>(target);
+  const uintptr_t from = reinterpret_cast<uintptr_t>(source),
+                  to = reinterpret_cast<uintptr_t>(target);
   if (from != to && to < from + needed && from < to + produced)
     return VTR_ERROR_ARGUMENT;
   if (samples % 2 != 0) {

@@ -17,7 +17,9 @@ void SetQuad(uint8_t *quad, uint32_t r, uint32_t g, uint32_t b) {
   quad[3] = 0;
 }
 
-uint32_t Level(uint32_t i, int32_t levelBits) { return levelBits == 0 ? 0 : i * 255 / LowMask(levelBits); }
+uint32_t Level(uint32_t i, int32_t levelBits) {
+  return levelBits == 0 ? 0 : i * 255 / LowMask(levelBits);
+}
 
 // Red, green and blue levels of index i, with the given bits of each in the index.
 void FillUniform(int32_t redBits, int32_t greenBits, int32_t blueBits, uint8_t *quads) {

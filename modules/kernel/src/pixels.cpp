@@ -77,7 +77,8 @@ void ReadPixels(const PixelFormat &format, const uint8_t *row, int32_t width, bo
   for (int32_t x = 0; x < width; ++x, row += 2) {
     const uint32_t v = value(row);
     if (display && format.lut != nullptr)
-      out[x] = QuadColor(format.lut + (v < format.lutLength ? v : format.lutLength - 1) * kQuadBytes);
+      out[x] =
+          QuadColor(format.lut + (v < format.lutLength ? v : format.lutLength - 1) * kQuadBytes);
     else
       out[x] = Gray(scale(v));
   }
@@ -91,8 +92,8 @@ void WritePixels(const PixelFormat &format, const Color *in, int32_t inBits, int
     const uint32_t levels = LowMask(format.bits);
     for (int32_t x = 0; x < width; ++x) {
       const Color c{to8(in[x].r), to8(in[x].g), to8(in[x].b)};
-      const uint32_t index = format.palette != nullptr ? quantizer->Choose(c, x)
-                                                       : (Luminance(c) * levels + 127) / 255;
+      const uint32_t index =
+          format.palette != nullptr ? quantizer->Choose(c, x) : (Luminance(c) * levels + 127) / 255;
       WriteIndex(row, x, format.bits, index);
     }
     return;

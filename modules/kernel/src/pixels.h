@@ -19,8 +19,8 @@ struct PixelFormat {
   int32_t order;          // colour formats: VTR_ORDER_RGB or VTR_ORDER_BGR
   const uint8_t *palette; // indexed formats: stored entries, null for gray levels
   uint32_t colors;
-  ValidBits sample;       // sample formats
-  const uint8_t *lut;     // sample formats: lookup table in use, or null
+  ValidBits sample;   // sample formats
+  const uint8_t *lut; // sample formats: lookup table in use, or null
   uint32_t lutLength;
 };
 

@@ -62,7 +62,7 @@ uint32_t Quantizer::Choose(const Color &color, int32_t x) {
   const int32_t chosen[3] = {quad[2], quad[1], quad[0]};
   for (int c = 0; c < 3; ++c) {
     const int32_t error = wanted[c] - chosen[c];
-    here[3 + c] += 7 * error;  // right
+    here[3 + c] += 7 * error;   // right
     below[-3 + c] += 3 * error; // below left
     below[c] += 5 * error;      // below
     below[3 + c] += error;      // below right

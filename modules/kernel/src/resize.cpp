@@ -55,8 +55,7 @@ struct AxisTaps {
   Block<Taps> taps;
   Block<uint64_t> weights;
   Block<uint64_t> offsets;
-  AxisTaps(uint64_t n, uint64_t m)
-      : taps(m), weights(m * MaxTaps(n, m)), offsets(m) {}
+  AxisTaps(uint64_t n, uint64_t m) : taps(m), weights(m * MaxTaps(n, m)), offsets(m) {}
   bool ok() const { return taps.ok() && weights.ok() && offsets.ok(); }
 };
 
@@ -70,7 +69,8 @@ void FillAxis(AxisTaps &axis, uint64_t n, uint64_t m) {
 }
 
 int Resample(Bitmap &built, const Bitmap &source) {
-  const uint64_t sw = static_cast<uint64_t>(source.width), sh = static_cast<uint64_t>(source.height);
+  const uint64_t sw = static_cast<uint64_t>(source.width),
+                 sh = static_cast<uint64_t>(source.height);
   const uint64_t tw = static_cast<uint64_t>(built.width), th = static_cast<uint64_t>(built.height);
   AxisTaps columns(sw, tw);
   Block<uint64_t> rowWeights(MaxTaps(sh, th));
@@ -102,7 +102,8 @@ int Resample(Bitmap &built, const Bitmap &source) {
           acc[2] += w[t] * c.b;
         }
         for (int c = 0; c < 3; ++c)
-          sums[x * 3 + c] += rowWeights[r] * ((acc[c] * kFraction + columnDivisor / 2) / columnDivisor);
+          sums[x * 3 + c] +=
+              rowWeights[r] * ((acc[c] * kFraction + columnDivisor / 2) / columnDivisor);
       }
     }
     const uint64_t divisor = rowDivisor * kFraction;
@@ -117,7 +118,8 @@ int Resample(Bitmap &built, const Bitmap &source) {
 
 // Source pixel floor((j + 0.5) n / m) for every target pixel.
 int Nearest(Bitmap &built, const Bitmap &source) {
-  const uint64_t sw = static_cast<uint64_t>(source.width), sh = static_cast<uint64_t>(source.height);
+  const uint64_t sw = static_cast<uint64_t>(source.width),
+                 sh = static_cast<uint64_t>(source.height);
   const uint64_t tw = static_cast<uint64_t>(built.width), th = static_cast<uint64_t>(built.height);
   Block<uint32_t> pick(tw);
   if (!pick.ok())
@@ -129,7 +131,8 @@ int Nearest(Bitmap &built, const Bitmap &source) {
     const uint8_t *from = RowAt(source, static_cast<int32_t>((2 * y + 1) * sh / (2 * th)));
     uint8_t *to = RowAt(built, static_cast<int32_t>(y));
     for (uint64_t x = 0; x < tw; ++x)
-      WriteIndex(to, static_cast<int32_t>(x), bits, ReadIndex(from, static_cast<int32_t>(pick[x]), bits));
+      WriteIndex(to, static_cast<int32_t>(x), bits,
+                 ReadIndex(from, static_cast<int32_t>(pick[x]), bits));
   }
   return VTR_OK;
 }
@@ -141,8 +144,8 @@ using namespace vtr;
 
 extern "C" {
 
-int VtrBitmapResize(struct_VANTRO_Bitmap *target, const struct_VANTRO_Bitmap *source,
-                    int32_t width, int32_t height) {
+int VtrBitmapResize(struct_VANTRO_Bitmap *target, const struct_VANTRO_Bitmap *source, int32_t width,
+                    int32_t height) {
   int status = CheckRecord(target);
   if (status == VTR_OK)
     status = CheckPixels(source);
@@ -155,8 +158,9 @@ int VtrBitmapResize(struct_VANTRO_Bitmap *target, const struct_VANTRO_Bitmap *so
   if (width == source->width && height == source->height)
     return VtrBitmapCopy(target, source);
   Bitmap built;
-  status = BuildBitmap(&built, width, height, source->bitsPerPixel, source->colorOrder,
-                       source->palette, PaletteColors(*source), source->viewPerspective, nullptr, 0);
+  status =
+      BuildBitmap(&built, width, height, source->bitsPerPixel, source->colorOrder, source->palette,
+                  PaletteColors(*source), source->viewPerspective, nullptr, 0);
   if (status == VTR_OK) {
     CopyDescription(&built, *source);
     built.flags = source->flags;

@@ -25,7 +25,8 @@ bool ForeignFormat(const Bitmap &bitmap, int32_t bits, int32_t order, PixelForma
 }
 
 uint32_t ForeignRowBytes(int32_t width, int32_t bits) {
-  return static_cast<uint32_t>((static_cast<uint64_t>(width) * static_cast<uint64_t>(StorageBits(bits)) + 7) / 8);
+  return static_cast<uint32_t>(
+      (static_cast<uint64_t>(width) * static_cast<uint64_t>(StorageBits(bits)) + 7) / 8);
 }
 
 // Shared checks of both directions; *bytes receives the foreign row's length.
@@ -47,8 +48,8 @@ int CheckTransfer(const Bitmap *bitmap, int32_t row, const void *buffer, uint32_
 }
 
 // One row from `from` to `to`; an indexed target with a palette takes the nearest entries.
-int Transfer(const PixelFormat &from, const uint8_t *source, const PixelFormat &to,
-             uint8_t *target, int32_t width) {
+int Transfer(const PixelFormat &from, const uint8_t *source, const PixelFormat &to, uint8_t *target,
+             int32_t width) {
   Block<Color> line(static_cast<size_t>(width));
   if (!line.ok())
     return VTR_ERROR_MEMORY;

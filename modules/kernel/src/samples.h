@@ -26,7 +26,8 @@ inline void WriteIndex(uint8_t *row, int32_t x, int32_t bits, uint32_t value) {
   }
   case 4: {
     const int shift = (x & 1) ? 0 : 4;
-    row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & ~(0xFu << shift)) | ((value & 0xFu) << shift));
+    row[x >> 1] =
+        static_cast<uint8_t>((row[x >> 1] & ~(0xFu << shift)) | ((value & 0xFu) << shift));
     break;
   }
   default:

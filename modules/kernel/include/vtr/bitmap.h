@@ -39,9 +39,9 @@ extern "C" {
    - 48 bits hold three little-endian 16-bit words per pixel in colorOrder.
    The words of 12, 16, 48 bits and 32-bit gray are samples whose valid bits run from lowBit to
    highBit (-1: from bit 0 to bit 11 for 12 bits, to the word's top bit otherwise); other bits of
-   a word belong to nobody (embedded overlays may sit there). Signed samples (VTR_BITMAP_SIGNED) are kept offset-binary:
-   the top valid bit is inverted, so that unsigned order is value order.
-   Palette and lookup table entries are 4-byte quads: blue, green, red, reserved. The lookup table
+   a word belong to nobody (embedded overlays may sit there). Signed samples (VTR_BITMAP_SIGNED) are
+   kept offset-binary: the top valid bit is inverted, so that unsigned order is value order. Palette
+   and lookup table entries are 4-byte quads: blue, green, red, reserved. The lookup table
    (lutLength quads, in use with VTR_BITMAP_LUT) maps the valid-bit value of a 12 or 16-bit
    sample to its display colour; values past its end take its last entry. */
 typedef struct struct_VANTRO_Bitmap {

@@ -44,9 +44,9 @@ VTR_API int VtrBitmapAllocate(struct_VANTRO_Bitmap *bitmap, int32_t width, int32
 /* As VtrBitmapAllocate, over the caller's buffer of bufferSize bytes (at least bytesPerLine x
    height; its content is kept). The kernel never frees that buffer; it must outlive the bitmap. */
 VTR_API int VtrBitmapAllocateOver(struct_VANTRO_Bitmap *bitmap, int32_t width, int32_t height,
-                                  int32_t bitsPerPixel, int32_t colorOrder,
-                                  const uint8_t *palette, uint32_t paletteColors,
-                                  int32_t viewPerspective, uint8_t *buffer, size_t bufferSize);
+                                  int32_t bitsPerPixel, int32_t colorOrder, const uint8_t *palette,
+                                  uint32_t paletteColors, int32_t viewPerspective, uint8_t *buffer,
+                                  size_t bufferSize);
 
 /* Releases the blocks the kernel allocated for the bitmap (pixels, palette, lookup table,
    overlay planes) and initialises the record again. */

@@ -2,17 +2,17 @@
 
    Every conversion reads each pixel as three colour components and writes them in the target's
    format. Components have a number of bits:
-   - display formats (1, 4, 8, 24 and 32 bits) have 8-bit components; an indexed pixel takes the
-     colour of its palette entry (its gray level without a palette);
+   - display formats (1, 4 and 8 bits, 24 and 32-bit colour) have 8-bit components; an indexed
+     pixel takes the colour of its palette entry (its gray level without a palette);
    - sample formats (12, 16 and 32-bit gray, 48-bit colour) have the valid bits of their samples,
      moved down to bit 0. A sample bitmap whose lookup table is in use shows the table's colour
      for each value: that colour is what a display format receives.
    A component changes its number of bits by shifting (low bits dropped, or filled with zeros).
    Gray from colour is (299 R + 587 G + 114 B + 500) / 1000 on the source's component scale.
-   A sample format made by a conversion takes the source's component bits, capped at what it holds
-   (12 for 12 bits, 32 for 32-bit gray, 16 otherwise), so stored values pass unchanged whenever they fit; its low bit
-   is 0 and its high bit tells the valid bits. Signed samples stay offset-binary and keep their
-   flag between sample formats; display formats are never signed. */
+   A sample format made by a conversion takes the source's component bits, capped at what it
+   holds (12 for 12 bits, 32 for 32-bit gray, 16 otherwise), so stored values pass unchanged
+   whenever they fit; its low bit is 0 and its high bit tells the valid bits. Signed samples stay
+   offset-binary and keep their flag between sample formats; display formats are never signed. */
 #ifndef VTR_CONVERT_H
 #define VTR_CONVERT_H
 
@@ -27,15 +27,15 @@ extern "C" {
 #endif
 
 /* Dithering options of VtrChangeBits. */
-#define VTR_DITHER_NONE 0            /* nearest palette colour */
-#define VTR_DITHER_DIFFUSE 6         /* Floyd-Steinberg error diffusion */
+#define VTR_DITHER_NONE 0             /* nearest palette colour */
+#define VTR_DITHER_DIFFUSE 6          /* Floyd-Steinberg error diffusion */
 #define VTR_DITHER_DIFFUSE_PALETTE 20 /* Floyd-Steinberg onto the caller's palette (required) */
 
 /* Gray classification results of VtrClassifyGray. */
-#define VTR_GRAY_NONE 0       /* not a grayscale bitmap */
-#define VTR_GRAY_RISING 1     /* black to white along a straight ramp */
-#define VTR_GRAY_FALLING 2    /* white to black along a straight ramp */
-#define VTR_GRAY_NONLINEAR 3  /* gray, but not a straight ramp */
+#define VTR_GRAY_NONE 0      /* not a grayscale bitmap */
+#define VTR_GRAY_RISING 1    /* black to white along a straight ramp */
+#define VTR_GRAY_FALLING 2   /* white to black along a straight ramp */
+#define VTR_GRAY_NONLINEAR 3 /* gray, but not a straight ramp */
 
 /* Grayscale of 8, 12 or 16 bits into target (which may be the source). 8 bits: gray levels
    without a palette. 12 and 16 bits: samples (see above); when their values are those of the
@@ -44,13 +44,14 @@ VTR_API int VtrConvertToGray(struct_VANTRO_Bitmap *target, const struct_VANTRO_B
                              int32_t bits);
 
 /* Changes the depth to bits (1, 4, 8, 12, 16, 24, 32 or 48) into target (which may be the source).
-   12 and 16 bits are grayscale as in VtrConvertToGray. 24, 32 and 48 bits are colour (32 bits with
-   a fourth byte): they keep the colour order of a colour source and are BGR otherwise. 1, 4 and 8 bits are indexed:
+   12 and 16 bits are grayscale as in VtrConvertToGray. 24, 32 and 48 bits are colour (32 bits
+   with a fourth byte): they keep the colour order of a colour source and are BGR otherwise.
+   1, 4 and 8 bits are indexed:
    - with a palette (1 to 2^bits quads) every pixel takes the nearest entry (least squared
      distance of the 8-bit components, the lowest index on a tie), and the palette is the result's;
    - without one, an indexed source of at most that depth keeps its indexes and colours (its gray
-     levels become an explicit palette when the depth grows); any other
-     source whose distinct colours fit gets exactly those colours, in ascending 0xRRGGBB order;
+     levels become an explicit palette when the depth grows); any other source whose distinct
+     colours fit gets exactly those colours, in ascending 0xRRGGBB order;
      otherwise a gray source gets 2^bits evenly spread gray levels and a colour source a uniform
      palette (8 bits: 8 red x 8 green x 4 blue levels, index r << 5 | g << 2 | b; 4 bits: 2 x 4 x 2,
      index r << 3 | g << 1 | b; 1 bit: black and white), each level i of n being i * 255 / (n - 1).

@@ -19,8 +19,8 @@ typedef struct struct_file_information {
   char compression[32];
   int32_t viewPerspective; /* of the rows as they are delivered */
   int32_t colorOrder;
-  uint32_t page;      /* number of the page (frame) being loaded */
-  uint32_t pageCount; /* pages in the file */
+  uint32_t page;       /* number of the page (frame) being loaded */
+  uint32_t pageCount;  /* pages in the file */
   int32_t xResolution; /* dots per inch */
   int32_t yResolution;
 } struct_file_information;

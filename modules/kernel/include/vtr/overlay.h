@@ -24,7 +24,7 @@ extern "C" {
    the other fields for the caller. */
 #pragma pack(push, 1)
 typedef struct struct_VANTRO_OverlayAttributes {
-  uint32_t size; /* must equal VTR_OVERLAY_RECORD_SIZE */
+  uint32_t size;        /* must equal VTR_OVERLAY_RECORD_SIZE */
   int32_t originColumn; /* 0-based */
   int32_t originRow;
   uint32_t color;
@@ -49,7 +49,8 @@ typedef struct struct_VANTRO_OverlayAttributes {
 #define VTR_OVERLAY_RECORD_SIZE ((uint32_t)sizeof(struct_VANTRO_OverlayAttributes))
 
 /* Directions of VtrMoveOverlayBits. */
-#define VTR_OVERLAY_IMAGE_TO_PLANE 1 /* take bit bitPosition of each covered sample, clear it there */
+#define VTR_OVERLAY_IMAGE_TO_PLANE                                                                 \
+  1 /* take bit bitPosition of each covered sample, clear it there */
 #define VTR_OVERLAY_PLANE_TO_IMAGE 2 /* write the plane's pixels into bit bitPosition */
 
 VTR_API int VtrGetOverlayCount(const struct_VANTRO_Bitmap *bitmap, uint32_t *count);

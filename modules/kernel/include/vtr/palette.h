@@ -17,8 +17,8 @@ extern "C" {
    entries when colorsUsed is non-zero (black past colorsUsed), otherwise the gray levels that
    the pixel values stand for. The range must lie within 2^bits entries; depths above 8 have no
    palette and are refused. */
-VTR_API int VtrGetPaletteEntries(const struct_VANTRO_Bitmap *bitmap, uint32_t first,
-                                 uint32_t count, uint8_t *quads);
+VTR_API int VtrGetPaletteEntries(const struct_VANTRO_Bitmap *bitmap, uint32_t first, uint32_t count,
+                                 uint8_t *quads);
 
 /* Stores count quads from entry `first` on. A bitmap without a palette first gets the gray levels
    it showed as an explicit palette of 2^bits entries, so the other entries keep their colour;
