@@ -5,9 +5,7 @@
 
 #include <stdint.h>
 
-#ifndef VTR_API
-#define VTR_API __attribute__((visibility("default")))
-#endif
+#include <vtr/api.h>
 #ifdef __cplusplus
 extern "C" {
 #endif

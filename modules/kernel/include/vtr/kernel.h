@@ -6,10 +6,20 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <vtr/api.h>
 #include <vtr/bitmap.h>
+#include <vtr/bitmap_ops.h>
+#include <vtr/convert.h>
+#include <vtr/file_info.h>
 #include <vtr/files.h>
+#include <vtr/lists.h>
+#include <vtr/overlay.h>
+#include <vtr/palette.h>
+#include <vtr/resize.h>
+#include <vtr/result.h>
+#include <vtr/rows.h>
+#include <vtr/text.h>
 
-#define VTR_API __attribute__((visibility("default")))
 #ifdef __cplusplus
 extern "C" {
 #endif
