@@ -5,6 +5,8 @@
 #include <vtdic/export.h>
 #include <vtdic/results.h>
 #include <vtdic/tree.h>
+#include <vtdic/vr.h>
+#include <vtdic/tag.h>
 #include <vtdic/flat.h>
 
 #endif
