@@ -7,6 +7,9 @@
 #include <vtdic/tree.h>
 #include <vtdic/vr.h>
 #include <vtdic/tag.h>
+#include <vtdic/uid.h>
+#include <vtdic/iod.h>
+#include <vtdic/context_group.h>
 #include <vtdic/flat.h>
 
 #endif
