@@ -8,6 +8,7 @@
 
 #include <vtdic/export.h>
 #include <vtdic/link.h>
+#include <vtdic/results.h>
 
 /* A tag: group in the high 16 bits, element in the low 16 bits. */
 #define VTDIC_TAG(group, element) ((uint32_t)(((uint32_t)(group) << 16) | (uint32_t)(element)))

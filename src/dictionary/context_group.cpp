@@ -5,6 +5,7 @@
 #include <vtdic/results.h>
 #include <vtr/kernel.h>
 
+#include "dictionary/context_group_rows.h"
 #include "dictionary/dictionary_text.h"
 #include "dictionary/generated/builtin_tables.h"
 #include "dictionary/root_list.h"
@@ -84,8 +85,7 @@ int32_t FindRow(const Trimmed &identifier) {
   return -1;
 }
 
-// The rows whose concepts are being loaded, innermost first: an include of a row already on
-// the way is skipped, so a cycle of includes cannot recurse without end.
+// The rows whose concepts are being loaded, innermost first.
 struct IncludePath {
   uint32_t row;
   const IncludePath *outer;
@@ -98,14 +98,15 @@ struct IncludePath {
   }
 };
 
-// Appends the concepts of a built-in row, then those of the rows it includes.
-bool LoadConcepts(tagDICOMCONTEXTGROUP *group, const IncludePath &path) {
-  const ContextGroupRow &row = vtdic::builtin::kContextGroupRows[path.row];
+bool AppendConcepts(tagDICOMCONTEXTGROUP *group, const vtdic::ContextGroupTable &table,
+                    const IncludePath &path) {
+  const ContextGroupRow &row = table.groups[path.row];
   for (uint32_t i = row.firstItem; i < row.firstItem + row.itemCount; ++i) {
-    const ContextItemRow &item = vtdic::builtin::kContextItemRows[i];
+    const ContextItemRow &item = table.items[i];
     if (item.include) {
       const uint32_t included = item.include - 1;
-      if (!path.Contains(included) && !LoadConcepts(group, IncludePath{included, &path}))
+      if (included < table.groupCount && !path.Contains(included) &&
+          !AppendConcepts(group, table, IncludePath{included, &path}))
         return false;
       continue;
     }
@@ -128,7 +129,7 @@ bool LoadRow(uint32_t rowIndex) {
                                  vtdic::builtin::Text(row.name), row.extensible, &version, 0);
   if (!group)
     return false;
-  if (!LoadConcepts(group, IncludePath{rowIndex, nullptr})) {
+  if (!vtdic::AppendRowConcepts(group, vtdic::BuiltinContextGroups(), rowIndex)) {
     VDicomContextGroup::Delete(group);
     return false;
   }
@@ -142,10 +143,23 @@ bool RestoreGroup(tagDICOMCONTEXTGROUP *group) {
   if (row < 0)
     return true;
   DeleteConcepts(group);
-  return LoadConcepts(group, IncludePath{static_cast<uint32_t>(row), nullptr});
+  return vtdic::AppendRowConcepts(group, vtdic::BuiltinContextGroups(),
+                                  static_cast<uint32_t>(row));
 }
 
 } // namespace
+
+const vtdic::ContextGroupTable &vtdic::BuiltinContextGroups() {
+  static const ContextGroupTable table = {builtin::kContextGroupRows,
+                                          builtin::kContextGroupRowsCount,
+                                          builtin::kContextItemRows};
+  return table;
+}
+
+bool vtdic::AppendRowConcepts(tagDICOMCONTEXTGROUP *group, const ContextGroupTable &table,
+                              uint32_t row) {
+  return row < table.groupCount && AppendConcepts(group, table, IncludePath{row, nullptr});
+}
 
 uint16_t VDicomContextGroup::Load(const char *identifier) {
   if (!identifier) {
