@@ -22,8 +22,7 @@ const ContextGroupTable &BuiltinContextGroups();
 // Appends the concepts of a row to the group, each included row's concepts where the include
 // stands. An include of a row that is already being loaded is skipped, so a cycle of includes
 // ends. False when a concept could not be inserted.
-bool AppendRowConcepts(tagDICOMCONTEXTGROUP *group, const ContextGroupTable &table,
-                       uint32_t row);
+bool AppendRowConcepts(tagDICOMCONTEXTGROUP *group, const ContextGroupTable &table, uint32_t row);
 
 } // namespace vtdic
 

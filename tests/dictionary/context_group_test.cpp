@@ -115,13 +115,12 @@ TEST_F(ContextGroups, InsertAndFindConcepts) {
   struct Refused {
     const char *designator, *schemeVersion, *value, *meaning, *creator;
   };
-  for (const Refused &r : {Refused{" ", nullptr, "1", "One", nullptr},
-                           Refused{"DCM", nullptr, "", "One", nullptr},
-                           Refused{"DCM", nullptr, "1", nullptr, nullptr},
-                           Refused{"DCM", "  ", "1", "One", nullptr},
-                           Refused{"DCM", nullptr, "1", "One", " "}})
-    EXPECT_EQ(VDicomContextGroup::InsertCodedConcept(group, r.designator, r.schemeVersion,
-                                                     r.value, r.meaning, nullptr, r.creator, 0),
+  for (const Refused &r :
+       {Refused{" ", nullptr, "1", "One", nullptr}, Refused{"DCM", nullptr, "", "One", nullptr},
+        Refused{"DCM", nullptr, "1", nullptr, nullptr}, Refused{"DCM", "  ", "1", "One", nullptr},
+        Refused{"DCM", nullptr, "1", "One", " "}})
+    EXPECT_EQ(VDicomContextGroup::InsertCodedConcept(group, r.designator, r.schemeVersion, r.value,
+                                                     r.meaning, nullptr, r.creator, 0),
               nullptr);
 
   _VALUEDATETIME local = kVersion;
@@ -146,18 +145,17 @@ TEST_F(ContextGroups, InsertAndFindConcepts) {
   EXPECT_EQ(VDicomContextGroup::FindCodedConcept(group, "SRT", "T-D4000"), nullptr);
   EXPECT_EQ(VDicomContextGroup::FindCodedConcept(group, "DCM", ""), nullptr);
   EXPECT_EQ(VDicomContextGroup::FindCodedConcept(nullptr, "DCM", "113000"), nullptr);
-  EXPECT_EQ(VDicomContextGroup::InsertCodedConcept(group, "dcm", nullptr, "113000", "Dup",
-                                                   nullptr, nullptr, VTDIC_CONTEXT_UNIQUE),
+  EXPECT_EQ(VDicomContextGroup::InsertCodedConcept(group, "dcm", nullptr, "113000", "Dup", nullptr,
+                                                   nullptr, VTDIC_CONTEXT_UNIQUE),
             nullptr);
-  EXPECT_NE(VDicomContextGroup::InsertCodedConcept(group, "dcm", nullptr, "113000", "Dup",
-                                                   nullptr, nullptr, 0),
+  EXPECT_NE(VDicomContextGroup::InsertCodedConcept(group, "dcm", nullptr, "113000", "Dup", nullptr,
+                                                   nullptr, 0),
             nullptr);
 
   EXPECT_EQ(VDicomContextGroup::GetContextGroup(dcm), group);
   EXPECT_EQ(VDicomContextGroup::ExistsCodedConcept(dcm), 1u);
   EXPECT_EQ(VDicomContextGroup::Exists(reinterpret_cast<tagDICOMCONTEXTGROUP *>(dcm)), 0u);
-  EXPECT_EQ(VDicomContextGroup::ExistsCodedConcept(
-                reinterpret_cast<tagDICOMCODEDCONCEPT *>(group)),
+  EXPECT_EQ(VDicomContextGroup::ExistsCodedConcept(reinterpret_cast<tagDICOMCODEDCONCEPT *>(group)),
             0u);
   EXPECT_EQ(VDicomContextGroup::GetCountCodedConcept(group), 3u);
   tagDICOMCODEDCONCEPT *last = VDicomContextGroup::GetLastCodedConcept(group);

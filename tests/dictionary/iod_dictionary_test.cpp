@@ -88,8 +88,8 @@ TEST_F(IodDictionary, DirectoryRecordKeyModulesNestUnderTheRecordSequence) {
     EXPECT_EQ(sequence->code, 0x00041220u);
     EXPECT_EQ(VDicomIOD::GetParent(sequence)->code, 149u);
   }
-  _DICOMIOD *patientKey = VDicomIOD::FindModule(VTDIC_CLASS_BASIC_DIRECTORY,
-                                                VTDIC_MODULE_PATIENT_KEY);
+  _DICOMIOD *patientKey =
+      VDicomIOD::FindModule(VTDIC_CLASS_BASIC_DIRECTORY, VTDIC_MODULE_PATIENT_KEY);
   EXPECT_STREQ(patientKey->name, "Patient Key");
   EXPECT_NE(VDicomIOD::Find(VDicomIOD::GetChild(patientKey), 0x00100020, VTDIC_IOD_ELEMENT, 1),
             nullptr);
@@ -120,14 +120,14 @@ TEST_F(IodDictionary, InsertPlacement) {
   EXPECT_EQ(newClass->usage, VTDIC_USAGE_MANDATORY);
 
   // A module below a class becomes its last child even without the child flag.
-  _DICOMIOD *module = VDicomIOD::Insert(newClass, 0, 7, "Image Pixel", VTDIC_IOD_MODULE,
-                                        VTDIC_USAGE_MANDATORY, "");
+  _DICOMIOD *module =
+      VDicomIOD::Insert(newClass, 0, 7, "Image Pixel", VTDIC_IOD_MODULE, VTDIC_USAGE_MANDATORY, "");
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(VDicomIOD::GetParent(module), newClass);
 
   // Elements take the dictionary's name; without the child flag they become siblings.
-  _DICOMIOD *rows = VDicomIOD::Insert(module, 1, 0x00280010, "x", VTDIC_IOD_ELEMENT,
-                                      VTDIC_USAGE_TYPE_1, "Rows.");
+  _DICOMIOD *rows =
+      VDicomIOD::Insert(module, 1, 0x00280010, "x", VTDIC_IOD_ELEMENT, VTDIC_USAGE_TYPE_1, "Rows.");
   ASSERT_NE(rows, nullptr);
   EXPECT_STREQ(rows->name, "Rows");
   EXPECT_EQ(VDicomIOD::GetParent(rows), module);
@@ -136,8 +136,8 @@ TEST_F(IodDictionary, InsertPlacement) {
   ASSERT_NE(columns, nullptr);
   EXPECT_STREQ(columns->name, "Columns");
   EXPECT_EQ(VDicomIOD::GetPrev(columns, 1), rows);
-  _DICOMIOD *vendor = VDicomIOD::Insert(module, 1, 0x00291010, "Vendor", VTDIC_IOD_ELEMENT,
-                                        VTDIC_USAGE_TYPE_3, "");
+  _DICOMIOD *vendor =
+      VDicomIOD::Insert(module, 1, 0x00291010, "Vendor", VTDIC_IOD_ELEMENT, VTDIC_USAGE_TYPE_3, "");
   ASSERT_NE(vendor, nullptr);
   EXPECT_STREQ(vendor->name, "Vendor");
 

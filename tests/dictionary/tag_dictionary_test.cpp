@@ -118,8 +118,8 @@ TEST_F(TagDictionary, RepeatingGroupRuleOfMatches) {
 }
 
 TEST_F(TagDictionary, InsertedEntriesComeLast) {
-  _DICOMTAG *inserted = VDicomTag::Insert(0x00291010, VTDIC_TAG_MASK_EXACT, "Vendor Thing",
-                                          Vr("LO"), 1, 1, 1);
+  _DICOMTAG *inserted =
+      VDicomTag::Insert(0x00291010, VTDIC_TAG_MASK_EXACT, "Vendor Thing", Vr("LO"), 1, 1, 1);
   ASSERT_NE(inserted, nullptr);
   EXPECT_EQ(VDicomTag::Find(0x00291010), inserted);
   EXPECT_EQ(VDicomTag::GetLast(), inserted);
@@ -139,8 +139,7 @@ TEST_F(TagDictionary, InsertedEntriesComeLast) {
   EXPECT_STREQ(VDicomTag::Find(0x00090010)->name, "SPI Release 1 - Comments");
 
   // Bits outside the mask: stored as given, never found.
-  ASSERT_NE(VDicomTag::Insert(0x00331234, 0xFFFF0000, "Unreachable", Vr("UN"), 1, 1, 1),
-            nullptr);
+  ASSERT_NE(VDicomTag::Insert(0x00331234, 0xFFFF0000, "Unreachable", Vr("UN"), 1, 1, 1), nullptr);
   EXPECT_EQ(VDicomTag::Find(0x00331234), nullptr);
   EXPECT_EQ(VDicomTag::Insert(0x00331235, VTDIC_TAG_MASK_EXACT, nullptr, 0, 1, 1, 1), nullptr);
 }
@@ -168,8 +167,7 @@ TEST_F(TagDictionary, EmptyTableFindsNothing) {
   VDicomTag::Reset();
   EXPECT_EQ(VDicomTag::GetCount(), 0u);
   EXPECT_EQ(VDicomTag::Find(0x00100010), nullptr);
-  _DICOMTAG *only = VDicomTag::Insert(0x00100010, VTDIC_TAG_MASK_EXACT, "Name", Vr("PN"), 1,
-                                      1, 1);
+  _DICOMTAG *only = VDicomTag::Insert(0x00100010, VTDIC_TAG_MASK_EXACT, "Name", Vr("PN"), 1, 1, 1);
   EXPECT_EQ(VDicomTag::Find(0x00100010), only);
   EXPECT_EQ(VDicomTag::Delete(only), nullptr);
   EXPECT_EQ(VDicomTag::Find(0x00100010), nullptr);

@@ -33,8 +33,8 @@ TEST_F(UidDictionary, TypesAndOrder) {
   std::map<int32_t, int> perType;
   for (_DICOMUID *entry = VDicomUID::GetFirst(); entry; entry = VDicomUID::GetNext(entry))
     ++perType[entry->type];
-  EXPECT_EQ(perType, (std::map<int32_t, int>{{0, 10}, {1, 4}, {2, 24}, {3, 107}, {4, 9}, {5, 5},
-                                             {6, 1}}));
+  EXPECT_EQ(perType,
+            (std::map<int32_t, int>{{0, 10}, {1, 4}, {2, 24}, {3, 107}, {4, 9}, {5, 5}, {6, 1}}));
   EXPECT_STREQ(VDicomUID::FindIndex(0)->uid, "1.2.840.10008.1.1");
   EXPECT_STREQ(VDicomUID::FindIndex(1)->uid, "1.2.840.10008.1.2");
   EXPECT_STREQ(VDicomUID::FindIndex(25)->uid, "1.2.840.10008.1.2.4.91");

@@ -59,8 +59,8 @@ TEST_F(VrTable, EntryContent) {
 }
 
 TEST_F(VrTable, LongLengthFormInExplicitVr) {
-  for (const char *vr : {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT",
-                         "UV"})
+  for (const char *vr :
+       {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"})
     EXPECT_EQ(VDicomVR::IsLongLength(Code(vr)), 1u) << vr;
   for (const char *vr : {"AE", "AT", "CS", "DS", "FD", "LO", "LT", "PN", "SS", "ST", "UI", "US"})
     EXPECT_EQ(VDicomVR::IsLongLength(Code(vr)), 0u) << vr;
