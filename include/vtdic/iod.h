@@ -25,8 +25,9 @@ enum {
   VTDIC_USAGE_TYPE_3 = 7
 };
 
-/* Codes other parts of the library look up. */
-enum { VTDIC_CLASS_BASIC_DIRECTORY = 71, VTDIC_MODULE_PATIENT_KEY = 150 };
+/* The class of the media directory (DICOMDIR), whose Directory Record Sequence (0004,1220)
+   holds the directory record key modules. */
+#define VTDIC_CLASS_BASIC_DIRECTORY 71u
 
 typedef struct _DICOMIOD {
   _DICOMLINK link;   /* classes at the root, modules below them, elements below modules */

@@ -88,8 +88,7 @@ TEST_F(IodDictionary, DirectoryRecordKeyModulesNestUnderTheRecordSequence) {
     EXPECT_EQ(sequence->code, 0x00041220u);
     EXPECT_EQ(VDicomIOD::GetParent(sequence)->code, 149u);
   }
-  _DICOMIOD *patientKey =
-      VDicomIOD::FindModule(VTDIC_CLASS_BASIC_DIRECTORY, VTDIC_MODULE_PATIENT_KEY);
+  _DICOMIOD *patientKey = VDicomIOD::FindModule(VTDIC_CLASS_BASIC_DIRECTORY, 150);
   EXPECT_STREQ(patientKey->name, "Patient Key");
   EXPECT_NE(VDicomIOD::Find(VDicomIOD::GetChild(patientKey), 0x00100020, VTDIC_IOD_ELEMENT, 1),
             nullptr);
