@@ -6,6 +6,11 @@
 #include <vtdic/results.h>
 #include <vtdic/tree.h>
 #include <vtdic/file.h>
+#include <vtdic/vr.h>
+#include <vtdic/tag.h>
+#include <vtdic/uid.h>
+#include <vtdic/iod.h>
+#include <vtdic/context_group.h>
 #include <vtdic/flat.h>
 
 #endif

@@ -4,5 +4,6 @@
 #define VTDIC_FLAT_H
 
 #include <vtdic/flat/core.h>
+#include <vtdic/flat/dictionary.h>
 
 #endif
