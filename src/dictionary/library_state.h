@@ -1,0 +1,15 @@
+// What loading and unloading the library does to the dictionaries; also run by the benchmark
+// that times a library load.
+#ifndef VTDIC_DICTIONARY_LIBRARY_STATE_H
+#define VTDIC_DICTIONARY_LIBRARY_STATE_H
+
+namespace vtdic {
+
+// The built-in VR, UID, tag and IOD content; context groups stay empty. 1 on success.
+unsigned int LoadDictionaries();
+// Empties all five tables.
+void UnloadDictionaries();
+
+} // namespace vtdic
+
+#endif
