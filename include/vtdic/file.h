@@ -9,26 +9,28 @@
 #include <vtdic/export.h>
 
 // Flag bits of a file object.
-enum VDicomFileFlag : uint16_t {
-  kFileCreate = 0x0001,        // create the file, or empty it when it exists
-  kFileRead = 0x0002,          // read access
-  kFileWrite = 0x0004,         // write access
-  kFileTemporary = 0x0008,     // with kFileCreate: a new unique "DIC..." file in the folder named
-                               // by the name (the system's temporary folder when it is empty)
-  kFileMemory = 0x0010,        // no file: the bytes live in a memory block
-  kFileCallbacks = 0x0020,     // go through the calling thread's I/O callbacks
-  kFileOwned = 0x0040,         // the object owns the handle or block: a plain Close releases it
-  kFileDeleteOnClose = 0x0080, // the file disappears when it is closed
-  kFileCallerBlock = 0x1000,   // memory mode: the caller's block; never freed, grown or shrunk
-  kFileNoTruncate = 0x2000     // memory mode: a write of zero bytes (truncation) is refused
-};
+constexpr uint16_t kFileCreate = 0x0001;        // create the file, or empty it when it exists
+constexpr uint16_t kFileRead = 0x0002;          // read access
+constexpr uint16_t kFileWrite = 0x0004;         // write access
+constexpr uint16_t kFileTemporary = 0x0008;     // with kFileCreate: a new unique "DIC..." file in
+                                                // the folder named by the name (the system's
+                                                // temporary folder when it is empty)
+constexpr uint16_t kFileMemory = 0x0010;        // no file: the bytes live in a memory block
+constexpr uint16_t kFileCallbacks = 0x0020;     // go through the calling thread's I/O callbacks
+constexpr uint16_t kFileOwned = 0x0040;         // the object owns the handle or block: a plain
+                                                // Close releases it
+constexpr uint16_t kFileDeleteOnClose = 0x0080; // the file disappears when it is closed
+constexpr uint16_t kFileCallerBlock = 0x1000;   // memory mode: the caller's block; never freed,
+                                                // grown or shrunk
+constexpr uint16_t kFileNoTruncate = 0x2000;    // memory mode: a write of zero bytes
+                                                // (truncation) is refused
 
 // Flag combinations the library uses.
-enum VDicomFileUse : uint16_t {
-  kFileScratch = 0x00CF,    // a data set's private scratch file
-  kFileLoadByName = 0x0062, // loading a file by name through the thread's callbacks
-  kFileSaveByName = 0x0065  // saving a file by name through the thread's callbacks
-};
+constexpr uint16_t kFileScratch = 0x00CF;    // a data set's private scratch file
+constexpr uint16_t kFileLoadByName = 0x0062; // loading a file by name through the callbacks
+constexpr uint16_t kFileSaveByName = 0x0065; // saving a file by name through the callbacks
+constexpr uint16_t kFileMessage = 0x008F;    // a connection's message file (not owned: the
+                                             // connection closes it with force)
 
 // Seek origins.
 enum VDicomFileOrigin : uint16_t { kSeekStart = 0, kSeekCurrent = 1, kSeekEnd = 2 };
@@ -54,7 +56,9 @@ public:
   // stream without a file. Files larger than kFileMaxSize are refused.
   unsigned int Open(const char *name, uint16_t flags);
   // Releases the handle or block when the object owns it (kFileOwned) or force is non-zero;
-  // otherwise leaves everything as it is. A closed object is left alone.
+  // otherwise leaves everything as it is. A closed object is left alone. A block that the
+  // object grew from nothing itself stays readable after a plain close; reopening or
+  // destroying the object frees it.
   void Close(unsigned int force);
 
   // Reads count bytes at the position and advances by what was read; 0 when fewer bytes than
