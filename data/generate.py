@@ -119,7 +119,9 @@ def tag_entries():
     """(code, mask, name, vr, vm_min, vm_max, vm_step) in table order."""
     rows = read_tsv('tags.tsv')
     commands = sorted((r for r in rows if r['part'] == 'PS3.7'), key=lambda r: int(r['code'], 16))
-    standard = [r for r in rows if r['part'] != 'PS3.7']
+    # The data dictionary by group (file meta and directory groups come last in the source);
+    # within a group the source's order, exact entries before the masked ones.
+    standard = sorted((r for r in rows if r['part'] != 'PS3.7'), key=lambda r: r['code'][:4])
     entries = []
     for r in commands + standard:
         code, mask = int(r['code'], 16), int(r['mask'], 16)

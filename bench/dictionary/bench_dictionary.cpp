@@ -15,18 +15,21 @@
 
 namespace {
 
-// Each load starts from an emptied and trimmed heap, as in a process that has just started:
-// without the trim, the allocator would first merge the blocks the unload freed.
+// Argument 1: each load starts from a trimmed heap, as in a process that has just started,
+// so every node lands on a page touched for the first time. Argument 0: the load reuses the
+// memory the unload before it freed.
 void BM_LoadLibrary(benchmark::State &state) {
+  const bool freshPages = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
     vtdic::UnloadDictionaries();
-    malloc_trim(0);
+    if (freshPages)
+      malloc_trim(0);
     state.ResumeTiming();
     benchmark::DoNotOptimize(vtdic::LoadDictionaries());
   }
 }
-BENCHMARK(BM_LoadLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLibrary)->ArgName("fresh_pages")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_UnloadLibrary(benchmark::State &state) {
   for (auto _ : state) {
@@ -46,8 +49,8 @@ std::vector<uint32_t> TagMix() {
   std::vector<uint32_t> tags;
   for (uint32_t classCode : {1u, 2u}) {
     _DICOMIOD *iodClass = VDicomIOD::FindClass(classCode);
-    for (_DICOMIOD *node = VDicomIOD::GetChild(iodClass); node && &node->link != iodClass->link.next;
-         node = VDicomIOD::GetNext(node, 0))
+    for (_DICOMIOD *node = VDicomIOD::GetChild(iodClass);
+         node && &node->link != iodClass->link.next; node = VDicomIOD::GetNext(node, 0))
       if (node->kind == VTDIC_IOD_ELEMENT)
         tags.push_back(node->code);
   }

@@ -74,9 +74,8 @@ public:
   // meaning, a scheme version or creator UID given but empty, exhausted memory, or
   // VTDIC_CONTEXT_UNIQUE in flags and the concept already in the group.
   static tagDICOMCODEDCONCEPT *InsertCodedConcept(tagDICOMCONTEXTGROUP *group,
-                                                  const char *designator,
-                                                  const char *schemeVersion, const char *value,
-                                                  const char *meaning,
+                                                  const char *designator, const char *schemeVersion,
+                                                  const char *value, const char *meaning,
                                                   const _VALUEDATETIME *localVersion,
                                                   const char *creatorUID, uint16_t flags);
   // Removes a concept; returns the next concept of its group, else the previous one.
@@ -86,14 +85,13 @@ public:
   static tagDICOMCODEDCONCEPT *GetNextCodedConcept(tagDICOMCODEDCONCEPT *codedConcept);
   static tagDICOMCODEDCONCEPT *GetPrevCodedConcept(tagDICOMCODEDCONCEPT *codedConcept);
   static uint32_t GetCountCodedConcept(tagDICOMCONTEXTGROUP *group);
-  static tagDICOMCODEDCONCEPT *FindIndexCodedConcept(tagDICOMCONTEXTGROUP *group,
-                                                     uint32_t index);
+  static tagDICOMCODEDCONCEPT *FindIndexCodedConcept(tagDICOMCONTEXTGROUP *group, uint32_t index);
   static unsigned int ExistsCodedConcept(tagDICOMCODEDCONCEPT *codedConcept);
   static tagDICOMCONTEXTGROUP *GetContextGroup(tagDICOMCODEDCONCEPT *codedConcept);
   // The first concept of the group with this designator and code value; the designator
   // "99SDM" is searched as "SNM3".
-  static tagDICOMCODEDCONCEPT *FindCodedConcept(tagDICOMCONTEXTGROUP *group,
-                                                const char *designator, const char *value);
+  static tagDICOMCODEDCONCEPT *FindCodedConcept(tagDICOMCONTEXTGROUP *group, const char *designator,
+                                                const char *value);
   // Replaces the meaning by a trimmed copy; 0 (old meaning kept) for a null concept, an empty
   // meaning or exhausted memory.
   static unsigned int SetCodeMeaning(tagDICOMCODEDCONCEPT *codedConcept, const char *meaning);

@@ -11,11 +11,7 @@
 #include <vtdic/link.h>
 
 /* Node kinds. */
-enum {
-  VTDIC_IOD_CLASS = 0,
-  VTDIC_IOD_MODULE = 1,
-  VTDIC_IOD_ELEMENT = 2
-};
+enum { VTDIC_IOD_CLASS = 0, VTDIC_IOD_MODULE = 1, VTDIC_IOD_ELEMENT = 2 };
 
 /* Usage codes: modules M, C, U; elements by attribute type. Class nodes carry user option. */
 enum {
@@ -29,11 +25,9 @@ enum {
   VTDIC_USAGE_TYPE_3 = 7
 };
 
-/* Codes other parts of the library look up. */
-enum {
-  VTDIC_CLASS_BASIC_DIRECTORY = 71,
-  VTDIC_MODULE_PATIENT_KEY = 150
-};
+/* The class of the media directory (DICOMDIR), whose Directory Record Sequence (0004,1220)
+   holds the directory record key modules. */
+#define VTDIC_CLASS_BASIC_DIRECTORY 71u
 
 typedef struct _DICOMIOD {
   _DICOMLINK link;   /* classes at the root, modules below them, elements below modules */
@@ -61,8 +55,8 @@ public:
   // parent's last child when asChild is non-zero, else the last node of the parent's own list.
   // An element takes the tag dictionary's name when the tag is there. Null when the name or
   // description is null, a non-class node has no parent, or memory runs out.
-  static _DICOMIOD *Insert(_DICOMIOD *parent, unsigned int asChild, uint32_t code,
-                           const char *name, char kind, uint16_t usage, const char *description);
+  static _DICOMIOD *Insert(_DICOMIOD *parent, unsigned int asChild, uint32_t code, const char *name,
+                           char kind, uint16_t usage, const char *description);
   // Removes the node with everything below it; returns the next node of its list, else the
   // previous one, else its parent.
   static _DICOMIOD *Delete(_DICOMIOD *node);

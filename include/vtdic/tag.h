@@ -8,6 +8,7 @@
 
 #include <vtdic/export.h>
 #include <vtdic/link.h>
+#include <vtdic/results.h>
 
 /* A tag: group in the high 16 bits, element in the low 16 bits. */
 #define VTDIC_TAG(group, element) ((uint32_t)(((uint32_t)(group) << 16) | (uint32_t)(element)))
@@ -19,14 +20,14 @@
 #define VTDIC_TAG_MASK_REPEATING_GROUP 0xFF00FFFFu
 
 typedef struct _DICOMTAG {
-  _DICOMLINK link;   /* all entries lie at the root level, in table order */
-  uint32_t code;     /* the tag with every bit the mask clears set to 0 */
-  uint32_t mask;     /* bits of a tag that must equal the code */
-  char *name;        /* read-only text; change it with SetName */
-  uint16_t vr;       /* default VR code */
-  uint32_t vmMin;    /* least number of values */
-  uint32_t vmMax;    /* most number of values, VTDIC_VM_N (0xFFFFFFFF) for no limit */
-  uint32_t vmStep;   /* the number of values is a multiple of this */
+  _DICOMLINK link; /* all entries lie at the root level, in table order */
+  uint32_t code;   /* the tag with every bit the mask clears set to 0 */
+  uint32_t mask;   /* bits of a tag that must equal the code */
+  char *name;      /* read-only text; change it with SetName */
+  uint16_t vr;     /* default VR code */
+  uint32_t vmMin;  /* least number of values */
+  uint32_t vmMax;  /* most number of values, VTDIC_VM_N (0xFFFFFFFF) for no limit */
+  uint32_t vmStep; /* the number of values is a multiple of this */
 } _DICOMTAG;
 
 #ifdef __cplusplus

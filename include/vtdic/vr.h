@@ -14,8 +14,8 @@ enum {
   VTDIC_VR_BINARY = 0x0100,      /* packed array of units of the unit size */
   VTDIC_VR_SINGLE_TEXT = 0x0400, /* one value; a backslash is an ordinary character */
   /* neither of the two: a list of values separated by backslashes */
-  VTDIC_VR_LONG_LENGTH = 0x0800  /* explicit VR encodings use two reserved bytes and a
-                                    4-byte length (OB, OW, SQ, UN, UT, OF and the newer VRs) */
+  VTDIC_VR_LONG_LENGTH = 0x0800 /* explicit VR encodings use two reserved bytes and a
+                                   4-byte length (OB, OW, SQ, UN, UT, OF and the newer VRs) */
 };
 
 /* The two ASCII letters of a VR as a 16-bit code, first letter in the high byte:
@@ -23,9 +23,9 @@ enum {
 #define VTDIC_VR_CODE(first, second) ((uint16_t)(((unsigned)(first) << 8) | (unsigned)(second)))
 
 typedef struct _DICOMVR {
-  _DICOMLINK link; /* all entries lie at the root level, in table order */
-  uint16_t code;   /* VR code */
-  char *name;      /* read-only text; change it with SetName */
+  _DICOMLINK link;    /* all entries lie at the root level, in table order */
+  uint16_t code;      /* VR code */
+  char *name;         /* read-only text; change it with SetName */
   uint32_t maxLength; /* largest value length in bytes, 0 when this table sets no limit */
   uint16_t flags;     /* kind flags above */
   uint16_t unitSize;  /* bytes per unit: for byte swapping and counting binary values */

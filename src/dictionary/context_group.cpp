@@ -5,6 +5,7 @@
 #include <vtdic/results.h>
 #include <vtr/kernel.h>
 
+#include "dictionary/context_group_rows.h"
 #include "dictionary/dictionary_text.h"
 #include "dictionary/generated/builtin_tables.h"
 #include "dictionary/root_list.h"
@@ -84,8 +85,7 @@ int32_t FindRow(const Trimmed &identifier) {
   return -1;
 }
 
-// The rows whose concepts are being loaded, innermost first: an include of a row already on
-// the way is skipped, so a cycle of includes cannot recurse without end.
+// The rows whose concepts are being loaded, innermost first.
 struct IncludePath {
   uint32_t row;
   const IncludePath *outer;
@@ -98,21 +98,21 @@ struct IncludePath {
   }
 };
 
-// Appends the concepts of a built-in row, then those of the rows it includes.
-bool LoadConcepts(tagDICOMCONTEXTGROUP *group, const IncludePath &path) {
-  const ContextGroupRow &row = vtdic::builtin::kContextGroupRows[path.row];
+bool AppendConcepts(tagDICOMCONTEXTGROUP *group, const vtdic::ContextGroupTable &table,
+                    const IncludePath &path) {
+  const ContextGroupRow &row = table.groups[path.row];
   for (uint32_t i = row.firstItem; i < row.firstItem + row.itemCount; ++i) {
-    const ContextItemRow &item = vtdic::builtin::kContextItemRows[i];
+    const ContextItemRow &item = table.items[i];
     if (item.include) {
       const uint32_t included = item.include - 1;
-      if (!path.Contains(included) && !LoadConcepts(group, IncludePath{included, &path}))
+      if (included < table.groupCount && !path.Contains(included) &&
+          !AppendConcepts(group, table, IncludePath{included, &path}))
         return false;
       continue;
     }
     if (!VDicomContextGroup::InsertCodedConcept(
-            group, vtdic::builtin::Text(item.designator), nullptr,
-            vtdic::builtin::Text(item.value), vtdic::builtin::Text(item.meaning), nullptr,
-            nullptr, 0))
+            group, vtdic::builtin::Text(item.designator), nullptr, vtdic::builtin::Text(item.value),
+            vtdic::builtin::Text(item.meaning), nullptr, nullptr, 0))
       return false;
   }
   return true;
@@ -121,14 +121,14 @@ bool LoadConcepts(tagDICOMCONTEXTGROUP *group, const IncludePath &path) {
 // A new group from a built-in row with all its concepts; false (and no group) on failure.
 bool LoadRow(uint32_t rowIndex) {
   const ContextGroupRow &row = vtdic::builtin::kContextGroupRows[rowIndex];
-  const _VALUEDATETIME version = {static_cast<int16_t>(row.year), row.month, row.day, 0, 0, 0,
-                                  0, 0};
+  const _VALUEDATETIME version = {
+      static_cast<int16_t>(row.year), row.month, row.day, 0, 0, 0, 0, 0};
   tagDICOMCONTEXTGROUP *group =
       VDicomContextGroup::Insert(vtdic::builtin::Text(row.identifier),
                                  vtdic::builtin::Text(row.name), row.extensible, &version, 0);
   if (!group)
     return false;
-  if (!LoadConcepts(group, IncludePath{rowIndex, nullptr})) {
+  if (!vtdic::AppendRowConcepts(group, vtdic::BuiltinContextGroups(), rowIndex)) {
     VDicomContextGroup::Delete(group);
     return false;
   }
@@ -142,10 +142,21 @@ bool RestoreGroup(tagDICOMCONTEXTGROUP *group) {
   if (row < 0)
     return true;
   DeleteConcepts(group);
-  return LoadConcepts(group, IncludePath{static_cast<uint32_t>(row), nullptr});
+  return vtdic::AppendRowConcepts(group, vtdic::BuiltinContextGroups(), static_cast<uint32_t>(row));
 }
 
 } // namespace
+
+const vtdic::ContextGroupTable &vtdic::BuiltinContextGroups() {
+  static const ContextGroupTable table = {
+      builtin::kContextGroupRows, builtin::kContextGroupRowsCount, builtin::kContextItemRows};
+  return table;
+}
+
+bool vtdic::AppendRowConcepts(tagDICOMCONTEXTGROUP *group, const ContextGroupTable &table,
+                              uint32_t row) {
+  return row < table.groupCount && AppendConcepts(group, table, IncludePath{row, nullptr});
+}
 
 uint16_t VDicomContextGroup::Load(const char *identifier) {
   if (!identifier) {
@@ -166,8 +177,7 @@ uint16_t VDicomContextGroup::Load(const char *identifier) {
 
 tagDICOMCONTEXTGROUP *VDicomContextGroup::Insert(const char *identifier, const char *name,
                                                  unsigned int extensible,
-                                                 const _VALUEDATETIME *version,
-                                                 uint16_t flags) {
+                                                 const _VALUEDATETIME *version, uint16_t flags) {
   const Trimmed id(identifier), title(name);
   if (!version || id.Empty() || title.Empty())
     return nullptr;
@@ -225,9 +235,7 @@ tagDICOMCONTEXTGROUP *VDicomContextGroup::GetPrev(tagDICOMCONTEXTGROUP *group) {
 
 uint32_t VDicomContextGroup::GetCount() { return Table().Count(); }
 
-tagDICOMCONTEXTGROUP *VDicomContextGroup::FindIndex(uint32_t index) {
-  return Table().At(index);
-}
+tagDICOMCONTEXTGROUP *VDicomContextGroup::FindIndex(uint32_t index) { return Table().At(index); }
 
 unsigned int VDicomContextGroup::Exists(tagDICOMCONTEXTGROUP *group) {
   return Table().Exists(group);
@@ -243,10 +251,11 @@ tagDICOMCONTEXTGROUP *VDicomContextGroup::Find(const char *identifier) {
   return nullptr;
 }
 
-tagDICOMCODEDCONCEPT *VDicomContextGroup::InsertCodedConcept(
-    tagDICOMCONTEXTGROUP *group, const char *designator, const char *schemeVersion,
-    const char *value, const char *meaning, const _VALUEDATETIME *localVersion,
-    const char *creatorUID, uint16_t flags) {
+tagDICOMCODEDCONCEPT *
+VDicomContextGroup::InsertCodedConcept(tagDICOMCONTEXTGROUP *group, const char *designator,
+                                       const char *schemeVersion, const char *value,
+                                       const char *meaning, const _VALUEDATETIME *localVersion,
+                                       const char *creatorUID, uint16_t flags) {
   const Trimmed scheme(designator), version(schemeVersion), code(value), text(meaning),
       creator(creatorUID);
   if (!group || scheme.Empty() || code.Empty() || text.Empty() ||
@@ -254,8 +263,8 @@ tagDICOMCODEDCONCEPT *VDicomContextGroup::InsertCodedConcept(
     return nullptr;
   if ((flags & VTDIC_CONTEXT_UNIQUE) && FindCodedConcept(group, designator, value))
     return nullptr;
-  tagDICOMCODEDCONCEPT *codedConcept = AsConcept(
-      Tree().Insert(&group->link, sizeof(tagDICOMCODEDCONCEPT), kTreeLastChild));
+  tagDICOMCODEDCONCEPT *codedConcept =
+      AsConcept(Tree().Insert(&group->link, sizeof(tagDICOMCODEDCONCEPT), kTreeLastChild));
   if (!codedConcept)
     return nullptr;
   codedConcept->designator = scheme.Copy();
@@ -275,12 +284,11 @@ tagDICOMCODEDCONCEPT *VDicomContextGroup::InsertCodedConcept(
   return codedConcept;
 }
 
-tagDICOMCODEDCONCEPT *VDicomContextGroup::DeleteCodedConcept(
-    tagDICOMCODEDCONCEPT *codedConcept) {
+tagDICOMCODEDCONCEPT *VDicomContextGroup::DeleteCodedConcept(tagDICOMCODEDCONCEPT *codedConcept) {
   if (!codedConcept)
     return nullptr;
-  _DICOMLINK *neighbour = codedConcept->link.next ? codedConcept->link.next
-                                                  : codedConcept->link.prev;
+  _DICOMLINK *neighbour =
+      codedConcept->link.next ? codedConcept->link.next : codedConcept->link.prev;
   ReleaseConcept(codedConcept);
   Tree().Delete(&codedConcept->link);
   return AsConcept(neighbour);
@@ -294,13 +302,11 @@ tagDICOMCODEDCONCEPT *VDicomContextGroup::GetLastCodedConcept(tagDICOMCONTEXTGRO
   return group ? AsConcept(group->link.lastChild) : nullptr;
 }
 
-tagDICOMCODEDCONCEPT *VDicomContextGroup::GetNextCodedConcept(
-    tagDICOMCODEDCONCEPT *codedConcept) {
+tagDICOMCODEDCONCEPT *VDicomContextGroup::GetNextCodedConcept(tagDICOMCODEDCONCEPT *codedConcept) {
   return codedConcept ? AsConcept(codedConcept->link.next) : nullptr;
 }
 
-tagDICOMCODEDCONCEPT *VDicomContextGroup::GetPrevCodedConcept(
-    tagDICOMCODEDCONCEPT *codedConcept) {
+tagDICOMCODEDCONCEPT *VDicomContextGroup::GetPrevCodedConcept(tagDICOMCODEDCONCEPT *codedConcept) {
   return codedConcept ? AsConcept(codedConcept->link.prev) : nullptr;
 }
 
@@ -321,8 +327,7 @@ tagDICOMCODEDCONCEPT *VDicomContextGroup::FindIndexCodedConcept(tagDICOMCONTEXTG
 
 unsigned int VDicomContextGroup::ExistsCodedConcept(tagDICOMCODEDCONCEPT *codedConcept) {
   // Address first: a stale pointer must not be read.
-  return codedConcept && Tree().Exists(&codedConcept->link) && codedConcept->link.parent ? 1
-                                                                                         : 0;
+  return codedConcept && Tree().Exists(&codedConcept->link) && codedConcept->link.parent ? 1 : 0;
 }
 
 tagDICOMCONTEXTGROUP *VDicomContextGroup::GetContextGroup(tagDICOMCODEDCONCEPT *codedConcept) {

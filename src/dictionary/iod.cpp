@@ -22,11 +22,11 @@ void ReleaseStrings(_DICOMIOD *node) {
 
 // A node placed at `position` relative to `reference`. The strings are built-in text or
 // private copies, which the node takes over; on failure they are released and null returned.
-_DICOMIOD *NewNode(_DICOMIOD *reference, uint16_t position, uint32_t code, char *name,
-                   uint8_t kind, uint16_t usage, char *description) {
-  _DICOMIOD *node = name && description ? As(Tree().Insert(Link(reference), sizeof(_DICOMIOD),
-                                                           position))
-                                        : nullptr;
+_DICOMIOD *NewNode(_DICOMIOD *reference, uint16_t position, uint32_t code, char *name, uint8_t kind,
+                   uint16_t usage, char *description) {
+  _DICOMIOD *node = name && description
+                        ? As(Tree().Insert(Link(reference), sizeof(_DICOMIOD), position))
+                        : nullptr;
   if (!node) {
     vtdic::ReleaseText(name);
     vtdic::ReleaseText(description);
@@ -90,8 +90,7 @@ bool BuildRows(_DICOMIOD *parent, uint32_t first, uint32_t count) {
       ++i;
     } else {
       _DICOMIOD *node = NewNode(parent, kTreeLastChild, row.code, BuiltinElementName(row),
-                                VTDIC_IOD_ELEMENT, row.usage,
-                                vtdic::BuiltinText(row.description));
+                                VTDIC_IOD_ELEMENT, row.usage, vtdic::BuiltinText(row.description));
       if (!node || !BuildRows(node, i + 1, row.span - 1))
         return false;
       i += row.span;
@@ -106,9 +105,9 @@ unsigned int VDicomIOD::Default() {
   Reset();
   for (uint32_t i = 0; i < vtdic::builtin::kIodClassRowsCount; ++i) {
     const vtdic::builtin::IodClassRow &row = vtdic::builtin::kIodClassRows[i];
-    _DICOMIOD *node = NewNode(nullptr, kTreeLastChild, row.code, vtdic::BuiltinText(row.name),
-                              VTDIC_IOD_CLASS, VTDIC_USAGE_USER_OPTION,
-                              vtdic::BuiltinText(row.uid));
+    _DICOMIOD *node =
+        NewNode(nullptr, kTreeLastChild, row.code, vtdic::BuiltinText(row.name), VTDIC_IOD_CLASS,
+                VTDIC_USAGE_USER_OPTION, vtdic::BuiltinText(row.uid));
     if (!node || !BuildRows(node, row.firstNode, row.nodeCount))
       return 0;
   }
@@ -116,8 +115,7 @@ unsigned int VDicomIOD::Default() {
 }
 
 _DICOMIOD *VDicomIOD::Insert(_DICOMIOD *parent, unsigned int asChild, uint32_t code,
-                             const char *name, char kind, uint16_t usage,
-                             const char *description) {
+                             const char *name, char kind, uint16_t usage, const char *description) {
   const auto nodeKind = static_cast<uint8_t>(kind);
   if (nodeKind > VTDIC_IOD_ELEMENT)
     return nullptr;
@@ -130,14 +128,14 @@ _DICOMIOD *VDicomIOD::Insert(_DICOMIOD *parent, unsigned int asChild, uint32_t c
   _DICOMIOD *reference = nodeKind == VTDIC_IOD_CLASS ? nullptr : parent;
   const bool child = nodeKind == VTDIC_IOD_CLASS || asChild ||
                      (nodeKind == VTDIC_IOD_MODULE && parent->kind == VTDIC_IOD_CLASS);
-  return NewNode(reference, child ? kTreeLastChild : kTreeLastInList, code,
-                 vtdic::ShareText(name), nodeKind, usage, vtdic::ShareText(description));
+  return NewNode(reference, child ? kTreeLastChild : kTreeLastInList, code, vtdic::ShareText(name),
+                 nodeKind, usage, vtdic::ShareText(description));
 }
 
 _DICOMIOD *VDicomIOD::Delete(_DICOMIOD *node) {
   if (!node)
     return nullptr;
-  _DICOMLINK *after = node->link.next    ? node->link.next
+  _DICOMLINK *after = node->link.next   ? node->link.next
                       : node->link.prev ? node->link.prev
                                         : node->link.parent;
   DeleteSubtree(node);

@@ -105,6 +105,4 @@ unsigned int VDicomTag::SetName(_DICOMTAG *entry, const char *name) {
   return entry ? vtdic::ReplaceText(&entry->name, name) : 0;
 }
 
-_DICOMTAG *vtdic::FindTagLinear(uint32_t tag) {
-  return Lookup::FindLinear(Table().First(), tag);
-}
+_DICOMTAG *vtdic::FindTagLinear(uint32_t tag) { return Lookup::FindLinear(Table().First(), tag); }

@@ -58,8 +58,7 @@ unsigned int V_DicomSetNameUID(_DICOMUID *entry, const char *name) {
 
 unsigned int V_DicomDefaultIOD(void) { return VDicomIOD::Default(); }
 _DICOMIOD *V_DicomInsertIOD(_DICOMIOD *parent, unsigned int asChild, uint32_t code,
-                            const char *name, char kind, uint16_t usage,
-                            const char *description) {
+                            const char *name, char kind, uint16_t usage, const char *description) {
   return VDicomIOD::Insert(parent, asChild, code, name, kind, usage, description);
 }
 _DICOMIOD *V_DicomDeleteIOD(_DICOMIOD *node) { return VDicomIOD::Delete(node); }
@@ -151,26 +150,24 @@ tagDICOMCONTEXTGROUP *V_DicomGetCodedConceptGroup(tagDICOMCODEDCONCEPT *codedCon
 uint32_t V_DicomGetCountCodedConcept(tagDICOMCONTEXTGROUP *group) {
   return VDicomContextGroup::GetCountCodedConcept(group);
 }
-tagDICOMCODEDCONCEPT *V_DicomFindCodedConcept(tagDICOMCONTEXTGROUP *group,
-                                              const char *designator, const char *value) {
+tagDICOMCODEDCONCEPT *V_DicomFindCodedConcept(tagDICOMCONTEXTGROUP *group, const char *designator,
+                                              const char *value) {
   return VDicomContextGroup::FindCodedConcept(group, designator, value);
 }
-tagDICOMCODEDCONCEPT *V_DicomFindIndexCodedConcept(tagDICOMCONTEXTGROUP *group,
-                                                   uint32_t index) {
+tagDICOMCODEDCONCEPT *V_DicomFindIndexCodedConcept(tagDICOMCONTEXTGROUP *group, uint32_t index) {
   return VDicomContextGroup::FindIndexCodedConcept(group, index);
 }
 unsigned int V_DicomSetCodedConceptCodeMeaning(tagDICOMCODEDCONCEPT *codedConcept,
                                                const char *meaning) {
   return VDicomContextGroup::SetCodeMeaning(codedConcept, meaning);
 }
-tagDICOMCODEDCONCEPT *V_DicomInsertCodedConcept(tagDICOMCONTEXTGROUP *group,
-                                                const char *designator,
+tagDICOMCODEDCONCEPT *V_DicomInsertCodedConcept(tagDICOMCONTEXTGROUP *group, const char *designator,
                                                 const char *schemeVersion, const char *value,
                                                 const char *meaning,
                                                 const _VALUEDATETIME *localVersion,
                                                 const char *creatorUID, uint16_t flags) {
-  return VDicomContextGroup::InsertCodedConcept(group, designator, schemeVersion, value,
-                                                meaning, localVersion, creatorUID, flags);
+  return VDicomContextGroup::InsertCodedConcept(group, designator, schemeVersion, value, meaning,
+                                                localVersion, creatorUID, flags);
 }
 tagDICOMCODEDCONCEPT *V_DicomDeleteCodedConcept(tagDICOMCODEDCONCEPT *codedConcept) {
   return VDicomContextGroup::DeleteCodedConcept(codedConcept);

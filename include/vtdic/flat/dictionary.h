@@ -30,9 +30,8 @@ VTDIC_FLAT unsigned int V_DicomSetNameVR(_DICOMVR *entry, const char *name);
 
 /* VDicomTag */
 VTDIC_FLAT unsigned int V_DicomDefaultTag(void);
-VTDIC_FLAT _DICOMTAG *V_DicomInsertTag(uint32_t code, uint32_t mask, const char *name,
-                                       uint16_t vr, uint32_t vmMin, uint32_t vmMax,
-                                       uint32_t vmStep);
+VTDIC_FLAT _DICOMTAG *V_DicomInsertTag(uint32_t code, uint32_t mask, const char *name, uint16_t vr,
+                                       uint32_t vmMin, uint32_t vmMax, uint32_t vmStep);
 VTDIC_FLAT _DICOMTAG *V_DicomDeleteTag(_DICOMTAG *entry);
 VTDIC_FLAT void V_DicomResetTag(void);
 VTDIC_FLAT _DICOMTAG *V_DicomGetFirstTag(void);
@@ -94,8 +93,7 @@ VTDIC_FLAT tagDICOMCONTEXTGROUP *V_DicomGetPrevContextGroup(tagDICOMCONTEXTGROUP
 VTDIC_FLAT uint32_t V_DicomGetCountContextGroup(void);
 VTDIC_FLAT tagDICOMCONTEXTGROUP *V_DicomFindContextGroup(const char *identifier);
 VTDIC_FLAT tagDICOMCONTEXTGROUP *V_DicomFindIndexContextGroup(uint32_t index);
-VTDIC_FLAT tagDICOMCONTEXTGROUP *V_DicomInsertContextGroup(const char *identifier,
-                                                           const char *name,
+VTDIC_FLAT tagDICOMCONTEXTGROUP *V_DicomInsertContextGroup(const char *identifier, const char *name,
                                                            unsigned int extensible,
                                                            const _VALUEDATETIME *version,
                                                            uint16_t flags);
@@ -109,8 +107,7 @@ VTDIC_FLAT tagDICOMCODEDCONCEPT *V_DicomGetPrevCodedConcept(tagDICOMCODEDCONCEPT
 VTDIC_FLAT tagDICOMCONTEXTGROUP *V_DicomGetCodedConceptGroup(tagDICOMCODEDCONCEPT *codedConcept);
 VTDIC_FLAT uint32_t V_DicomGetCountCodedConcept(tagDICOMCONTEXTGROUP *group);
 VTDIC_FLAT tagDICOMCODEDCONCEPT *V_DicomFindCodedConcept(tagDICOMCONTEXTGROUP *group,
-                                                         const char *designator,
-                                                         const char *value);
+                                                         const char *designator, const char *value);
 VTDIC_FLAT tagDICOMCODEDCONCEPT *V_DicomFindIndexCodedConcept(tagDICOMCONTEXTGROUP *group,
                                                               uint32_t index);
 VTDIC_FLAT unsigned int V_DicomSetCodedConceptCodeMeaning(tagDICOMCODEDCONCEPT *codedConcept,
@@ -118,11 +115,9 @@ VTDIC_FLAT unsigned int V_DicomSetCodedConceptCodeMeaning(tagDICOMCODEDCONCEPT *
 VTDIC_FLAT tagDICOMCODEDCONCEPT *V_DicomInsertCodedConcept(tagDICOMCONTEXTGROUP *group,
                                                            const char *designator,
                                                            const char *schemeVersion,
-                                                           const char *value,
-                                                           const char *meaning,
+                                                           const char *value, const char *meaning,
                                                            const _VALUEDATETIME *localVersion,
-                                                           const char *creatorUID,
-                                                           uint16_t flags);
+                                                           const char *creatorUID, uint16_t flags);
 VTDIC_FLAT tagDICOMCODEDCONCEPT *V_DicomDeleteCodedConcept(tagDICOMCODEDCONCEPT *codedConcept);
 VTDIC_FLAT unsigned int V_DicomExistsCodedConcept(tagDICOMCODEDCONCEPT *codedConcept);
 
