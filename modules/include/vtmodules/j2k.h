@@ -58,7 +58,7 @@ typedef struct _tagFILEJ2KOPTIONS {
   uint32_t reserved16;
   uint32_t reserved17;
   uint32_t reserved18;
-  uint32_t decompositionLevels; /* wavelet levels; fewer on images too small for them */
+  uint32_t decompositionLevels; /* wavelet levels */
   uint32_t progressionOrder;    /* 0 LRCP, 1 RLCP, 2 RPCL, 3 PCRL, 4 CPRL */
   uint32_t codeBlockWidth;
   uint32_t codeBlockHeight;
