@@ -6,12 +6,11 @@
 #include "encoder_parameters.h"
 #include "memory_stream.h"
 #include "sample_format.h"
+#include "stream_header.h"
 
 namespace vtj2k {
 
 namespace {
-
-constexpr uint64_t kGridEnd = 0xFFFFFFFFu; // grid coordinates are 32-bit
 
 // An image whose planes are filled from the bitmap; null when OpenJPEG cannot allocate.
 ImageHandle makeImage(const BitmapLayout &layout, bool isSigned,
@@ -75,8 +74,13 @@ int encodeBitmap(const BitmapLayout &layout, bool isSigned, const _tagFILEJ2KOPT
       result != VTJ2K_OK) {
     return result;
   }
-  if (options.imageOffsetX + uint64_t{layout.width} > kGridEnd ||
-      options.imageOffsetY + uint64_t{layout.height} > kGridEnd) {
+  // Offsets and sizes are below 2^31 (checked above and by the layout), so the image ends on the
+  // 32-bit grid. The decoder refuses streams with more tiles than the limit; never write one.
+  const uint32_t endX = options.imageOffsetX + layout.width;
+  const uint32_t endY = options.imageOffsetY + layout.height;
+  const uint64_t tiles = tileCount(endX, endY, options.tileOffsetX, options.tileOffsetY,
+                                   options.tileWidth, options.tileHeight);
+  if (tiles > tileLimit(uint64_t{layout.width} * layout.height)) {
     return VTJ2K_ERROR_OPTIONS;
   }
   ImageHandle image = makeImage(layout, isSigned, options);

@@ -1,5 +1,6 @@
 #include "stream_header.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <vtmodules/j2k.h>
@@ -23,6 +24,9 @@ uint64_t be64(const uint8_t *p) { return uint64_t{be32(p)} << 32 | be32(p + 4); 
 uint64_t tilesAlong(uint32_t end, uint32_t tileOrigin, uint32_t tileSize) {
   return (uint64_t{end} - tileOrigin + tileSize - 1) / tileSize;
 }
+
+constexpr uint64_t kMinTileSamples = 1024;
+constexpr uint64_t kFreeTiles = 64;
 
 // The contents of the first top-level 'jp2c' box of a JP2 file, or null.
 const uint8_t *findJp2Codestream(const uint8_t *bytes, size_t size, size_t &codestreamSize) {
@@ -53,6 +57,16 @@ const uint8_t *findJp2Codestream(const uint8_t *bytes, size_t size, size_t &code
 }
 
 } // namespace
+
+uint64_t tileLimit(uint64_t samples) {
+  const uint64_t limit = std::max(kFreeTiles, samples / kMinTileSamples);
+  return std::min<uint64_t>(limit, kMaxTiles);
+}
+
+uint64_t tileCount(uint32_t endX, uint32_t endY, uint32_t tileOriginX, uint32_t tileOriginY,
+                   uint32_t tileWidth, uint32_t tileHeight) {
+  return tilesAlong(endX, tileOriginX, tileWidth) * tilesAlong(endY, tileOriginY, tileHeight);
+}
 
 int readStreamHeader(const uint8_t *bytes, size_t size, StreamHeader &header) {
   header = StreamHeader{};
@@ -89,8 +103,8 @@ int readStreamHeader(const uint8_t *bytes, size_t size, StreamHeader &header) {
       ytosiz > yosiz || uint64_t{xtosiz} + xtsiz <= xosiz || uint64_t{ytosiz} + ytsiz <= yosiz) {
     return VTJ2K_ERROR_STREAM;
   }
-  const uint64_t tiles = tilesAlong(xsiz, xtosiz, xtsiz) * tilesAlong(ysiz, ytosiz, ytsiz);
-  if (tiles > kMaxTiles) {
+  const uint64_t tiles = tileCount(xsiz, ysiz, xtosiz, ytosiz, xtsiz, ytsiz);
+  if (tiles > tileLimit(uint64_t{xsiz - xosiz} * (ysiz - yosiz))) {
     return VTJ2K_ERROR_STREAM;
   }
   header.width = xsiz - xosiz;
