@@ -62,7 +62,8 @@ template <typename Work> void report(const char *what, int repeats, Work work) {
       std::exit(1);
     }
     times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::sort(times.begin(), times.end());
   std::printf("%s min_ms=%.2f median_ms=%.2f\n", what, times.front(), times[times.size() / 2]);
@@ -72,16 +73,16 @@ template <typename Work> void report(const char *what, int repeats, Work work) {
 
 int main(int argc, char **argv) {
   if (argc < 10) {
-    std::fprintf(stderr, "usage: %s encode|decode IN W H COMPONENTS DEPTH OUT REPEATS THREADS "
-                         "[RATIO]\n",
+    std::fprintf(stderr,
+                 "usage: %s encode|decode IN W H COMPONENTS DEPTH OUT REPEATS THREADS "
+                 "[RATIO]\n",
                  argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
-  const Frame frame{static_cast<uint32_t>(std::atoi(argv[3])),
-                    static_cast<uint32_t>(std::atoi(argv[4])),
-                    static_cast<uint32_t>(std::atoi(argv[5])),
-                    static_cast<uint32_t>(std::atoi(argv[6]))};
+  const Frame frame{
+      static_cast<uint32_t>(std::atoi(argv[3])), static_cast<uint32_t>(std::atoi(argv[4])),
+      static_cast<uint32_t>(std::atoi(argv[5])), static_cast<uint32_t>(std::atoi(argv[6]))};
   const char *out = argv[7];
   const int repeats = std::max(1, std::atoi(argv[8]));
   const int threads = std::atoi(argv[9]);

@@ -63,8 +63,7 @@ TEST_F(BitmapConventions, BottomUpRowsStartAtTheEndOfTheBlock) {
   for (uint32_t row = 0; row < 3; ++row) { // memory row 0 is the image's bottom row
     bitmap.pixels[row * bitmap.record.bytesPerLine] = static_cast<uint8_t>(10 + row);
   }
-  EXPECT_EQ(peerDecoded(bitmap, 8, like(1, 3, 1, 8, false)),
-            (std::vector<int32_t>{12, 11, 10}));
+  EXPECT_EQ(peerDecoded(bitmap, 8, like(1, 3, 1, 8, false)), (std::vector<int32_t>{12, 11, 10}));
 
   std::vector<uint8_t> stream = encode(bitmap, 8, false, losslessOptions()).bytes;
   TestBitmap topDown(1, 3, 8);
@@ -111,8 +110,7 @@ TEST_F(BitmapConventions, SamplesAboveALowBit) {
   for (uint32_t i = 0; i < 3; ++i) {
     putWord(bitmap, 0, i, words[i]);
   }
-  EXPECT_EQ(peerDecoded(bitmap, 12, like(3, 1, 1, 12, false)),
-            (std::vector<int32_t>{4095, 1, 0}));
+  EXPECT_EQ(peerDecoded(bitmap, 12, like(3, 1, 1, 12, false)), (std::vector<int32_t>{4095, 1, 0}));
 
   std::vector<uint8_t> stream = encode(bitmap, 12, false, losslessOptions()).bytes;
   TestBitmap back(3, 1, 16);

@@ -40,8 +40,8 @@ TEST_F(DamagedStream, TruncatedStreamsFail) {
   ASSERT_GT(stream.size(), 200u);
   // Inside SOC/SIZ, inside the rest of the main header, inside the tile data, and short of the
   // end-of-codestream marker.
-  for (size_t keep : {size_t{0}, size_t{1}, size_t{10}, size_t{50}, size_t{120},
-                      stream.size() / 2, stream.size() - 3}) {
+  for (size_t keep : {size_t{0}, size_t{1}, size_t{10}, size_t{50}, size_t{120}, stream.size() / 2,
+                      stream.size() - 3}) {
     SCOPED_TRACE(keep);
     bool untouched = false;
     const std::vector<uint8_t> cut(stream.begin(), stream.begin() + static_cast<long>(keep));
@@ -78,13 +78,12 @@ TEST_F(DamagedStream, ImpossibleMainHeadersAreRefused) {
     std::vector<uint8_t> bytes;
   };
   // SIZ starts after SOC: marker at 2, Lsiz at 4, Xsiz at 8, XTsiz at 24, Csiz at 42.
-  for (const Edit &e : {Edit{"huge width", 8, {0x7F, 0xFF, 0xFF, 0xFF}},
-                        Edit{"one-pixel tiles", 24, {0, 0, 0, 1, 0, 0, 0, 1}},
-                        Edit{"tiles too small for the image", 24, {0, 0, 0, 8, 0, 0, 0, 8}},
-                        Edit{"no components", 42, {0, 0}},
-                        Edit{"length not matching the components", 4, {0, 44}},
-                        Edit{"no SIZ marker", 2, {0xFF, 0x52}},
-                        Edit{"precision 39", 44, {0x26}}}) {
+  for (const Edit &e :
+       {Edit{"huge width", 8, {0x7F, 0xFF, 0xFF, 0xFF}},
+        Edit{"one-pixel tiles", 24, {0, 0, 0, 1, 0, 0, 0, 1}},
+        Edit{"tiles too small for the image", 24, {0, 0, 0, 8, 0, 0, 0, 8}},
+        Edit{"no components", 42, {0, 0}}, Edit{"length not matching the components", 4, {0, 44}},
+        Edit{"no SIZ marker", 2, {0xFF, 0x52}}, Edit{"precision 39", 44, {0x26}}}) {
     SCOPED_TRACE(e.what);
     std::vector<uint8_t> edited = stream;
     std::copy(e.bytes.begin(), e.bytes.end(), edited.begin() + static_cast<long>(e.offset));
@@ -116,6 +115,15 @@ TEST_F(DamagedStream, CorruptBytesNeverReachOutsideTheBitmap) {
     }
   }
   EXPECT_GT(failures, 0); // many of them break the syntax
+}
+
+// DICOM pads a fragment of odd length with a zero byte after the end-of-codestream marker.
+TEST_F(DamagedStream, PaddingAfterTheEndMarkerIsIgnored) {
+  std::vector<uint8_t> padded = stream;
+  padded.push_back(0);
+  Samples decoded;
+  ASSERT_EQ(decodeAs(padded, samples, decoded), VTJ2K_OK);
+  EXPECT_EQ(decoded.values, samples.values);
 }
 
 } // namespace

@@ -15,8 +15,7 @@ namespace j2ktest {
 
 namespace {
 
-Samples blank(uint32_t width, uint32_t height, uint32_t components, uint32_t depth,
-              bool isSigned) {
+Samples blank(uint32_t width, uint32_t height, uint32_t components, uint32_t depth, bool isSigned) {
   Samples s;
   s.width = width;
   s.height = height;
@@ -73,8 +72,7 @@ Samples smoothSamples(uint32_t width, uint32_t height, uint32_t components, uint
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
       for (uint32_t c = 0; c < components; ++c) {
-        const double wave =
-            std::sin(x * 0.05 + c) * std::cos(y * 0.07) * 0.4 + 0.5 + grain(random);
+        const double wave = std::sin(x * 0.05 + c) * std::cos(y * 0.07) * 0.4 + 0.5 + grain(random);
         s.at(x, y, c) = static_cast<int32_t>(std::lround(std::clamp(wave, 0.0, 1.0) * top));
       }
     }
@@ -102,8 +100,8 @@ TestBitmap::TestBitmap(uint32_t width, uint32_t height, int32_t bitsPerPixel, in
 }
 
 TestBitmap::TestBitmap(const Samples &samples, int32_t colorOrder)
-    : TestBitmap(samples.width, samples.height,
-                 bitmapBitsFor(samples.components, samples.depth), colorOrder) {
+    : TestBitmap(samples.width, samples.height, bitmapBitsFor(samples.components, samples.depth),
+                 colorOrder) {
   store(samples);
 }
 
@@ -183,8 +181,8 @@ Encoded encode(const TestBitmap &bitmap, int32_t bitsPerPixel, bool isSigned,
 
 Encoded encodeLossless(const Samples &samples) {
   const TestBitmap bitmap(samples);
-  return encode(bitmap, static_cast<int32_t>(samples.depth * samples.components),
-                samples.isSigned, losslessOptions());
+  return encode(bitmap, static_cast<int32_t>(samples.depth * samples.components), samples.isSigned,
+                losslessOptions());
 }
 
 int decode(const std::vector<uint8_t> &bytes, TestBitmap &bitmap, int32_t bitsPerPixel,
@@ -208,8 +206,7 @@ int decode(const std::vector<uint8_t> &bytes, TestBitmap &bitmap, int32_t bitsPe
 
 int decodeAs(const std::vector<uint8_t> &bytes, const Samples &like, Samples &decoded) {
   TestBitmap bitmap(like.width, like.height, bitmapBitsFor(like.components, like.depth));
-  const int result =
-      decode(bytes, bitmap, static_cast<int32_t>(like.depth * like.components));
+  const int result = decode(bytes, bitmap, static_cast<int32_t>(like.depth * like.components));
   decoded = bitmap.load(like.depth, like.isSigned);
   return result;
 }
@@ -325,7 +322,8 @@ std::vector<uint8_t> readFile(const std::filesystem::path &file) {
 
 void writeFile(const std::filesystem::path &file, const std::vector<uint8_t> &bytes) {
   std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace j2ktest

@@ -16,6 +16,10 @@ struct LossyCase {
   double minPsnr; // dB, against the depth's peak value; the grain alone is at about 40 dB
 };
 
+void PrintTo(const LossyCase &c, std::ostream *os) {
+  *os << c.components << " x " << c.depth << " bits at ratio " << c.ratio;
+}
+
 class Lossy : public testing::TestWithParam<LossyCase> {};
 
 TEST_P(Lossy, MeetsTheRatioWithinTheErrorBound) {

@@ -26,8 +26,7 @@ TEST_F(GrowableFile, OpensOnlyTheMemoryFileName) {
 
 TEST_F(GrowableFile, GrowsInWholeStepsAndTrimsOnClose) {
   MemoryFile file(record);
-  ASSERT_EQ(file.open(VTJ2K_MEMORY_FILE_NAME, MemoryFile::kOpenTruncate),
-            VTJ2K_MEMORY_FILE_HANDLE);
+  ASSERT_EQ(file.open(VTJ2K_MEMORY_FILE_NAME, MemoryFile::kOpenTruncate), VTJ2K_MEMORY_FILE_HANDLE);
   const std::vector<uint8_t> chunk(40000, 0xAB);
   EXPECT_EQ(file.write(chunk.data(), 10), 10);
   EXPECT_EQ(record.capacity, VTJ2K_MEMORY_FILE_GROWTH);
@@ -44,8 +43,7 @@ TEST_F(GrowableFile, OpeningForWritingEmptiesAndNothingWrittenFreesTheBlock) {
   record.data = static_cast<uint8_t *>(std::malloc(100));
   record.length = record.capacity = 100;
   MemoryFile file(record);
-  ASSERT_EQ(file.open(VTJ2K_MEMORY_FILE_NAME, MemoryFile::kOpenTruncate),
-            VTJ2K_MEMORY_FILE_HANDLE);
+  ASSERT_EQ(file.open(VTJ2K_MEMORY_FILE_NAME, MemoryFile::kOpenTruncate), VTJ2K_MEMORY_FILE_HANDLE);
   EXPECT_EQ(record.length, 0u);
   file.close();
   EXPECT_EQ(record.data, nullptr);
@@ -54,8 +52,7 @@ TEST_F(GrowableFile, OpeningForWritingEmptiesAndNothingWrittenFreesTheBlock) {
 
 TEST_F(GrowableFile, SeekFromEachOriginAndPastTheEndLeavesZeros) {
   MemoryFile file(record);
-  ASSERT_EQ(file.open(VTJ2K_MEMORY_FILE_NAME, MemoryFile::kOpenTruncate),
-            VTJ2K_MEMORY_FILE_HANDLE);
+  ASSERT_EQ(file.open(VTJ2K_MEMORY_FILE_NAME, MemoryFile::kOpenTruncate), VTJ2K_MEMORY_FILE_HANDLE);
   ASSERT_EQ(file.write("abcdef", 6), 6);
   EXPECT_EQ(file.seek(2, MemoryFile::Origin::Start), 2);
   EXPECT_EQ(file.seek(1, MemoryFile::Origin::Position), 3);
@@ -79,8 +76,7 @@ TEST(FixedFile, RefusesToGrowAndKeepsTheCallersBlock) {
   uint8_t block[16] = {};
   VTJ2K_MEMORY_FILE record{block, 0, sizeof block, 0};
   MemoryFile file(record);
-  ASSERT_EQ(file.open(VTJ2K_MEMORY_FILE_NAME, MemoryFile::kOpenTruncate),
-            VTJ2K_MEMORY_FILE_HANDLE);
+  ASSERT_EQ(file.open(VTJ2K_MEMORY_FILE_NAME, MemoryFile::kOpenTruncate), VTJ2K_MEMORY_FILE_HANDLE);
   EXPECT_EQ(file.write("0123456789", 10), 10);
   EXPECT_FALSE(file.growthRefused());
   EXPECT_EQ(file.write("0123456789", 10), VTJ2K_ERROR_NO_GROWTH);

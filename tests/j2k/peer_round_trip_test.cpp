@@ -13,6 +13,11 @@ struct PeerCase {
   uint32_t components;
 };
 
+void PrintTo(const PeerCase &c, std::ostream *os) {
+  *os << c.depth << (c.isSigned ? "-bit signed, " : "-bit unsigned, ") << c.components
+      << " component(s)";
+}
+
 std::string caseName(const testing::TestParamInfo<PeerCase> &info) {
   return std::to_string(info.param.depth) + (info.param.isSigned ? "bitSigned" : "bitUnsigned") +
          (info.param.components == 3 ? "Colour" : "Gray");
@@ -34,8 +39,7 @@ TEST_P(PeerRoundTrip, OurStreamDecodedByOpjDecompress) {
   ASSERT_EQ(encoded.result, VTJ2K_OK);
   writeFile(dir / "ours.j2k", encoded.bytes);
   const auto decoded = dir / ("peer" + peerExtension(samples));
-  ASSERT_EQ(run("opj_decompress -i " + (dir / "ours.j2k").string() + " -o " + decoded.string()),
-            0);
+  ASSERT_EQ(run("opj_decompress -i " + (dir / "ours.j2k").string() + " -o " + decoded.string()), 0);
   EXPECT_EQ(readPeerImage(decoded, samples).values, samples.values);
 }
 
@@ -44,9 +48,9 @@ TEST_P(PeerRoundTrip, OpjCompressStreamDecodedByUs) {
   const auto input = dir / ("input" + peerExtension(samples));
   writePeerImage(input, samples);
   const std::string raw = samples.isSigned ? " -F " + peerRawFormat(samples) : "";
-  ASSERT_EQ(run("opj_compress -n 5 -i " + input.string() + raw + " -o " +
-                (dir / "peer.j2k").string()),
-            0);
+  ASSERT_EQ(
+      run("opj_compress -n 5 -i " + input.string() + raw + " -o " + (dir / "peer.j2k").string()),
+      0);
   Samples decoded;
   int32_t isSigned = -1;
   TestBitmap bitmap(samples.width, samples.height,

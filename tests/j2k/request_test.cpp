@@ -41,23 +41,39 @@ TEST(Requests, SpoiledSaveRequestsAreRefused) {
       {"no options", [](SaveSetup &s) { s.request.options = nullptr; }, VTJ2K_ERROR_INCOMPLETE},
       {"no pixels", [](SaveSetup &s) { s.bitmap.record.pixels = nullptr; }, VTJ2K_ERROR_INCOMPLETE},
       {"other file", [](SaveSetup &s) { s.request.fileName = "x.j2k"; }, VTJ2K_ERROR_FILE},
-      {"bitmap record size", [](SaveSetup &s) { s.bitmap.record.size = 164; }, VTJ2K_ERROR_ARGUMENT},
-      {"pixel block too small", [](SaveSetup &s) { s.request.pixelBytes -= 1; }, VTJ2K_ERROR_LAYOUT},
-      {"rows too short", [](SaveSetup &s) { s.bitmap.record.bytesPerLine = 124; }, VTJ2K_ERROR_LAYOUT},
+      {"bitmap record size", [](SaveSetup &s) { s.bitmap.record.size = 164; },
+       VTJ2K_ERROR_ARGUMENT},
+      {"pixel block too small", [](SaveSetup &s) { s.request.pixelBytes -= 1; },
+       VTJ2K_ERROR_LAYOUT},
+      {"rows too short", [](SaveSetup &s) { s.bitmap.record.bytesPerLine = 124; },
+       VTJ2K_ERROR_LAYOUT},
       {"no width", [](SaveSetup &s) { s.bitmap.record.width = 0; }, VTJ2K_ERROR_LAYOUT},
       {"negative height", [](SaveSetup &s) { s.bitmap.record.height = -80; }, VTJ2K_ERROR_LAYOUT},
-      {"32-bit bitmap", [](SaveSetup &s) { s.bitmap.record.bitsPerPixel = 32; }, VTJ2K_ERROR_LAYOUT},
+      {"32-bit bitmap", [](SaveSetup &s) { s.bitmap.record.bitsPerPixel = 32; },
+       VTJ2K_ERROR_LAYOUT},
       {"9 bits in bytes", [](SaveSetup &s) { s.request.bitsPerPixel = 9; }, VTJ2K_ERROR_LAYOUT},
       {"no bits", [](SaveSetup &s) { s.request.bitsPerPixel = 0; }, VTJ2K_ERROR_LAYOUT},
       {"options size", [](SaveSetup &s) { s.options.size = 136; }, VTJ2K_ERROR_OPTIONS},
-      {"compression control", [](SaveSetup &s) { s.options.compressionControl = 4; }, VTJ2K_ERROR_OPTIONS},
-      {"code block 128x64", [](SaveSetup &s) { s.options.codeBlockWidth = 128; }, VTJ2K_ERROR_OPTIONS},
+      {"compression control", [](SaveSetup &s) { s.options.compressionControl = 4; },
+       VTJ2K_ERROR_OPTIONS},
+      {"code block 128x64", [](SaveSetup &s) { s.options.codeBlockWidth = 128; },
+       VTJ2K_ERROR_OPTIONS},
       {"code block 48", [](SaveSetup &s) { s.options.codeBlockHeight = 48; }, VTJ2K_ERROR_OPTIONS},
-      {"tiles below the levels", [](SaveSetup &s) { s.options.tileWidth = 63; }, VTJ2K_ERROR_OPTIONS},
-      {"tile grid after the image", [](SaveSetup &s) { s.options.tileOffsetX = 1; }, VTJ2K_ERROR_OPTIONS},
-      {"tile width past int", [](SaveSetup &s) { s.options.tileWidth = 0x80000000u; }, VTJ2K_ERROR_OPTIONS},
-      {"image far out on the grid", [](SaveSetup &s) { s.options.imageOffsetX = s.options.tileOffsetX = 0x7FFFFFFF; }, VTJ2K_ERROR_ENCODE},
-      {"tiles too small for the image", [](SaveSetup &s) { s.options.tileWidth = s.options.tileHeight = 2; s.options.decompositionLevels = 0; }, VTJ2K_ERROR_OPTIONS},
+      {"tiles below the levels", [](SaveSetup &s) { s.options.tileWidth = 63; },
+       VTJ2K_ERROR_OPTIONS},
+      {"tile grid after the image", [](SaveSetup &s) { s.options.tileOffsetX = 1; },
+       VTJ2K_ERROR_OPTIONS},
+      {"tile width past int", [](SaveSetup &s) { s.options.tileWidth = 0x80000000u; },
+       VTJ2K_ERROR_OPTIONS},
+      {"image far out on the grid",
+       [](SaveSetup &s) { s.options.imageOffsetX = s.options.tileOffsetX = 0x7FFFFFFF; },
+       VTJ2K_ERROR_ENCODE},
+      {"tiles too small for the image",
+       [](SaveSetup &s) {
+         s.options.tileWidth = s.options.tileHeight = 2;
+         s.options.decompositionLevels = 0;
+       },
+       VTJ2K_ERROR_OPTIONS},
       {"negative quality", [](SaveSetup &s) { s.request.quality = -1; }, VTJ2K_ERROR_ARGUMENT},
   };
   for (const Case &c : cases) {
@@ -91,12 +107,15 @@ TEST(Requests, SpoiledLoadRequestsAreRefused) {
   };
   const Case cases[] = {
       {"valid", [](VTJ2K_LOAD_REQUEST &) {}, VTJ2K_OK},
-      {"request size", [](VTJ2K_LOAD_REQUEST &r) { r.size = VTJ2K_SAVE_REQUEST_SIZE; }, VTJ2K_ERROR_INCOMPLETE},
+      {"request size", [](VTJ2K_LOAD_REQUEST &r) { r.size = VTJ2K_SAVE_REQUEST_SIZE; },
+       VTJ2K_ERROR_INCOMPLETE},
       {"no bitmap", [](VTJ2K_LOAD_REQUEST &r) { r.bitmap = nullptr; }, VTJ2K_ERROR_INCOMPLETE},
       {"other file", [](VTJ2K_LOAD_REQUEST &r) { r.fileName = "DUMMY2"; }, VTJ2K_ERROR_FILE},
-      {"length past capacity", [](VTJ2K_LOAD_REQUEST &r) { r.file.capacity -= 1; }, VTJ2K_ERROR_ARGUMENT},
+      {"length past capacity", [](VTJ2K_LOAD_REQUEST &r) { r.file.capacity -= 1; },
+       VTJ2K_ERROR_ARGUMENT},
       {"empty file", [](VTJ2K_LOAD_REQUEST &r) { r.file.length = 0; }, VTJ2K_ERROR_STREAM},
-      {"pixel block too small", [](VTJ2K_LOAD_REQUEST &r) { r.pixelBytes = 16 * 8 - 1; }, VTJ2K_ERROR_LAYOUT},
+      {"pixel block too small", [](VTJ2K_LOAD_REQUEST &r) { r.pixelBytes = 16 * 8 - 1; },
+       VTJ2K_ERROR_LAYOUT},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,8 +132,8 @@ TEST(Requests, TinyAndIncompressibleImagesRoundTrip) {
     uint32_t width, height;
     bool noise;
   };
-  for (const Size &size : {Size{1, 1, false}, Size{2, 3, false}, Size{3, 2, true},
-                           Size{97, 61, true}}) {
+  for (const Size &size :
+       {Size{1, 1, false}, Size{2, 3, false}, Size{3, 2, true}, Size{97, 61, true}}) {
     for (uint32_t components : {1u, 3u}) {
       for (uint32_t depth : {8u, 12u, 16u}) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " c" +

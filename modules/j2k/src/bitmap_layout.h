@@ -16,11 +16,11 @@ struct BitmapLayout {
   uint32_t width = 0;
   uint32_t height = 0;
   bool topDown = true;
-  uint32_t components = 0;     // 1 (gray) or 3 (colour)
-  uint32_t bytesPerSample = 0; // 1 or 2 (little-endian words)
-  uint32_t depth = 0;          // most bits of one sample
-  uint32_t lowBit = 0;         // first valid bit of a word
-  bool offsetBinary = false;   // signed samples have their top valid bit inverted
+  uint32_t components = 0;               // 1 (gray) or 3 (colour)
+  uint32_t bytesPerSample = 0;           // 1 or 2 (little-endian words)
+  uint32_t depth = 0;                    // most bits of one sample
+  uint32_t lowBit = 0;                   // first valid bit of a word
+  bool offsetBinary = false;             // signed samples have their top valid bit inverted
   uint32_t componentByte[3] = {0, 0, 0}; // byte of red, green, blue (or gray) within a pixel
 
   uint32_t bytesPerPixel() const { return components * bytesPerSample; }

@@ -26,8 +26,8 @@ bool decodedFits(const opj_image_t &image, const BitmapLayout &layout) {
   }
   for (uint32_t c = 0; c < image.numcomps; ++c) {
     const opj_image_comp_t &comp = image.comps[c];
-    if (comp.data == nullptr || comp.w != layout.width || comp.h != layout.height ||
-        comp.dx != 1 || comp.dy != 1 || comp.prec < 1 || comp.prec > layout.depth) {
+    if (comp.data == nullptr || comp.w != layout.width || comp.h != layout.height || comp.dx != 1 ||
+        comp.dy != 1 || comp.prec < 1 || comp.prec > layout.depth) {
       return false;
     }
   }

@@ -39,8 +39,8 @@ ImageHandle makeImage(const BitmapLayout &layout, bool isSigned,
 }
 
 template <typename Load>
-void readComponent(opj_image_comp_t &comp, const BitmapLayout &layout, uint32_t byte,
-                   bool isSigned, Load load) {
+void readComponent(opj_image_comp_t &comp, const BitmapLayout &layout, uint32_t byte, bool isSigned,
+                   Load load) {
   const SampleFormat format(layout, layout.depth, isSigned);
   const uint32_t step = layout.bytesPerPixel();
   for (uint32_t y = 0; y < layout.height; ++y) {
@@ -74,8 +74,9 @@ int encodeBitmap(const BitmapLayout &layout, bool isSigned, const _tagFILEJ2KOPT
       result != VTJ2K_OK) {
     return result;
   }
-  // Offsets and sizes are below 2^31 (checked above and by the layout), so the image ends on the
-  // 32-bit grid. The decoder refuses streams with more tiles than the limit; never write one.
+  // Offsets and sizes are below 2^31 (checked with the parameters and by the layout), so the image
+  // ends on the 32-bit grid. The decoder refuses streams with more tiles than the limit; never
+  // write one.
   const uint32_t endX = options.imageOffsetX + layout.width;
   const uint32_t endY = options.imageOffsetY + layout.height;
   const uint64_t tiles = tileCount(endX, endY, options.tileOffsetX, options.tileOffsetY,

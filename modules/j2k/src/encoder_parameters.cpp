@@ -13,10 +13,9 @@ bool fitsInt(uint32_t value) { return value <= uint32_t{std::numeric_limits<int>
 
 int makeEncoderParameters(const _tagFILEJ2KOPTIONS &options, int32_t quality, uint32_t components,
                           opj_cparameters_t &parameters) {
-  if (!VtJ2kOptionsValid(&options) || !fitsInt(options.tileWidth) ||
-      !fitsInt(options.tileHeight) || !fitsInt(options.tileOffsetX) ||
-      !fitsInt(options.tileOffsetY) || !fitsInt(options.imageOffsetX) ||
-      !fitsInt(options.imageOffsetY)) {
+  if (!VtJ2kOptionsValid(&options) || !fitsInt(options.tileWidth) || !fitsInt(options.tileHeight) ||
+      !fitsInt(options.tileOffsetX) || !fitsInt(options.tileOffsetY) ||
+      !fitsInt(options.imageOffsetX) || !fitsInt(options.imageOffsetY)) {
     return VTJ2K_ERROR_OPTIONS;
   }
   if (quality < 0) {

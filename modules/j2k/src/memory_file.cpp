@@ -13,8 +13,7 @@ int MemoryFile::open(const char *name, unsigned flags) {
   if (name == nullptr || std::strcmp(name, VTJ2K_MEMORY_FILE_NAME) != 0) {
     return VTJ2K_ERROR_FILE;
   }
-  if (record_.length > record_.capacity ||
-      (record_.data == nullptr && record_.capacity != 0)) {
+  if (record_.length > record_.capacity || (record_.data == nullptr && record_.capacity != 0)) {
     return VTJ2K_ERROR_ARGUMENT;
   }
   writing_ = (flags & kOpenTruncate) != 0;
@@ -48,8 +47,8 @@ bool MemoryFile::reserve(uint64_t bytes) {
   if (!record_.growable || bytes > kMaxLength) {
     return false;
   }
-  uint64_t capacity = (bytes + VTJ2K_MEMORY_FILE_GROWTH - 1) / VTJ2K_MEMORY_FILE_GROWTH *
-                      VTJ2K_MEMORY_FILE_GROWTH;
+  uint64_t capacity =
+      (bytes + VTJ2K_MEMORY_FILE_GROWTH - 1) / VTJ2K_MEMORY_FILE_GROWTH * VTJ2K_MEMORY_FILE_GROWTH;
   if (capacity > kMaxLength) {
     capacity = kMaxLength;
   }

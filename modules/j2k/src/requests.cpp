@@ -52,8 +52,8 @@ int runLoad(VTJ2K_LOAD_REQUEST *request, int threads) {
     return VTJ2K_ERROR_INCOMPLETE;
   }
   BitmapLayout layout;
-  if (int result = describeBitmap(*request->bitmap, request->pixelBytes, request->bitsPerPixel,
-                                  layout);
+  if (int result =
+          describeBitmap(*request->bitmap, request->pixelBytes, request->bitsPerPixel, layout);
       result != VTJ2K_OK) {
     return result;
   }
@@ -77,8 +77,8 @@ int runSave(VTJ2K_SAVE_REQUEST *request, int threads) {
     return VTJ2K_ERROR_INCOMPLETE;
   }
   BitmapLayout layout;
-  if (int result = describeBitmap(*request->bitmap, request->pixelBytes, request->bitsPerPixel,
-                                  layout);
+  if (int result =
+          describeBitmap(*request->bitmap, request->pixelBytes, request->bitsPerPixel, layout);
       result != VTJ2K_OK) {
     return result;
   }

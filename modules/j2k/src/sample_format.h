@@ -15,8 +15,8 @@ public:
   SampleFormat(const BitmapLayout &layout, uint32_t depth, bool isSigned)
       : lowBit_(layout.lowBit), mask_(depth >= 32 ? ~0u : (1u << depth) - 1),
         flip_(isSigned && layout.offsetBinary ? 1u << (depth - 1) : 0),
-        keep_(isSigned && !layout.offsetBinary ? ~0u : mask_), signExtend_(isSigned ? 32 - depth : 0),
-        min_(isSigned ? -(int32_t{1} << (depth - 1)) : 0),
+        keep_(isSigned && !layout.offsetBinary ? ~0u : mask_),
+        signExtend_(isSigned ? 32 - depth : 0), min_(isSigned ? -(int32_t{1} << (depth - 1)) : 0),
         max_(isSigned ? (int32_t{1} << (depth - 1)) - 1 : static_cast<int32_t>(mask_)) {}
 
   // The sample value held by a bitmap byte or word.

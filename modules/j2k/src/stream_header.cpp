@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kMaxComponents = 16384; // Csiz limit of the codestream syntax
 constexpr uint32_t kMaxTiles = 65535;      // tile indices are 16-bit
 constexpr uint32_t kMaxDepth = 38;
-constexpr size_t kSizFixedLength = 38;     // Lsiz without the per-component bytes
+constexpr size_t kSizFixedLength = 38; // Lsiz without the per-component bytes
 constexpr uint8_t kJp2Signature[12] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
 
 uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
@@ -75,7 +75,8 @@ int readStreamHeader(const uint8_t *bytes, size_t size, StreamHeader &header) {
   }
   const uint8_t *cs = bytes;
   size_t csSize = size;
-  if (size >= sizeof kJp2Signature && std::memcmp(bytes, kJp2Signature, sizeof kJp2Signature) == 0) {
+  if (size >= sizeof kJp2Signature &&
+      std::memcmp(bytes, kJp2Signature, sizeof kJp2Signature) == 0) {
     header.jp2 = true;
     cs = findJp2Codestream(bytes, size, csSize);
     if (cs == nullptr) {

@@ -10,15 +10,15 @@
 namespace vtj2k {
 
 struct StreamHeader {
-  bool jp2 = false;        // the codestream sits in a JP2 file
-  uint32_t width = 0;      // of the image area, in reference grid samples
+  bool jp2 = false;   // the codestream sits in a JP2 file
+  uint32_t width = 0; // of the image area, in reference grid samples
   uint32_t height = 0;
   uint32_t components = 0;
   uint32_t tiles = 0;
   uint32_t bitsPerPixel = 0; // sum of the components' depths
   uint32_t maxDepth = 0;     // the deepest component's bits
   bool anySigned = false;
-  bool subsampled = false;   // a component is not sampled at every grid point
+  bool subsampled = false; // a component is not sampled at every grid point
 };
 
 // Most tiles accepted for an image of this many grid samples: OpenJPEG keeps several kilobytes of
