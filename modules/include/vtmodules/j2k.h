@@ -145,8 +145,9 @@ typedef struct VTJ2K_MEMORY_FILE {
    8 bits (one 8-bit sample), 12 and 16 bits (one 16-bit word), 24 bits (three bytes, RGB or BGR),
    48 bits (three words, RGB or BGR). The request's bitsPerPixel is the sum of the sample depths
    (12 for 12-bit gray in a 16-bit bitmap); each sample must fit its byte or word above lowBit.
-   Signed samples are offset-binary when the bitmap carries VTR_BITMAP_SIGNED, as the kernel keeps
-   them, and two's complement otherwise, as a DICOM frame holds them. pixelBytes is the size of the
+   Signed samples (a signed request, or a signed stream on loading) are offset-binary when the
+   bitmap carries VTR_BITMAP_SIGNED, as the kernel keeps them, and two's complement otherwise, as
+   a DICOM frame holds them. pixelBytes is the size of the
    block at bitmap->pixels; it must hold height x bytesPerLine. */
 
 /* fltInfo: reads the stream's main header. */
@@ -164,7 +165,8 @@ typedef struct VTJ2K_INFO_REQUEST {
 
 /* fltLoad: decodes the stream into the bitmap, whose width, height, depth and pixel buffer the
    caller has set. The stream must have exactly the bitmap's size and component count, and no
-   component deeper than bitsPerPixel / components. */
+   component deeper than bitsPerPixel / components. The rows are written only once the whole
+   stream has decoded: after a failure the pixels are as they were. */
 typedef struct VTJ2K_LOAD_REQUEST {
   uint32_t size; /* VTJ2K_LOAD_REQUEST_SIZE */
   const char *fileName;
