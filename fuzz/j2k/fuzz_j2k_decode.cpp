@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint64_t kMaxSamples = 1u << 20; // keeps each input's bitmap and decode small
+constexpr uint64_t kMaxSamples = 1u << 18; // keeps each input's bitmap and decode small
 
 } // namespace
 
