@@ -18,16 +18,17 @@ int checkHeader(const StreamHeader &header, const BitmapLayout &layout) {
   return VTJ2K_OK;
 }
 
-// What OpenJPEG decoded must still be what the header promised: full-size planes of at most the
-// layout's depth, one per bitmap component.
-bool decodedFits(const opj_image_t &image, const BitmapLayout &layout) {
+// OpenJPEG's view of the image must be the one our header reader had (both after its header read,
+// before it allocates for decoding, and after decoding): full-size planes of at most the layout's
+// depth, one per bitmap component, holding data once decoded.
+bool imageFits(const opj_image_t &image, const BitmapLayout &layout, bool decoded) {
   if (image.numcomps != layout.components || image.comps == nullptr) {
     return false;
   }
   for (uint32_t c = 0; c < image.numcomps; ++c) {
     const opj_image_comp_t &comp = image.comps[c];
-    if (comp.data == nullptr || comp.w != layout.width || comp.h != layout.height || comp.dx != 1 ||
-        comp.dy != 1 || comp.prec < 1 || comp.prec > layout.depth) {
+    if ((decoded && comp.data == nullptr) || comp.w != layout.width || comp.h != layout.height ||
+        comp.dx != 1 || comp.dy != 1 || comp.prec < 1 || comp.prec > layout.depth) {
       return false;
     }
   }
@@ -82,11 +83,11 @@ int decodeIntoBitmap(MemoryFile &file, const BitmapLayout &layout, int threads, 
   opj_image_t *decoded = nullptr;
   const bool headerRead = opj_read_header(stream.get(), codec.get(), &decoded);
   ImageHandle image(decoded);
-  if (!headerRead || !image) {
+  if (!headerRead || !image || !imageFits(*image, layout, false)) {
     return VTJ2K_ERROR_STREAM;
   }
   if (!opj_decode(codec.get(), stream.get(), image.get()) ||
-      !opj_end_decompress(codec.get(), stream.get()) || !decodedFits(*image, layout)) {
+      !opj_end_decompress(codec.get(), stream.get()) || !imageFits(*image, layout, true)) {
     return VTJ2K_ERROR_STREAM;
   }
   writeRows(*image, layout);
