@@ -104,5 +104,33 @@ TEST(PeerJp2, Jp2FileFromOpjCompressDecodes) {
   EXPECT_EQ(decoded.values, samples.values);
 }
 
+// The library labels colour streams by the options (YBR_RCT, YBR_ICT): the stream must carry the
+// component transform exactly when the option asks for it, in the wavelet the control selects.
+TEST(PeerDump, ColourTransformAndWaveletFollowTheOptions) {
+  TempDir dir;
+  const TestBitmap bitmap(patternSamples(32, 32, 3, 8, false));
+  struct Case {
+    uint32_t colorTransform, compressionControl;
+    const char *mct, *wavelet; // as opj_dump prints them: qmfbid 1 is 5/3, 0 is 9/7
+  };
+  for (const Case &c : {Case{1, 0, "mct=1", "qmfbid=1"}, Case{0, 0, "mct=0", "qmfbid=1"},
+                        Case{1, 3, "mct=1", "qmfbid=0"}}) {
+    SCOPED_TRACE(std::string(c.mct) + " " + c.wavelet);
+    _tagFILEJ2KOPTIONS options = defaultOptions();
+    options.colorTransform = c.colorTransform;
+    options.compressionControl = c.compressionControl;
+    const Encoded encoded = encode(bitmap, 24, false, options, 10);
+    ASSERT_EQ(encoded.result, VTJ2K_OK);
+    writeFile(dir / "ours.j2k", encoded.bytes);
+    ASSERT_EQ(
+        run("opj_dump -i " + (dir / "ours.j2k").string() + " -o " + (dir / "dump.txt").string()),
+        0);
+    const std::vector<uint8_t> dump = readFile(dir / "dump.txt");
+    const std::string text(dump.begin(), dump.end());
+    EXPECT_NE(text.find(c.mct), std::string::npos) << text;
+    EXPECT_NE(text.find(c.wavelet), std::string::npos) << text;
+  }
+}
+
 } // namespace
 } // namespace j2ktest
