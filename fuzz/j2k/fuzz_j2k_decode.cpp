@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the module's info and load entry points. The bitmap is made for what
+// Feeds arbitrary bytes to the module's info and load requests. The bitmap is made for what
 // fltInfo reports (so most inputs reach OpenJPEG's decoder), in a container chosen by the input's
 // length: signed flag, bottom-up rows, colour order, and sometimes a depth one bit short, which
 // must give a mismatch rather than a decode.
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entry_points.h"
+#include "requests.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   load.pixelBytes = pixels.size();
   const int32_t asked = int32_t(components * (depth > 16 ? 16 : depth));
   load.bitsPerPixel = size % 16 == 8 ? asked - int32_t(components) : asked;
-  const int result = fltLoad(&load);
+  // One thread: the run stays deterministic, and the sanitizer's records of ended threads do not
+  // pile up over millions of decodes. fltLoad differs only in its thread count.
+  const int result = vtj2k::runLoad(&load, 1);
   if (result != VTJ2K_OK && result != VTJ2K_ERROR_STREAM && result != VTJ2K_ERROR_MISMATCH &&
       result != VTJ2K_ERROR_LAYOUT && result != VTJ2K_ERROR_MEMORY) {
     std::abort(); // a result the decoder should never give for a well-formed request
