@@ -1,0 +1,95 @@
+#include "requests.h"
+
+#include <new>
+
+#include "bitmap_layout.h"
+#include "decoder.h"
+#include "encoder.h"
+#include "memory_file.h"
+#include "stream_header.h"
+
+namespace vtj2k {
+
+namespace {
+
+template <typename Request> bool complete(const Request *request, uint32_t expectedSize) {
+  return request != nullptr && request->size == expectedSize && request->fileName != nullptr;
+}
+
+// Runs work, turning an exhausted heap into a result: nothing is thrown across the entry points.
+template <typename Work> int guarded(Work work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc &) {
+    return VTJ2K_ERROR_MEMORY;
+  }
+}
+
+} // namespace
+
+int runInfo(VTJ2K_INFO_REQUEST *request) {
+  if (!complete(request, VTJ2K_INFO_REQUEST_SIZE)) {
+    return VTJ2K_ERROR_INCOMPLETE;
+  }
+  MemoryFile file(request->file);
+  if (int result = file.open(request->fileName, 0); result < 0) {
+    return result;
+  }
+  StreamHeader header;
+  if (int result = readStreamHeader(file.bytes(), file.length(), header); result != VTJ2K_OK) {
+    return result;
+  }
+  request->width = static_cast<int32_t>(header.width);
+  request->height = static_cast<int32_t>(header.height);
+  request->components = static_cast<int32_t>(header.components);
+  request->bitsPerPixel = static_cast<int32_t>(header.bitsPerPixel);
+  request->isSigned = header.anySigned ? 1 : 0;
+  return VTJ2K_OK;
+}
+
+int runLoad(VTJ2K_LOAD_REQUEST *request, int threads) {
+  if (!complete(request, VTJ2K_LOAD_REQUEST_SIZE) || request->bitmap == nullptr) {
+    return VTJ2K_ERROR_INCOMPLETE;
+  }
+  BitmapLayout layout;
+  if (int result =
+          describeBitmap(*request->bitmap, request->pixelBytes, request->bitsPerPixel, layout);
+      result != VTJ2K_OK) {
+    return result;
+  }
+  return guarded([&] {
+    MemoryFile file(request->file);
+    if (int result = file.open(request->fileName, 0); result < 0) {
+      return result;
+    }
+    bool isSigned = false;
+    const int result = decodeIntoBitmap(file, layout, threads, isSigned);
+    if (result == VTJ2K_OK) {
+      request->isSigned = isSigned ? 1 : 0;
+    }
+    return result;
+  });
+}
+
+int runSave(VTJ2K_SAVE_REQUEST *request, int threads) {
+  if (!complete(request, VTJ2K_SAVE_REQUEST_SIZE) || request->bitmap == nullptr ||
+      request->options == nullptr) {
+    return VTJ2K_ERROR_INCOMPLETE;
+  }
+  BitmapLayout layout;
+  if (int result =
+          describeBitmap(*request->bitmap, request->pixelBytes, request->bitsPerPixel, layout);
+      result != VTJ2K_OK) {
+    return result;
+  }
+  return guarded([&] {
+    MemoryFile file(request->file);
+    if (int result = file.open(request->fileName, MemoryFile::kOpenTruncate); result < 0) {
+      return result;
+    }
+    return encodeBitmap(layout, request->isSigned != 0, *request->options, request->quality,
+                        threads, file);
+  });
+}
+
+} // namespace vtj2k
