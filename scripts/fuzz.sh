@@ -16,26 +16,44 @@ if [ ${#harnesses[@]} -eq 0 ]; then
   done
 fi
 
-status=0
-for name in "${harnesses[@]}"; do
-  bin="$dir/out/fuzz_$name"
+# One harness: its seeds, regressions and dictionary, a fixed time, the memory limits.
+run_harness() {
+  local name=$1
+  local bin="$dir/out/fuzz_$name"
+  local src
   src=$(dirname "$(grep -l "fuzz_$name" fuzz/*/CMakeLists.txt | head -1)")
-  work="$dir/corpus/$name"
+  local work="$dir/corpus/$name"
   mkdir -p "$work" "$dir/artifacts/$name"
-  seeds=()
+  local seeds=() dict=()
   [ -d "$src/corpus/$name" ] && seeds+=("$src/corpus/$name")
   [ -d "$src/regressions/$name" ] && seeds+=("$src/regressions/$name")
-  dict=()
   [ -f "$src/$name.dict" ] && dict=(-dict="$src/$name.dict")
-  echo "== fuzz $name for ${seconds}s"
-  if ! "$bin" "$work" "${seeds[@]}" "${dict[@]}" -max_total_time="$seconds" -rss_limit_mb=512 \
-      -malloc_limit_mb=512 -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$dir/artifacts/$name/" >"$dir/fuzz_$name.log" 2>&1; then
+  "$bin" "$work" "${seeds[@]}" "${dict[@]}" -max_total_time="$seconds" -rss_limit_mb=512 \
+    -malloc_limit_mb=512 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$dir/artifacts/$name/" >"$dir/fuzz_$name.log" 2>&1
+}
+
+# Harnesses run side by side, half the processors at a time (at least one).
+parallel=$(( $(nproc) / 2 ))
+[ "$parallel" -ge 1 ] || parallel=1
+echo "== fuzz ${#harnesses[@]} harnesses for ${seconds}s each, $parallel at a time"
+declare -A pids
+for name in "${harnesses[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+    wait -n || true
+  done
+  run_harness "$name" &
+  pids[$name]=$!
+done
+
+status=0
+for name in "${harnesses[@]}"; do
+  if wait "${pids[$name]}"; then
+    echo "fuzz $name: $(grep -E 'stat::number_of_executed_units' "$dir/fuzz_$name.log" | tail -1)"
+  else
     echo "fuzz $name FAILED; see $dir/fuzz_$name.log and $dir/artifacts/$name/"
     tail -40 "$dir/fuzz_$name.log"
     status=1
-  else
-    grep -E 'stat::number_of_executed_units|cov:' "$dir/fuzz_$name.log" | tail -2
   fi
 done
 exit $status
