@@ -120,6 +120,17 @@ int maxDifference(const Image &a, const Image &b) {
   return largest;
 }
 
+double meanDifference(const Image &a, const Image &b) {
+  if (a.samples.size() != b.samples.size() || a.samples.empty()) {
+    return 1e9;
+  }
+  double sum = 0;
+  for (size_t i = 0; i < a.samples.size(); ++i) {
+    sum += std::abs(int{a.samples[i]} - int{b.samples[i]});
+  }
+  return sum / static_cast<double>(a.samples.size());
+}
+
 int32_t decode(const std::vector<uint8_t> &stream, int width, int height, int bitsPerPixel,
                int bits, Image &out) {
   std::vector<uint8_t> rows(rowStride(width, bitsPerPixel) * height);

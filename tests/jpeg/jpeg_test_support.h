@@ -36,6 +36,7 @@ Image fromRows(const std::vector<uint8_t> &rows, int width, int height, int bits
 int componentsOf(int bitsPerPixel);
 
 int maxDifference(const Image &a, const Image &b);
+double meanDifference(const Image &a, const Image &b);
 
 // Through the module's codec: VTJPEG_* results.
 int32_t decode(const std::vector<uint8_t> &stream, int width, int height, int bitsPerPixel,

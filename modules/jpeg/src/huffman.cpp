@@ -12,6 +12,9 @@ bool HuffmanDecoder::build(const HuffmanSpec &spec) {
   int index = 0;
   for (int length = 1; length <= 16; ++length) {
     int count = spec.counts[length - 1];
+    if (code + count > (int32_t{1} << length)) {
+      return false;
+    }
     offset_[length] = index - code;
     for (int i = 0; i < count; ++i, ++code, ++index) {
       if (length <= kFastBits) {
@@ -21,9 +24,6 @@ bool HuffmanDecoder::build(const HuffmanSpec &spec) {
       }
     }
     maxCode_[length] = count > 0 ? code - 1 : -1;
-    if (code > (int32_t{1} << length)) {
-      return false;
-    }
     code <<= 1;
   }
   return true;
