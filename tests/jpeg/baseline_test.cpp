@@ -43,6 +43,8 @@ struct BaselineCase {
   int components;
   std::string peerCommand; // empty: coded by the module (quality factor 40)
 };
+void PrintTo(const BaselineCase &c, std::ostream *out) { *out << c.name; }
+
 
 class Baseline : public testing::TestWithParam<BaselineCase> {
 protected:
@@ -84,22 +86,18 @@ TEST_P(Baseline, DecodesAsLibjpegTurboDoes) {
   EXPECT_LE(meanDifference(decoded, source), 12); // and it is the picture
 }
 
-TEST_P(Baseline, OwnDctDecoderAgreesOnGray) {
+// Gray sequential streams: the own decoder leaves colour and progressive streams to libjpeg-turbo.
+class BaselineGray : public Baseline {};
+
+TEST_P(BaselineGray, OwnDctDecoderAgrees) {
   const BaselineCase &c = GetParam();
-  if (c.components != 1) {
-    GTEST_SKIP() << "the own decoder leaves colour conversion to libjpeg-turbo";
-  }
   Image source = testImage(69, 51, 1, 8, 17);
   std::vector<uint8_t> stream;
   if (!makeStream(source, stream)) {
     GTEST_SKIP() << "peer tool of `" << c.peerCommand << "` is not installed";
   }
   vtjpeg::SampleImage planes;
-  int32_t result = vtjpeg::decodeStream(stream.data(), stream.size(), planes);
-  if (result == VTJPEG_FAILED_UNSUPPORTED) {
-    GTEST_SKIP() << "progressive streams are libjpeg-turbo's alone";
-  }
-  ASSERT_EQ(result, VTJPEG_SUCCESS);
+  ASSERT_EQ(vtjpeg::decodeStream(stream.data(), stream.size(), planes), VTJPEG_SUCCESS);
   Image own{69, 51, 1, 8, {}};
   for (int y = 0; y < 51; ++y) {
     own.samples.insert(own.samples.end(), planes.planes[0].row(y), planes.planes[0].row(y) + 69);
@@ -107,12 +105,19 @@ TEST_P(Baseline, OwnDctDecoderAgreesOnGray) {
   EXPECT_LE(maxDifference(own, libjpegTurboDecode(stream)), 1);
 }
 
+const BaselineCase kOursGray{"ours_gray", 1, ""};
+const BaselineCase kDcmtkGray{"dcmtk_gray", 1,
+                              "dcmcjpeg +eb source.dcm coded.dcm && " + dicomFrames() +
+                                  " frame coded.dcm stream.jpg"};
+
+std::string baselineName(const testing::TestParamInfo<BaselineCase> &info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Streams, BaselineGray, testing::Values(kOursGray, kDcmtkGray), baselineName);
+
 INSTANTIATE_TEST_SUITE_P(
     Streams, Baseline,
     testing::Values(
-        BaselineCase{"ours_gray", 1, ""}, BaselineCase{"ours_rgb", 3, ""},
-        BaselineCase{"dcmtk_gray", 1, "dcmcjpeg +eb source.dcm coded.dcm && " + dicomFrames() +
-                                          " frame coded.dcm stream.jpg"},
+        kOursGray, BaselineCase{"ours_rgb", 3, ""}, kDcmtkGray,
         // YCbCr with 4:2:2 subsampling, converted back to RGB by the decoder.
         BaselineCase{"dcmtk_ycbcr422", 3, "dcmcjpeg +eb source.dcm coded.dcm && " + dicomFrames() +
                                               " frame coded.dcm stream.jpg"},
@@ -121,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         // YCbCr with 4:2:0 subsampling and restart markers.
         BaselineCase{"libjpeg_tools_ycbcr420", 3,
                      "jpeg -q 80 -bl -s 1x1,2x2,2x2 -z 3 source.pnm stream.jpg"}),
-    [](const testing::TestParamInfo<BaselineCase> &info) { return std::string(info.param.name); });
+    baselineName);
 
 } // namespace
 } // namespace jpegtest

@@ -21,6 +21,8 @@ struct StreamCase {
   int bitsPerPixel;
   int quality;
 };
+void PrintTo(const StreamCase &c, std::ostream *out) { *out << c.name; }
+
 
 // Decodes into rows followed by a guard area, checking that the guard stays untouched.
 int32_t guardedDecode(const std::vector<uint8_t> &stream, int width, int height, int bitsPerPixel) {

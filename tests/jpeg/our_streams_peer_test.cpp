@@ -17,6 +17,8 @@ struct OurCase {
   int quality;      // 0: lossless
   int sourceError;  // largest difference from the source allowed after decoding
 };
+void PrintTo(const OurCase &c, std::ostream *out) { *out << c.name; }
+
 
 class OurStreams : public testing::TestWithParam<OurCase> {
 protected:

@@ -18,6 +18,7 @@ struct LosslessCase {
 };
 
 std::string caseName(const testing::TestParamInfo<LosslessCase> &info) { return info.param.name; }
+void PrintTo(const LosslessCase &c, std::ostream *out) { *out << c.name; }
 
 // libjpeg-tools' `jpeg -p -c`: lossless without colour transform, from a PGM or PPM.
 class LibjpegToolsLossless : public testing::TestWithParam<LosslessCase> {};
@@ -41,12 +42,56 @@ TEST_P(LibjpegToolsLossless, DecodesToTheSourceSamples) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, LibjpegToolsLossless,
     testing::Values(LosslessCase{"gray8", 8, 1, 8, ""}, LosslessCase{"gray12", 12, 1, 12, ""},
+                    LosslessCase{"gray2", 2, 1, 8, ""}, LosslessCase{"gray5", 5, 1, 8, ""},
+                    LosslessCase{"gray9", 9, 1, 16, ""}, LosslessCase{"gray14", 14, 1, 16, ""},
                     LosslessCase{"gray12_as_16", 12, 1, 16, ""},
                     LosslessCase{"gray16", 16, 1, 16, ""}, LosslessCase{"rgb8", 8, 3, 24, ""},
                     // Restart markers after every row and after every second row.
                     LosslessCase{"gray12_restart_rows", 12, 1, 12, "-z 61"},
                     LosslessCase{"rgb8_restart_two_rows", 8, 3, 24, "-z 122"}),
     caseName);
+
+// PVRG's coder, for non-interleaved scans (one per component) of three and four components. Only
+// first-order prediction without restart intervals: PVRG predicts the first line with predictors
+// 2, 3, 6 and 7, and the lines after a restart marker, by rules of its own (libjpeg-tools' decoder
+// disagrees with it there as well), and its interleaved coder fails on several components.
+class PvrgLossless : public testing::TestWithParam<LosslessCase> {};
+
+TEST_P(PvrgLossless, DecodesToTheSourceSamples) {
+  if (!hasTool("pvrg-jpeg")) {
+    GTEST_SKIP() << "`pvrg-jpeg` (Debian package pvrg-jpeg) is not installed";
+  }
+  const LosslessCase &c = GetParam();
+  ScratchDir dir;
+  Image source = testImage(41, 23, c.components, c.bits, 17);
+  std::string files;
+  for (int component = 0; component < c.components; ++component) {
+    std::vector<uint8_t> plane; // 16-bit big-endian samples above 8 bits
+    for (size_t i = component; i < source.samples.size(); i += c.components) {
+      if (c.bits > 8) {
+        plane.push_back(static_cast<uint8_t>(source.samples[i] >> 8));
+      }
+      plane.push_back(static_cast<uint8_t>(source.samples[i]));
+    }
+    std::string name = "c" + std::to_string(component) + ".raw";
+    writeFile(dir / name, plane);
+    files += " " + name;
+  }
+  ASSERT_EQ(run(dir, "pvrg-jpeg -iw 41 -ih 23 -k 1 -n -p " + std::to_string(c.bits) +
+                         " -s stream.jpg" + files),
+            0);
+  Image decoded;
+  ASSERT_EQ(decode(readFile(dir / "stream.jpg"), 41, 23, c.bitsPerPixel, c.bits, decoded),
+            VTJPEG_SUCCESS);
+  EXPECT_EQ(maxDifference(decoded, source), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, PvrgLossless,
+                         testing::Values(LosslessCase{"rgb8", 8, 3, 24, ""},
+                                         LosslessCase{"four8", 8, 4, 32, ""},
+                                         LosslessCase{"three12", 12, 3, 48, ""},
+                                         LosslessCase{"four16", 16, 4, 64, ""}),
+                         caseName);
 
 // dcmtk's `dcmcjpeg +el +sv N`: every predictor, from a native DICOM file.
 class DcmtkLossless : public testing::TestWithParam<LosslessCase> {};
@@ -105,6 +150,8 @@ struct DecoderCase {
   int bitsPerPixel;
   int tolerance; // IDCTs may round differently by 1
 };
+
+void PrintTo(const DecoderCase &c, std::ostream *out) { *out << c.name; }
 
 class DcmtkDecodesAlike : public testing::TestWithParam<DecoderCase> {};
 
