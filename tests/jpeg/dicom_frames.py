@@ -4,8 +4,8 @@ dcmdjpeg, gdcmconv) can code and decode the same frames as the JPEG module. Run 
 /usr/bin/python3 (pydicom).
 
   native <raw> <rows> <columns> <samples> <bits allocated> <bits stored> <out.dcm>
-      raw: the frame's bytes as DICOM stores them (little-endian words above 8 bits,
-      interleaved samples), written as an explicit VR little endian file.
+      raw: the frames' bytes as DICOM stores them (little-endian words above 8 bits,
+      interleaved samples), one frame or several, written as an explicit VR little endian file.
   encapsulate <stream.jpg> <rows> <columns> <samples> <bits allocated> <bits stored> <uid> <out.dcm>
       one JPEG stream as the single frame of a file with transfer syntax <uid>.
   frame <in.dcm> <out>
@@ -55,6 +55,9 @@ def main(args):
         ds = image_dataset(int(rows), int(columns), int(samples), int(allocated), int(stored),
                            ExplicitVRLittleEndian)
         ds.PixelData = open(raw, 'rb').read()
+        frame_size = int(rows) * int(columns) * int(samples) * (int(allocated) // 8)
+        if len(ds.PixelData) > frame_size:
+            ds.NumberOfFrames = len(ds.PixelData) // frame_size
         ds.save_as(out, write_like_original=False)
     elif command == 'encapsulate':
         stream, rows, columns, samples, allocated, stored, uid, out = args[1:]

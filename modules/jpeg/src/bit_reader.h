@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vtjpeg {
 
@@ -16,17 +17,34 @@ public:
   BitReader(const uint8_t *data, size_t size, size_t position)
       : data_(data), size_(size), position_(position) {}
 
-  // Makes at least 57 bits available: enough for a 16-bit code and 16 further bits.
+  // Makes at least 32 bits available: enough for a 16-bit code and 16 further bits.
   void fill() {
-    while (count_ <= 56) {
+    if (count_ >= 32) {
+      return;
+    }
+    // Fast path: the next 8 bytes hold no 0xFF, so as many of them as fit are plain data.
+    if (!atMarker_ && size_ - position_ >= 8) {
+      uint64_t word;
+      std::memcpy(&word, data_ + position_, 8);
+      word = __builtin_bswap64(word);
+      uint64_t inverted = ~word; // a zero byte here is a 0xFF byte there
+      if (((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0) {
+        int bytes = (63 - count_) >> 3; // 4 to 7: the count stays below 64
+        accumulator_ = accumulator_ << (8 * bytes) | word >> (64 - 8 * bytes);
+        count_ += 8 * bytes;
+        position_ += bytes;
+        return;
+      }
+    }
+    while (count_ <= 55) {
       accumulator_ = (accumulator_ << 8) | nextByte();
       count_ += 8;
     }
   }
 
-  // The next n bits (1 to 32) without consuming them; fill() must have provided them.
+  // The next n bits (0 to 32) without consuming them; fill() must have provided them.
   uint32_t peek(int n) const {
-    return static_cast<uint32_t>(accumulator_ >> (count_ - n)) & ((uint32_t{1} << n) - 1);
+    return static_cast<uint32_t>((accumulator_ >> (count_ - n)) & ((uint64_t{1} << n) - 1));
   }
   void skip(int n) { count_ -= n; }
 
@@ -37,13 +55,12 @@ public:
   }
 
   // The value of an n-bit magnitude category (T.81 F.2.2.1, EXTEND): the bits as read when the
-  // leading bit is 1, else the negative value below the category's range.
+  // leading bit is 1, else the negative value below the category's range. Without branches: the
+  // sign of a difference is as good as random, so a branch would be mispredicted half the time.
   int32_t receiveExtend(int n) {
-    if (n == 0) {
-      return 0;
-    }
     int32_t value = static_cast<int32_t>(bits(n));
-    return value < (int32_t{1} << (n - 1)) ? value - (int32_t{1} << n) + 1 : value;
+    int32_t negative = -static_cast<int32_t>(value < ((int32_t{1} << n) >> 1)); // 0 or -1
+    return value - (((int32_t{1} << n) - 1) & negative);
   }
 
   // True once the decoder has consumed bits that the segment did not contain.
@@ -83,7 +100,7 @@ private:
   size_t size_;
   size_t position_;
   uint64_t accumulator_ = 0;
-  int count_ = 0;   // valid bits in the accumulator, padding included
+  int count_ = 0;   // valid bits in the accumulator (below 64), padding included
   int padding_ = 0; // zero bits supplied past the segment's end
   bool atMarker_ = false;
 };

@@ -58,19 +58,25 @@ void forwardDct(const float samples[64], float coefficients[64]) {
 void inverseDct(const float coefficients[64], int levelShift, int maxSample, uint16_t *out,
                 size_t stride) {
   const auto &m = kBasis.m;
-  float rows[64]; // rows[v][x] = sum over u of m[x][u] * F[v][u]
+  // rows[v][x] = sum over u of m[x][u] * F[v][u]. Quantisation leaves most rows of
+  // coefficients empty; they add nothing to either pass.
+  float rows[64];
+  int used[8];
+  int usedCount = 0;
   for (int v = 0; v < 8; ++v) {
     const float *f = coefficients + v * 8;
     bool empty = true;
     for (int u = 0; u < 8; ++u) {
       empty = empty && f[u] == 0;
     }
+    if (empty) {
+      continue;
+    }
+    used[usedCount++] = v;
     for (int x = 0; x < 8; ++x) {
       float sum = 0;
-      if (!empty) {
-        for (int u = 0; u < 8; ++u) {
-          sum += m[x][u] * f[u];
-        }
+      for (int u = 0; u < 8; ++u) {
+        sum += m[x][u] * f[u];
       }
       rows[v * 8 + x] = sum;
     }
@@ -78,13 +84,20 @@ void inverseDct(const float coefficients[64], int levelShift, int maxSample, uin
   const float shift = static_cast<float>(levelShift) + 0.5f;
   const float top = static_cast<float>(maxSample);
   for (int y = 0; y < 8; ++y) {
+    float line[8];
     for (int x = 0; x < 8; ++x) {
-      float sum = shift;
-      for (int v = 0; v < 8; ++v) {
-        sum += m[y][v] * rows[v * 8 + x];
+      line[x] = shift;
+    }
+    for (int i = 0; i < usedCount; ++i) {
+      const int v = used[i];
+      const float weight = m[y][v];
+      for (int x = 0; x < 8; ++x) {
+        line[x] += weight * rows[v * 8 + x];
       }
-      sum = std::clamp(sum, 0.0f, top); // before the conversion: corrupt data can be huge
-      out[y * stride + x] = static_cast<uint16_t>(sum);
+    }
+    for (int x = 0; x < 8; ++x) {
+      // Clamped before the conversion: corrupt data can make the sums huge.
+      out[y * stride + x] = static_cast<uint16_t>(std::clamp(line[x], 0.0f, top));
     }
   }
 }

@@ -23,8 +23,9 @@ public:
   // False when the lengths do not form a prefix code (more codes than a length can hold).
   bool build(const HuffmanSpec &spec);
 
-  // The next symbol, or -1 for a bit pattern that is no code of the table.
-  int decode(BitReader &reader) const {
+  // The next symbol, or -1 for a bit pattern that is no code of the table. Always inlined: the
+  // decoders keep their reader in registers only while no call can see it.
+  __attribute__((always_inline)) int decode(BitReader &reader) const {
     reader.fill();
     uint16_t entry = fast_[reader.peek(kFastBits)];
     if (entry != 0) {

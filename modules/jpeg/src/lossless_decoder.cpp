@@ -43,6 +43,31 @@ void predictLine(uint16_t *line, const uint16_t *above, const int32_t *differenc
   }
 }
 
+// One difference: its magnitude category, then that many bits; category 16 stands for 32768
+// alone. False for a code outside the table or a category above 16.
+inline bool decodeDifference(BitReader &reader, const HuffmanDecoder &table, int32_t &difference) {
+  int category = table.decode(reader);
+  if (static_cast<unsigned>(category) > 16) {
+    difference = 0;
+    return false;
+  }
+  difference = category == 16 ? 32768 : reader.receiveExtend(category);
+  return true;
+}
+
+// The differences of one line of a single-component scan. The reader is copied into a local
+// that nothing else can see, so the compiler keeps it in registers instead of assuming that the
+// stores into `out` might change it.
+bool decodeLine(BitReader &reader, const HuffmanDecoder &table, int32_t *out, int count) {
+  BitReader local = reader;
+  bool valid = true;
+  for (int x = 0; x < count; ++x) {
+    valid &= decodeDifference(local, table, out[x]);
+  }
+  reader = local;
+  return valid;
+}
+
 using LinePredictor = void (*)(uint16_t *, const uint16_t *, const int32_t *, int);
 constexpr LinePredictor kPredictors[8] = {nullptr,         predictLine<1>, predictLine<2>,
                                           predictLine<3>,  predictLine<4>, predictLine<5>,
@@ -76,31 +101,32 @@ int32_t decodeLosslessScan(BitReader &reader, const FrameHeader &frame, const Sc
   RestartCounter restart(tables.restartInterval);
 
   for (int row = 0; row < geometry.mcusY; ++row) {
-    bool firstLine = row == 0;
-    for (int mcu = 0; mcu < geometry.mcusX; ++mcu) {
-      bool restarted = false;
-      if (!restart.next(reader, restarted)) {
-        return VTJPEG_FAILED_CORRUPT;
-      }
-      firstLine = firstLine || restarted;
-      for (int i = 0; i < components; ++i) {
-        const HuffmanDecoder &table = tables.dc[scan.components[i].dcTable];
-        const int unitsH = geometry.unitsH[i];
-        for (int v = 0; v < geometry.unitsV[i]; ++v) {
-          int32_t *out = differences[i].data() + static_cast<size_t>(v) * lineLength[i] +
-                         mcu * unitsH;
-          for (int h = 0; h < unitsH; ++h) {
-            int category = table.decode(reader);
-            if (category < 0 || category > 16) {
-              return VTJPEG_FAILED_CORRUPT;
+    // Intervals hold whole rows, so one check per row finds every restart marker.
+    bool restarted = false;
+    if (!restart.next(reader, restarted, geometry.mcusX)) {
+      return VTJPEG_FAILED_CORRUPT;
+    }
+    const bool firstLine = row == 0 || restarted;
+    bool valid = true;
+    if (components == 1) { // one sample per MCU
+      valid = decodeLine(reader, tables.dc[scan.components[0].dcTable], differences[0].data(),
+                         geometry.mcusX);
+    } else {
+      for (int mcu = 0; mcu < geometry.mcusX; ++mcu) {
+        for (int i = 0; i < components; ++i) {
+          const HuffmanDecoder &table = tables.dc[scan.components[i].dcTable];
+          const int unitsH = geometry.unitsH[i];
+          for (int v = 0; v < geometry.unitsV[i]; ++v) {
+            int32_t *out = differences[i].data() + static_cast<size_t>(v) * lineLength[i] +
+                           mcu * unitsH;
+            for (int h = 0; h < unitsH; ++h) {
+              valid &= decodeDifference(reader, table, out[h]);
             }
-            // Category 16 stands for the difference 32768 alone, without further bits.
-            out[h] = category == 16 ? 32768 : reader.receiveExtend(category);
           }
         }
       }
     }
-    if (reader.overrun()) {
+    if (!valid || reader.overrun()) {
       return VTJPEG_FAILED_CORRUPT;
     }
     for (int i = 0; i < components; ++i) {

@@ -1,6 +1,8 @@
 #include "pixel_layout.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace vtjpeg {
 
@@ -42,6 +44,14 @@ std::optional<PixelLayout> pixelLayout(int32_t width, int32_t height, int32_t bi
 }
 
 void storeRows(const SampleImage &image, const PixelLayout &layout, uint8_t *rows) {
+  if (layout.components == 1 && layout.bytesPerSample == 2 &&
+      std::endian::native == std::endian::little) {
+    for (int y = 0; y < layout.height; ++y) { // gray words: the plane's lines as they are
+      std::memcpy(rows + static_cast<size_t>(y) * layout.stride, image.planes[0].row(y),
+                  static_cast<size_t>(layout.width) * 2);
+    }
+    return;
+  }
   const int components = layout.components;
   const int pixelBytes = components * layout.bytesPerSample;
   for (int y = 0; y < layout.height; ++y) {

@@ -29,9 +29,10 @@ class RestartCounter {
 public:
   explicit RestartCounter(int interval) : interval_(interval), left_(interval) {}
 
-  // Call before each MCU. False when the marker is wrong or missing; `restarted` tells the
-  // caller that an interval begins and its predictions start afresh.
-  bool next(BitReader &reader, bool &restarted) {
+  // Call before each MCU, or before a run of MCUs that no interval boundary divides. False when
+  // the marker is wrong or missing; `restarted` tells the caller that an interval begins and its
+  // predictions start afresh.
+  bool next(BitReader &reader, bool &restarted, int mcus = 1) {
     restarted = false;
     if (interval_ == 0) {
       return true;
@@ -44,7 +45,7 @@ public:
       left_ = interval_;
       restarted = true;
     }
-    --left_;
+    left_ -= mcus;
     return true;
   }
 

@@ -14,9 +14,8 @@ namespace vtjpeg {
 
 namespace {
 
-// One block's coefficients in natural order; false for data that no encoder could have made.
-bool decodeBlock(BitReader &reader, const HuffmanDecoder &dc, const HuffmanDecoder &ac,
-                 int maxCategory, int32_t &dcPrediction, int32_t block[64]) {
+bool decodeCoefficients(BitReader &reader, const HuffmanDecoder &dc, const HuffmanDecoder &ac,
+                        int maxCategory, int32_t &dcPrediction, int32_t block[64]) {
   int category = dc.decode(reader);
   if (category < 0 || category > maxCategory) {
     return false;
@@ -47,6 +46,17 @@ bool decodeBlock(BitReader &reader, const HuffmanDecoder &dc, const HuffmanDecod
     ++k;
   }
   return true;
+}
+
+// One block's coefficients in natural order; false for data that no encoder could have made.
+// The reader is copied into a local that nothing else can see, so the compiler keeps it in
+// registers instead of assuming that the stores into `block` might change it.
+bool decodeBlock(BitReader &shared, const HuffmanDecoder &dc, const HuffmanDecoder &ac,
+                 int maxCategory, int32_t &dcPrediction, int32_t block[64]) {
+  BitReader reader = shared;
+  bool valid = decodeCoefficients(reader, dc, ac, maxCategory, dcPrediction, block);
+  shared = reader;
+  return valid;
 }
 
 } // namespace
