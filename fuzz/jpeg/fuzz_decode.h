@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "codec.h"
@@ -14,7 +15,7 @@
 namespace fuzzjpeg {
 
 // Frames above this many pixels are skipped: they only measure the fuzzer's memory limit.
-constexpr int64_t kMaxPixels = int64_t{1} << 20;
+constexpr int64_t kMaxPixels = int64_t{1} << 18;
 
 inline int32_t depthFor(const vtjpeg::FrameHeader &frame) {
   bool wide = frame.precision > 8;
@@ -26,12 +27,14 @@ inline int32_t depthFor(const vtjpeg::FrameHeader &frame) {
   }
 }
 
-// Decodes the input when its frame header passes `takes`, a decoder path's filter.
-template <typename Filter> void decodeInput(const uint8_t *data, size_t size, Filter takes) {
+// Decodes the input when its frame header passes `takes`, a decoder path's filter; the result,
+// or nothing for a skipped input. Also the regression test's way of decoding kept inputs.
+template <typename Filter>
+std::optional<int32_t> decodeInput(const uint8_t *data, size_t size, Filter takes) {
   vtjpeg::FrameHeader frame;
   if (vtjpeg::readFrameHeader(data, size, frame) != VTJPEG_SUCCESS || !takes(frame) ||
       int64_t{frame.width} * frame.height > kMaxPixels) {
-    return;
+    return std::nullopt;
   }
   const int32_t bitsPerPixel = depthFor(frame);
   const int bytes = bitsPerPixel == 12 || bitsPerPixel == 16 || bitsPerPixel > 32 ? 2 : 1;
@@ -40,7 +43,7 @@ template <typename Filter> void decodeInput(const uint8_t *data, size_t size, Fi
                                                                    : 1;
   const size_t stride = (static_cast<size_t>(frame.width) * components * bytes + 3) / 4 * 4;
   std::vector<uint8_t> rows(stride * frame.height);
-  vtjpeg::decodeImage(data, size, rows.data(), frame.width, frame.height, bitsPerPixel);
+  return vtjpeg::decodeImage(data, size, rows.data(), frame.width, frame.height, bitsPerPixel);
 }
 
 } // namespace fuzzjpeg

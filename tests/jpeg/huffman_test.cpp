@@ -13,8 +13,8 @@ namespace {
 
 // Codes every symbol with a non-zero frequency once, then reads them all back.
 void expectRoundTrip(const uint64_t frequencies[256]) {
-  HuffmanSpec spec = optimalHuffmanSpec(frequencies);
-  HuffmanCode code = huffmanCode(spec);
+  HuffmanTable table = optimalHuffmanTable(frequencies);
+  HuffmanCode code = huffmanCode(table);
   uint64_t kraft = 0; // sum of 2^(16 - length): below 2^16 when no code is all 1 bits
   std::vector<int> symbols;
   for (int s = 0; s < 256; ++s) {
@@ -36,7 +36,7 @@ void expectRoundTrip(const uint64_t frequencies[256]) {
   bytes.push_back(0xFF);
   bytes.push_back(0xD9);
   HuffmanDecoder decoder;
-  ASSERT_TRUE(decoder.build(spec));
+  ASSERT_TRUE(decoder.build(table));
   BitReader reader(bytes.data(), bytes.size(), 0);
   for (int s : symbols) {
     EXPECT_EQ(decoder.decode(reader), s);
@@ -69,15 +69,15 @@ TEST(Huffman, EverySymbolAndASingleSymbol) {
 }
 
 TEST(Huffman, OversubscribedLengthsAreRejected) {
-  HuffmanSpec spec;
-  spec.counts[0] = 3; // three codes of one bit
-  spec.total = 3;
+  HuffmanTable table;
+  table.counts[0] = 3; // three codes of one bit
+  table.total = 3;
   HuffmanDecoder decoder;
-  EXPECT_FALSE(decoder.build(spec));
-  spec.counts[0] = 1;
-  spec.counts[1] = 3; // 0, 10, 11 and one more of two bits
-  spec.total = 4;
-  EXPECT_FALSE(decoder.build(spec));
+  EXPECT_FALSE(decoder.build(table));
+  table.counts[0] = 1;
+  table.counts[1] = 3; // 0, 10, 11 and one more of two bits
+  table.total = 4;
+  EXPECT_FALSE(decoder.build(table));
 }
 
 } // namespace

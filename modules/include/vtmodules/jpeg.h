@@ -88,10 +88,12 @@ typedef char vtjpeg_bitmap_header_size_check[sizeof(VtJpegBitmapHeader) ==
    the rows as one JPEG stream. *size holds the output's capacity on entry and the stream's length
    on return (or the length needed, with VTJPEG_FAILED_OUTPUT_SMALL); output may be null when the
    capacity is 0, to ask for the length only.
-   Quality 0 codes lossless (process 14, first-order prediction, selection value 1) at 8, 12 or 16
-   bits. Quality 2 to 255 codes lossy, 2 best and 255 smallest: 8 and 24 bits per pixel as baseline
-   (24 bits in the RGB colour space, without subsampling), 12 and 16 bits per pixel as extended
-   sequential 12-bit JPEG (samples up to 4095). */
+   Quality 0 codes lossless (process 14, first-order prediction, selection value 1) at every
+   depth, with precision 8 for byte samples, 12 at 12 bits per pixel (samples up to 4095) and 16
+   for other word samples. Quality 2 to 255 codes lossy, 2 best and 255 smallest: 8 and 24 bits
+   per pixel as baseline (24 bits in the RGB colour space, without subsampling), 12 and 16 bits
+   per pixel as extended sequential 12-bit JPEG (samples up to 4095). Rows of 24 bits and more
+   are taken last component first (BGR), as fltLoadBuffer gives them. */
 typedef int32_t VtJpegSaveBuffer(const uint8_t *rows, const VtJpegBitmapHeader *header,
                                  uint8_t *output, uint32_t *size, int32_t quality, uint32_t options,
                                  int32_t level, uint32_t reserved1, uint32_t reserved2);

@@ -5,13 +5,13 @@
 
 namespace vtjpeg {
 
-bool HuffmanDecoder::build(const HuffmanSpec &spec) {
-  std::copy(spec.symbols, spec.symbols + spec.total, symbols_);
+bool HuffmanDecoder::build(const HuffmanTable &table) {
+  std::copy(table.symbols, table.symbols + table.total, symbols_);
   std::fill(std::begin(fast_), std::end(fast_), 0);
   int32_t code = 0;
   int index = 0;
   for (int length = 1; length <= 16; ++length) {
-    int count = spec.counts[length - 1];
+    int count = table.counts[length - 1];
     if (code + count > (int32_t{1} << length)) {
       return false;
     }
@@ -29,21 +29,21 @@ bool HuffmanDecoder::build(const HuffmanSpec &spec) {
   return true;
 }
 
-HuffmanCode huffmanCode(const HuffmanSpec &spec) {
-  HuffmanCode table;
+HuffmanCode huffmanCode(const HuffmanTable &table) {
+  HuffmanCode result;
   uint32_t code = 0;
   int index = 0;
   for (int length = 1; length <= 16; ++length) {
-    for (int i = 0; i < spec.counts[length - 1]; ++i, ++index, ++code) {
-      table.code[spec.symbols[index]] = static_cast<uint16_t>(code);
-      table.length[spec.symbols[index]] = static_cast<uint8_t>(length);
+    for (int i = 0; i < table.counts[length - 1]; ++i, ++index, ++code) {
+      result.code[table.symbols[index]] = static_cast<uint16_t>(code);
+      result.length[table.symbols[index]] = static_cast<uint8_t>(length);
     }
     code <<= 1;
   }
-  return table;
+  return result;
 }
 
-HuffmanSpec optimalHuffmanSpec(const uint64_t frequencies[256]) {
+HuffmanTable optimalHuffmanTable(const uint64_t frequencies[256]) {
   // Symbol 256 is reserved with the lowest frequency, so that it takes the longest code and the
   // all-1 code word of that length is never handed to a real symbol (K.2).
   constexpr int kSymbols = 257;
@@ -108,18 +108,18 @@ HuffmanSpec optimalHuffmanSpec(const uint64_t frequencies[256]) {
   --bits[longest]; // the reserved symbol's code
 
   // Figure K.4: symbols in order of their code sizes.
-  HuffmanSpec spec;
+  HuffmanTable table;
   for (int length = 1; length <= 16; ++length) {
-    spec.counts[length - 1] = static_cast<uint8_t>(bits[length]);
+    table.counts[length - 1] = static_cast<uint8_t>(bits[length]);
   }
   for (int size = 1; size <= kSymbols; ++size) {
     for (int symbol = 0; symbol < 256; ++symbol) {
       if (codeSize[symbol] == size) {
-        spec.symbols[spec.total++] = static_cast<uint8_t>(symbol);
+        table.symbols[table.total++] = static_cast<uint8_t>(symbol);
       }
     }
   }
-  return spec;
+  return table;
 }
 
 } // namespace vtjpeg

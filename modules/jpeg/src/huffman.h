@@ -1,6 +1,6 @@
-// Huffman tables (T.81 Annex C and K.2): the decoder's lookup tables built from a table
-// specification, and, for the coders, the code of each symbol and tables made to measure for the
-// symbol frequencies of one image.
+// Huffman tables (T.81 Annex C and K.2): the decoder's lookup tables built from a table as a DHT
+// segment defines it, and, for the coders, the code of each symbol and tables made to measure for
+// the symbol frequencies of one image.
 #ifndef VTJPEG_HUFFMAN_H
 #define VTJPEG_HUFFMAN_H
 
@@ -12,7 +12,7 @@ namespace vtjpeg {
 
 // A table as a DHT segment carries it: how many codes have each length 1 to 16, and the
 // symbols in the order of their codes.
-struct HuffmanSpec {
+struct HuffmanTable {
   uint8_t counts[16] = {};
   uint8_t symbols[256] = {};
   int total = 0;
@@ -21,7 +21,7 @@ struct HuffmanSpec {
 class HuffmanDecoder {
 public:
   // False when the lengths do not form a prefix code (more codes than a length can hold).
-  bool build(const HuffmanSpec &spec);
+  bool build(const HuffmanTable &table);
 
   // The next symbol, or -1 for a bit pattern that is no code of the table. Always inlined: the
   // decoders keep their reader in registers only while no call can see it.
@@ -73,11 +73,11 @@ struct HuffmanCode {
   uint8_t length[256] = {};
 };
 
-HuffmanCode huffmanCode(const HuffmanSpec &spec);
+HuffmanCode huffmanCode(const HuffmanTable &table);
 
 // The table that codes symbols with these frequencies in the fewest bits, no code longer than 16
 // bits and none made of 1 bits only (T.81 K.2). At least one frequency must be non-zero.
-HuffmanSpec optimalHuffmanSpec(const uint64_t frequencies[256]);
+HuffmanTable optimalHuffmanTable(const uint64_t frequencies[256]);
 
 } // namespace vtjpeg
 #endif

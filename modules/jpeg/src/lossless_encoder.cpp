@@ -42,8 +42,8 @@ Magnitude differenceMagnitude(uint32_t difference) {
 int32_t encodeLossless(const SampleImage &image, std::vector<uint8_t> &out) {
   uint64_t frequencies[256] = {};
   forEachDifference(image, [&](uint32_t d) { ++frequencies[differenceMagnitude(d).category]; });
-  const HuffmanSpec spec = optimalHuffmanSpec(frequencies);
-  const HuffmanCode code = huffmanCode(spec);
+  const HuffmanTable table = optimalHuffmanTable(frequencies);
+  const HuffmanCode code = huffmanCode(table);
 
   FrameHeader frame;
   frame.marker = kSof3;
@@ -65,7 +65,7 @@ int32_t encodeLossless(const SampleImage &image, std::vector<uint8_t> &out) {
     segments.noColourTransform();
   }
   segments.frameHeader(frame);
-  segments.huffmanTable(0, 0, spec);
+  segments.huffmanTable(0, 0, table);
   segments.scanHeader(scan, frame);
   BitWriter bits(out);
   forEachDifference(image, [&](uint32_t d) {

@@ -165,19 +165,19 @@ int32_t parseHuffmanTables(const uint8_t *p, size_t size, CodingTables &tables) 
     if (tableClass > 1 || id > 3) {
       return VTJPEG_FAILED_CORRUPT;
     }
-    HuffmanSpec spec;
+    HuffmanTable table;
     for (int i = 0; i < 16; ++i) {
-      spec.counts[i] = p[at + 1 + i];
-      spec.total += spec.counts[i];
+      table.counts[i] = p[at + 1 + i];
+      table.total += table.counts[i];
     }
     at += 17;
-    if (spec.total > 256 || size - at < static_cast<size_t>(spec.total)) {
+    if (table.total > 256 || size - at < static_cast<size_t>(table.total)) {
       return VTJPEG_FAILED_CORRUPT;
     }
-    std::copy(p + at, p + at + spec.total, spec.symbols);
-    at += spec.total;
+    std::copy(p + at, p + at + table.total, table.symbols);
+    at += table.total;
     HuffmanDecoder &decoder = tableClass == 0 ? tables.dc[id] : tables.ac[id];
-    if (!decoder.build(spec)) {
+    if (!decoder.build(table)) {
       return VTJPEG_FAILED_CORRUPT;
     }
     (tableClass == 0 ? tables.dcDefined : tables.acDefined)[id] = true;
@@ -266,14 +266,14 @@ void SegmentWriter::scanHeader(const ScanHeader &scan, const FrameHeader &frame)
   u8(scan.ah << 4 | scan.al);
 }
 
-void SegmentWriter::huffmanTable(int tableClass, int id, const HuffmanSpec &spec) {
+void SegmentWriter::huffmanTable(int tableClass, int id, const HuffmanTable &table) {
   marker(kDht);
-  u16(2 + 1 + 16 + spec.total);
+  u16(2 + 1 + 16 + table.total);
   u8(tableClass << 4 | id);
-  for (uint8_t count : spec.counts) {
+  for (uint8_t count : table.counts) {
     u8(count);
   }
-  out_.insert(out_.end(), spec.symbols, spec.symbols + spec.total);
+  out_.insert(out_.end(), table.symbols, table.symbols + table.total);
 }
 
 void SegmentWriter::quantTable(int id, const uint16_t natural[64]) {

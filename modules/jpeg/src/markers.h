@@ -133,7 +133,7 @@ public:
   void marker(uint8_t code);
   void frameHeader(const FrameHeader &frame);
   void scanHeader(const ScanHeader &scan, const FrameHeader &frame);
-  void huffmanTable(int tableClass, int id, const HuffmanSpec &spec);
+  void huffmanTable(int tableClass, int id, const HuffmanTable &table);
   // A table of 16-bit values when any exceeds 255; given in natural order.
   void quantTable(int id, const uint16_t natural[64]);
   // The APP14 segment whose colour transform 0 tells decoders that three components are coded

@@ -108,10 +108,10 @@ int32_t encodeSequential(const SampleImage &image, int quality, std::vector<uint
 
   SymbolCounter counter;
   forEachSymbol(blocks, blockCount, counter);
-  const HuffmanSpec dcSpec = optimalHuffmanSpec(counter.dcFrequencies);
-  const HuffmanSpec acSpec = optimalHuffmanSpec(counter.acFrequencies);
-  const HuffmanCode dcCode = huffmanCode(dcSpec);
-  const HuffmanCode acCode = huffmanCode(acSpec);
+  const HuffmanTable dcTable = optimalHuffmanTable(counter.dcFrequencies);
+  const HuffmanTable acTable = optimalHuffmanTable(counter.acFrequencies);
+  const HuffmanCode dcCode = huffmanCode(dcTable);
+  const HuffmanCode acCode = huffmanCode(acTable);
 
   FrameHeader frame;
   frame.marker = kSof1;
@@ -128,8 +128,8 @@ int32_t encodeSequential(const SampleImage &image, int quality, std::vector<uint
   segments.marker(kSoi);
   segments.quantTable(0, quant);
   segments.frameHeader(frame);
-  segments.huffmanTable(0, 0, dcSpec);
-  segments.huffmanTable(1, 0, acSpec);
+  segments.huffmanTable(0, 0, dcTable);
+  segments.huffmanTable(1, 0, acTable);
   segments.scanHeader(scan, frame);
   BitWriter bits(out);
   SymbolWriter writer{bits, dcCode, acCode};
