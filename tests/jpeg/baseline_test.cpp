@@ -38,6 +38,23 @@ Image libjpegTurboDecode(const std::vector<uint8_t> &stream) {
   return image;
 }
 
+// The resolution of the rows' header reaches the JFIF header of a gray stream.
+TEST(BaselineResolution, DotsPerInchGoIntoTheJfifHeader) {
+  std::vector<uint8_t> stream;
+  ASSERT_EQ(encode(testImage(16, 16, 1, 8, 1), 8, 40, stream), VTJPEG_SUCCESS); // 3780 per metre
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, stream.data(), stream.size());
+  jpeg_read_header(&info, TRUE);
+  EXPECT_TRUE(info.saw_JFIF_marker);
+  EXPECT_EQ(info.density_unit, 1); // dots per inch
+  EXPECT_EQ(info.X_density, 96);
+  EXPECT_EQ(info.Y_density, 96);
+  jpeg_destroy_decompress(&info);
+}
+
 struct BaselineCase {
   const char *name;
   int components;

@@ -140,6 +140,24 @@ std::vector<LosslessCase> dcmtkCases() {
 
 INSTANTIATE_TEST_SUITE_P(Streams, DcmtkLossless, testing::ValuesIn(dcmtkCases()), caseName);
 
+// libjpeg-tools' 12-bit extended coder, with and without restart intervals, against that tool's
+// own decoder. Its IDCT is a fast approximation, measured up to 4 steps of 4096 off the exact one.
+TEST(LibjpegToolsExtended, DecodesAsLibjpegToolsDoes) {
+  if (!hasTool("jpeg")) {
+    GTEST_SKIP() << "`jpeg` (Debian package libjpeg-tools) is not installed";
+  }
+  for (std::string option : {"-q 85", "-q 40 -z 2"}) {
+    ScratchDir dir;
+    Image source = testImage(59, 37, 1, 12, 21);
+    writePnm(dir / "source.pnm", source);
+    ASSERT_EQ(run(dir, "jpeg " + option + " source.pnm stream.jpg && jpeg stream.jpg peer.pnm"), 0);
+    Image decoded;
+    ASSERT_EQ(decode(readFile(dir / "stream.jpg"), 59, 37, 12, 12, decoded), VTJPEG_SUCCESS)
+        << option;
+    EXPECT_LE(maxDifference(decoded, readPnm(dir / "peer.pnm", 12)), 4) << option;
+  }
+}
+
 // Lossy and point-transformed streams have no exact source to compare with: they must decode
 // as dcmtk's own decoder decodes them.
 struct DecoderCase {
