@@ -55,23 +55,43 @@ inline bool decodeDifference(BitReader &reader, const HuffmanDecoder &table, int
   return true;
 }
 
-// The differences of one line of a single-component scan. The reader is copied into a local
-// that nothing else can see, so the compiler keeps it in registers instead of assuming that the
-// stores into `out` might change it.
-bool decodeLine(BitReader &reader, const HuffmanDecoder &table, int32_t *out, int count) {
-  BitReader local = reader;
-  bool valid = true;
-  for (int x = 0; x < count; ++x) {
-    valid &= decodeDifference(local, table, out[x]);
-  }
-  reader = local;
-  return valid;
-}
-
 using LinePredictor = void (*)(uint16_t *, const uint16_t *, const int32_t *, int);
 constexpr LinePredictor kPredictors[8] = {nullptr,         predictLine<1>, predictLine<2>,
                                           predictLine<3>,  predictLine<4>, predictLine<5>,
                                           predictLine<6>,  predictLine<7>};
+
+// The differences of one MCU row, per scan component and line. The reader is copied into a local
+// that nothing else can see, so the compiler keeps it in registers instead of assuming that the
+// stores into the differences might change it.
+bool decodeMcuRow(BitReader &shared, const ScanHeader &scan, const CodingTables &tables,
+                  const ScanGeometry &geometry, std::vector<int32_t> *differences,
+                  const int *lineLength) {
+  BitReader reader = shared;
+  bool valid = true;
+  if (scan.componentCount == 1) { // one sample per MCU
+    const HuffmanDecoder &table = tables.dc[scan.components[0].dcTable];
+    int32_t *out = differences[0].data();
+    for (int x = 0; x < geometry.mcusX; ++x) {
+      valid &= decodeDifference(reader, table, out[x]);
+    }
+  } else {
+    for (int mcu = 0; mcu < geometry.mcusX; ++mcu) {
+      for (int i = 0; i < scan.componentCount; ++i) {
+        const HuffmanDecoder &table = tables.dc[scan.components[i].dcTable];
+        const int unitsH = geometry.unitsH[i];
+        for (int v = 0; v < geometry.unitsV[i]; ++v) {
+          int32_t *out =
+              differences[i].data() + static_cast<size_t>(v) * lineLength[i] + mcu * unitsH;
+          for (int h = 0; h < unitsH; ++h) {
+            valid &= decodeDifference(reader, table, out[h]);
+          }
+        }
+      }
+    }
+  }
+  shared = reader;
+  return valid;
+}
 
 } // namespace
 
@@ -107,25 +127,7 @@ int32_t decodeLosslessScan(BitReader &reader, const FrameHeader &frame, const Sc
       return VTJPEG_FAILED_CORRUPT;
     }
     const bool firstLine = row == 0 || restarted;
-    bool valid = true;
-    if (components == 1) { // one sample per MCU
-      valid = decodeLine(reader, tables.dc[scan.components[0].dcTable], differences[0].data(),
-                         geometry.mcusX);
-    } else {
-      for (int mcu = 0; mcu < geometry.mcusX; ++mcu) {
-        for (int i = 0; i < components; ++i) {
-          const HuffmanDecoder &table = tables.dc[scan.components[i].dcTable];
-          const int unitsH = geometry.unitsH[i];
-          for (int v = 0; v < geometry.unitsV[i]; ++v) {
-            int32_t *out = differences[i].data() + static_cast<size_t>(v) * lineLength[i] +
-                           mcu * unitsH;
-            for (int h = 0; h < unitsH; ++h) {
-              valid &= decodeDifference(reader, table, out[h]);
-            }
-          }
-        }
-      }
-    }
+    bool valid = decodeMcuRow(reader, scan, tables, geometry, differences, lineLength);
     if (!valid || reader.overrun()) {
       return VTJPEG_FAILED_CORRUPT;
     }
