@@ -6,17 +6,18 @@ Usage (from anywhere, Debian's python):  /usr/bin/python3 bench/jpeg/run_bench.p
 
 What each side includes, so that the ratios compare like with like:
 - The peer tools start, read a DICOM file, decode (or code) its frames and write a DICOM file.
-  Their codec time per frame is estimated as the tool's median wall time on the compressed file
-  minus its median wall time on the uncompressed file of the same frames (start-up, parsing,
+  Their codec time per frame is estimated as the tool's wall time on the compressed file minus
+  its wall time on the uncompressed file of the same frames (start-up, parsing,
   copying and writing, no codec; dcmconv stands in for dcmcjpeg), divided by the number of
   frames. The raw times are printed as well.
-- The module's codec is timed in-process by bench/jpeg/jpeg_driver: the median of many calls
-  after a warm-up, on the first frame's JPEG stream (decode) or native samples (encode).
+- The module's codec is timed in-process by bench/jpeg/jpeg_driver: many calls after a warm-up,
+  on the first frame's JPEG stream (decode) or native samples (encode).
+- Every time is the fastest of several rounds, the one least disturbed by other load on the
+  machine; each round runs every side once, so all of them see the same load.
 Ratios below 1 mean the module is faster.
 """
 import argparse
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -51,17 +52,30 @@ def frame(width, height, bits, components, seed):
     return np.stack(planes, -1).astype(np.uint16 if bits > 8 else np.uint8)
 
 
-def wall(command, cwd, runs):
-    """Median wall time in ms, or None when the command fails."""
-    times = []
+def timed(command, cwd):
+    """Wall time of one run in ms, or None when the command fails."""
+    start = time.perf_counter()
+    done = subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    elapsed = (time.perf_counter() - start) * 1000
+    return elapsed if done.returncode == 0 else None
+
+
+def fastest(runs, measures):
+    """Runs every measure once per round, the rounds one after the other, so that all sides see
+    the same load on the machine; the fastest time of each (None if it ever failed)."""
+    best = dict.fromkeys(measures)
+    failed = set()
     for _ in range(runs):
-        start = time.perf_counter()
-        done = subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        times.append(time.perf_counter() - start)
-        if done.returncode != 0:
-            return None
-    return statistics.median(times) * 1000
+        for key, measure in measures.items():
+            if key in failed:
+                continue
+            elapsed = measure()
+            if elapsed is None:
+                failed.add(key)
+                best[key] = None
+            else:
+                best[key] = elapsed if best[key] is None else min(best[key], elapsed)
+    return best
 
 
 def wrote_compressed(path):
@@ -73,8 +87,9 @@ def wrote_compressed(path):
 
 
 def decoded_like(path, pixels, lossless):
-    """Whether a peer's decoding wrote the picture: gdcmconv reports some failures only on its
-    error output and writes a file anyway."""
+    """Whether a peer's decoding wrote the picture: exactly for lossless coding, else closely
+    correlated (dcmcjpeg maps the value range for lossy coding). gdcmconv reports some failures
+    only on its error output and writes a file anyway."""
     try:
         ds = pydicom.dcmread(path)
         if ds.file_meta.TransferSyntaxUID.is_compressed:
@@ -82,14 +97,16 @@ def decoded_like(path, pixels, lossless):
         first = np.asarray(ds.pixel_array).reshape((-1,) + pixels.shape)[0].astype(int)
     except Exception:  # no file, not DICOM, or pixel data of another size
         return False
-    difference = np.abs(first - pixels.astype(int))
-    top = int(pixels.max()) or 1
-    return difference.max() == 0 if lossless else difference.mean() <= 0.01 * top
+    if lossless:
+        return np.array_equal(first, pixels.astype(int))
+    correlation = np.corrcoef(first.ravel(), pixels.astype(int).ravel())[0, 1]
+    return bool(correlation > 0.95)  # False for nan: a constant picture
 
 
 def driver(binary, args, cwd):
+    """The fastest in-process call, in ms."""
     out = subprocess.run([binary] + args, cwd=cwd, check=True, capture_output=True, text=True)
-    return float(out.stdout.split()[0])
+    return float(out.stdout.split()[1])
 
 
 def frames_helper(*args, cwd):
@@ -98,7 +115,7 @@ def frames_helper(*args, cwd):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('--runs', type=int, default=7, help='runs of every peer command')
+    parser.add_argument('--runs', type=int, default=7, help='rounds of every measurement')
     parser.add_argument('--build', default=os.path.join(ROOT, 'build', 'bench'))
     options = parser.parse_args()
     binary = build(options.build)
@@ -110,15 +127,15 @@ def main():
         ('12-bit 2048x2048 lossless SV1', 2048, 2048, 12, 1, 16, 2, ['+e1'], ['--jpeg']),
         ('12-bit 2048x2048 extended', 2048, 2048, 12, 1, 12, 2, ['+ee', '+q', '90'],
          ['--jpeg', '--lossy', '-q', '90']),
-        ('8-bit 512x512 gray baseline', 512, 512, 8, 1, 8, 64, ['+eb', '+q', '90'],
+        ('8-bit 512x512 gray baseline', 512, 512, 8, 1, 8, 128, ['+eb', '+q', '90'],
          ['--jpeg', '--lossy', '-q', '90']),
-        ('8-bit 512x512 gray lossless SV1', 512, 512, 8, 1, 8, 64, ['+e1'], ['--jpeg']),
-        ('8-bit 512x512 RGB baseline', 512, 512, 8, 3, 24, 64, ['+eb', '+q', '90'],
+        ('8-bit 512x512 gray lossless SV1', 512, 512, 8, 1, 8, 128, ['+e1'], ['--jpeg']),
+        ('8-bit 512x512 RGB baseline', 512, 512, 8, 3, 24, 128, ['+eb', '+q', '90'],
          ['--jpeg', '--lossy', '-q', '90']),
     ]
-    print('JPEG codec benchmark, ms per frame. Peers: median of %d runs of the tool on a file of'
-          ' N frames, minus the same tool on the uncompressed file, divided by N. Ours: median'
-          ' in-process call.' % options.runs)
+    print('JPEG codec benchmark, ms per frame, fastest of %d interleaved rounds. Peers: the tool'
+          ' on a file of N frames, minus the same on the uncompressed file, divided by N. Ours:'
+          ' one in-process call.' % options.runs)
     decode_rows, encode_rows, raw_rows = [], [], []
     with tempfile.TemporaryDirectory() as work:
         for name, width, height, bits, components, bpp, frames, dcmtk, gdcm in cases:
@@ -135,41 +152,50 @@ def main():
 
             out = os.path.join(work, 'out.dcm')
             lossless = 'lossless' in name
+            picture = pixels.reshape((height, width) if components == 1 else pixels.shape)
 
-            def net(command_coded, command_plain, wrote):
-                """Codec time per frame, or None when the peer cannot do it."""
-                if os.path.exists(out):
-                    os.remove(out)
-                coded = wall(command_coded, work, options.runs)
-                if coded is None or not wrote():
-                    raw_rows.append((name, command_coded[0], None, None, frames))
-                    return None
-                plain = wall(command_plain, work, options.runs)
-                raw_rows.append((name, command_coded[0], coded, plain, frames))
-                return max(coded - plain, 0.0) / frames
+            def compare(ours_args, peers, works):
+                """ours_args: driver arguments; peers: tool -> (command on the coded file,
+                command on the uncompressed file); works: whether a tool's output is right.
+                Returns ours and each peer's codec time per frame (None: the peer cannot)."""
+                measures = {'ours': lambda: driver(binary, ours_args, work)}
+                for tool, (coded, plain) in peers.items():
+                    if os.path.exists(out):
+                        os.remove(out)
+                    if timed(coded, work) is None or not works():
+                        raw_rows.append((name, tool, None, None, frames))
+                        continue
+                    measures[tool] = lambda command=coded: timed(command, work)
+                    measures[tool + ' plain'] = lambda command=plain: timed(command, work)
+                best = fastest(options.runs, measures)
+                result = [best['ours']]
+                for tool in peers:
+                    if tool not in measures or best[tool] is None or best[tool + ' plain'] is None:
+                        result.append(None)
+                        continue
+                    raw_rows.append((name, tool, best[tool], best[tool + ' plain'], frames))
+                    result.append(max(best[tool] - best[tool + ' plain'], 0.0) / frames)
+                return result
 
             # Decoding the same dcmtk-coded frames.
-            ours = driver(binary, ['decode', 'stream.jpg', str(width), str(height), str(bpp),
-                                   '20'], work)
-            picture = pixels.reshape((height, width) if components == 1 else pixels.shape)
-            decoded = lambda: decoded_like(out, picture, lossless)
-            dcmtk_net = net(['dcmdjpeg', 'dcmtk.dcm', 'out.dcm'],
-                            ['dcmdjpeg', 'native.dcm', 'out.dcm'], decoded)
-            gdcm_net = net(['gdcmconv', '--raw', 'dcmtk.dcm', 'out.dcm'],
-                           ['gdcmconv', '--raw', 'native.dcm', 'out.dcm'], decoded)
-            decode_rows.append((name, ours, dcmtk_net, gdcm_net))
+            decode_rows.append([name] + compare(
+                ['decode', 'stream.jpg', str(width), str(height), str(bpp), '5'],
+                {'dcmdjpeg': (['dcmdjpeg', 'dcmtk.dcm', 'out.dcm'],
+                              ['dcmdjpeg', 'native.dcm', 'out.dcm']),
+                 'gdcmconv': (['gdcmconv', '--raw', 'dcmtk.dcm', 'out.dcm'],
+                              ['gdcmconv', '--raw', 'native.dcm', 'out.dcm'])},
+                lambda: decoded_like(out, picture, lossless)))
 
-            # Coding the same native frames; lossy at quality 90 of 100 on both sides.
+            # Coding the same native frames; lossy at quality 90 of 100 on every side.
             quality = '0' if lossless else '27'  # factor 27 is quality 90 of 100
             coded_bpp = '12' if 'extended' in name else str(bpp)
-            ours_encode = driver(binary, ['encode', 'frame.raw', str(width), str(height),
-                                          coded_bpp, quality, '10'], work)
-            compressed = lambda: wrote_compressed(out)
-            dcmtk_encode = net(['dcmcjpeg'] + dcmtk + ['native.dcm', 'out.dcm'],
-                               ['dcmconv', 'native.dcm', 'out.dcm'], compressed)
-            gdcm_encode = net(['gdcmconv'] + gdcm + ['native.dcm', 'out.dcm'],
-                              ['gdcmconv', 'native.dcm', 'out.dcm'], compressed)
-            encode_rows.append((name, ours_encode, dcmtk_encode, gdcm_encode))
+            encode_rows.append([name] + compare(
+                ['encode', 'frame.raw', str(width), str(height), coded_bpp, quality, '3'],
+                {'dcmcjpeg': (['dcmcjpeg'] + dcmtk + ['native.dcm', 'out.dcm'],
+                              ['dcmconv', 'native.dcm', 'out.dcm']),
+                 'gdcmconv': (['gdcmconv'] + gdcm + ['native.dcm', 'out.dcm'],
+                              ['gdcmconv', 'native.dcm', 'out.dcm'])},
+                lambda: wrote_compressed(out)))
 
     def table(title, peers, rows):
         print()
