@@ -18,7 +18,6 @@ enum Marker : uint8_t {
   kSof2 = 0xC2, // progressive DCT, Huffman
   kSof3 = 0xC3, // lossless, Huffman
   kDht = 0xC4,
-  kSof5 = 0xC5,
   kJpg = 0xC8,
   kDac = 0xCC,
   kSof9 = 0xC9,  // extended sequential DCT, arithmetic
