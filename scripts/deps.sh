@@ -8,6 +8,7 @@ vtdic_packages=(
   dcmtk dicom3tools libgdcm-tools python3-pydicom python3-numpy
   libjpeg-tools libopenjp2-tools clang libclang-rt-14-dev
   locales # a comma-decimal locale made by the data set tests
+  pvrg-jpeg
 )
 
 vtdic_install_deps() {
