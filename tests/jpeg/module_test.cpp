@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 class Module : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    handle = dlopen((fs::path(VTDIC_TEST_OUT_DIR) / VTJPEG_MODULE_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = dlopen((fs::path(VTDIC_TEST_OUT_DIR) / "lib" VTJPEG_MODULE_NAME ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     load = reinterpret_cast<VtJpegLoadBuffer *>(dlsym(handle, VTJPEG_LOAD_ENTRY));
     save = reinterpret_cast<VtJpegSaveBuffer *>(dlsym(handle, VTJPEG_SAVE_ENTRY));
@@ -74,7 +74,7 @@ TEST_F(Module, ExportsBothEntryPointsAndIsOptional) {
   EXPECT_NE(save, nullptr);
   // A folder without the module: the loader gets nothing, which disables JPEG alone.
   ScratchDir empty;
-  EXPECT_EQ(dlopen((empty.path() / VTJPEG_MODULE_FILE).c_str(), RTLD_NOW | RTLD_LOCAL), nullptr);
+  EXPECT_EQ(dlopen((empty.path() / "lib" VTJPEG_MODULE_NAME ".so").c_str(), RTLD_NOW | RTLD_LOCAL), nullptr);
 }
 
 // Tiny and incompressible images code although their streams are far larger than twice the

@@ -10,7 +10,8 @@
 extern "C" {
 #endif
 
-#define VTJPEG_MODULE_FILE "libVFCMP14S.so"
+/* The module's file is lib<VTJPEG_MODULE_NAME>.so. */
+#define VTJPEG_MODULE_NAME "VFCMP14S"
 #define VTJPEG_LOAD_ENTRY "fltLoadBuffer"
 #define VTJPEG_SAVE_ENTRY "fltSaveBuffer"
 
