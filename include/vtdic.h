@@ -11,6 +11,8 @@
 #include <vtdic/uid.h>
 #include <vtdic/iod.h>
 #include <vtdic/context_group.h>
+#include <vtdic/element.h>
+#include <vtdic/dataset.h>
 #include <vtdic/flat.h>
 
 #endif

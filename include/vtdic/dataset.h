@@ -1,0 +1,202 @@
+// VDicomDS: a DICOM data set as a tree of elements whose values stay in files: the input the
+// data set was loaded from, or the data set's own scratch storage.
+#ifndef VTDIC_DATASET_H
+#define VTDIC_DATASET_H
+
+#include <cstdint>
+
+#include <vtdic/element.h>
+#include <vtdic/export.h>
+#include <vtdic/file.h>
+#include <vtdic/results.h>
+#include <vtdic/tree.h>
+
+struct VDicomDSState;
+struct VDicomDSInternals;
+
+// Length of the preamble of a file.
+constexpr uint16_t kPreambleSize = 128;
+
+// A data set is used by one thread at a time. Element handles stay valid until the element is
+// deleted or the data set is reset, reloaded or destroyed. While a debug callback is installed
+// (SetDebugDS), operations that take an element handle first check that it belongs to this data
+// set and report a foreign one to the callback instead of acting on it.
+//
+// Not copyable: a copy would share the element records, the files and the internal records
+// with its source, and destroying both would release them twice. CopyDS copies deeply.
+class VTDIC_API VDicomDS {
+public:
+  // Values set through the interface go to scratch storage: memory at first, a temporary file
+  // ("DIC..." in temporaryPath, or the system's temporary folder when it is null or empty) once
+  // it grows large. Nothing is created before the first value is written.
+  explicit VDicomDS(const char *temporaryPath = nullptr);
+  virtual ~VDicomDS();
+  VDicomDS(const VDicomDS &) = delete;
+  VDicomDS &operator=(const VDicomDS &) = delete;
+
+  // Empties the data set and sets the flags: each of the pairs 0x0003, 0x000C and 0x0030 is
+  // replaced when flags has a bit of it; 0x0400 and 0x1000 are added when given.
+  void InitDS(uint32_t classCode, uint16_t flags);
+  // Either pointer may be null. The class code is 0xFFFF when the data set names no known class.
+  void GetInfoDS(uint32_t *classCode, uint16_t *flags);
+  // An empty DIMSE command set (raw, implicit VR little endian) with the elements of the command
+  // and its Command Field set; request zero makes the response (bit 0x8000). An unknown command
+  // leaves the command set empty.
+  void InitCS(uint16_t commandField, unsigned int request);
+  // The Command Field without bit 0x8000 (0 when absent) and whether it is a request.
+  void GetInfoCS(uint16_t *commandField, unsigned int *request);
+  // Copy the first min(length, 128) bytes of the preamble out or in.
+  void GetPreamble(char *buffer, uint16_t length);
+  void SetPreamble(const char *buffer, uint16_t length);
+  void SetKeepPixelDataIntactFlag(unsigned int keep);
+  // VTDIC_DS_KEEP_PIXEL_DATA or 0.
+  unsigned int GetKeepPixelDataIntactFlag();
+  // Installs the debug callback (null switches the handle check off).
+  void SetDebugDS(DICOMELEMENTCALLBACK callback, void *userData);
+
+  // Inserts an element below reference (child non-zero) or beside it; null reference: at the
+  // root level. Non-item elements are kept in ascending tag order and unique per list; an item
+  // (FFFE,E000) goes to index position of its list (VTDIC_APPEND: at the end). A vr of 0 or UN
+  // takes the tag dictionary's VR. SQ, or sequence non-zero, makes an element of undefined
+  // length. Null when refused: a busy data set, a group length (element 0000), a delimitation
+  // item, (FFFC,FFFC), a duplicate, children for an element of defined length, no memory.
+  _DICOMELEMENT *InsertElement(_DICOMELEMENT *reference, unsigned int child, uint32_t tag,
+                               uint16_t vr, unsigned int sequence, uint32_t position);
+  // Deletes the element with everything below it; returns its next sibling, else its previous
+  // sibling, else its parent.
+  _DICOMELEMENT *DeleteElement(_DICOMELEMENT *element);
+  // Deletes every element, empties the scratch storage, restores the default flags and closes
+  // the current input.
+  void ResetDS();
+  // Deep copy of the children of sourceElement (the source's root level when null) below
+  // destinationParent (the root level when null). Elements with a tag the destination level
+  // already has are merged: sequences item by item appended, values replaced whole, empty
+  // values leaving the destination's as it was. An empty destination first takes the source's
+  // flags and preamble. 0 success, 2 refused insertion or no memory, 4 read failure, 5 write
+  // failure, 9 null source or a destination inside the copied subtree.
+  uint16_t CopyDS(_DICOMELEMENT *destinationParent, VDicomDS *source,
+                  _DICOMELEMENT *sourceElement);
+
+  // Navigation. sameLevel non-zero: the element's list; zero: the whole tree in pre-order.
+  // includeVolatile zero skips the elements the library derives itself (IsVolatileElement).
+  _DICOMELEMENT *GetRootElement(_DICOMELEMENT *element);
+  _DICOMELEMENT *GetParentElement(_DICOMELEMENT *element);
+  _DICOMELEMENT *GetChildElement(_DICOMELEMENT *element, unsigned int includeVolatile);
+  _DICOMELEMENT *GetFirstElement(_DICOMELEMENT *element, unsigned int sameLevel,
+                                 unsigned int includeVolatile);
+  _DICOMELEMENT *GetLastElement(_DICOMELEMENT *element, unsigned int sameLevel,
+                                unsigned int includeVolatile);
+  _DICOMELEMENT *GetPrevElement(_DICOMELEMENT *element, unsigned int sameLevel,
+                                unsigned int includeVolatile);
+  _DICOMELEMENT *GetNextElement(_DICOMELEMENT *element, unsigned int sameLevel,
+                                unsigned int includeVolatile);
+  // Number of ancestors: 0 at the root level.
+  uint32_t GetLevelElement(_DICOMELEMENT *element);
+  // 1 when the handle is an element of this data set (a walk of the whole tree).
+  unsigned int ExistsElement(_DICOMELEMENT *element);
+  // 1 for the image description, palette, transfer syntax and directory offset elements and
+  // for the fragments of encapsulated pixel data.
+  unsigned int IsVolatileElement(_DICOMELEMENT *element);
+  // The header offset recorded for the element by the last load with VTDIC_DS_ELEMENT_OFFSETS,
+  // else 0.
+  uint32_t GetElementOffset(_DICOMELEMENT *element);
+
+  // Search by tag, volatile elements included, in the walk chosen by sameLevel.
+  _DICOMELEMENT *FindFirstElement(_DICOMELEMENT *element, uint32_t tag, unsigned int sameLevel);
+  _DICOMELEMENT *FindLastElement(_DICOMELEMENT *element, uint32_t tag, unsigned int sameLevel);
+  _DICOMELEMENT *FindNextElement(_DICOMELEMENT *element, unsigned int sameLevel);
+  _DICOMELEMENT *FindPrevElement(_DICOMELEMENT *element, unsigned int sameLevel);
+
+  // Raw values, in native byte order. The getters copy min(length, value length - offset)
+  // bytes and fail for an empty value or one of undefined length. SetBinaryValue replaces the
+  // whole value; an odd length gets one fill byte. InsertBinaryValue inserts length bytes (zero
+  // bytes when data is null) before offset, at the end when offset is past it, without a fill
+  // byte. 1 success, 0 failure.
+  unsigned int GetBinaryValue(_DICOMELEMENT *element, void *buffer, uint32_t length);
+  unsigned int GetBinaryValue(_DICOMELEMENT *element, void *buffer, uint32_t offset,
+                              uint32_t length);
+  unsigned int SetBinaryValue(_DICOMELEMENT *element, const void *buffer, uint32_t length);
+  unsigned int InsertBinaryValue(_DICOMELEMENT *element, const void *data, uint32_t offset,
+                                 uint32_t length);
+
+private:
+  friend struct VDicomDSInternals;
+
+  // Handle check while a debug callback is installed: true (and reported) for a non-null
+  // handle that is not an element of this data set.
+  bool IsForeign(_DICOMELEMENT *element);
+  void ResetDS(bool closeInput);
+  void DeleteSubtree(_DICOMELEMENT *element);
+  _DICOMELEMENT *LinkNewElement(_DICOMELEMENT *parent, uint32_t tag, uint16_t vr, bool sequence,
+                                uint32_t position);
+  _DICOMELEMENT *SkipVolatile(_DICOMELEMENT *element, unsigned int sameLevel, bool forwards);
+  // Records the class and inserts its modules.
+  void ApplyClass(uint32_t classCode, uint16_t flags);
+  // The class code of the data set's SOP class UID, 0xFFFF when there is none or it is unknown.
+  uint32_t GetClassCode();
+  uint16_t CopyLevel(_DICOMELEMENT *destinationParent, VDicomDS &source,
+                     _DICOMELEMENT *sourceParent, bool copyRecordOffsets);
+  uint16_t CopyValue(_DICOMELEMENT *destination, VDicomDS &source, _DICOMELEMENT *element);
+
+  // Value storage. Segments that lie in the input are never written to; every byte written
+  // goes to the end of the scratch storage. The fill rule: an operation that leaves a value of
+  // odd length appends one fill byte (NUL for UI and binary VRs, a space otherwise), and the
+  // next such operation removes it again before it works, so fill bytes never pile up.
+  //
+  // Reads min(length, value length - offset) bytes in native order; fails for an offset at or
+  // past the end.
+  unsigned int GetFileBinaryValue(_DICOMELEMENT *element, void *buffer, uint32_t offset,
+                                  uint32_t length);
+  // Makes bytes offset to offset + length - 1 equal to data, extending the value (a gap past
+  // the end reads as zero bytes); length 0 cuts the value at offset.
+  unsigned int SetFileBinaryValue(_DICOMELEMENT *element, const void *data, uint32_t offset,
+                                  uint32_t length);
+  unsigned int InsertFileBinaryValue(_DICOMELEMENT *element, const void *data, uint32_t offset,
+                                     uint32_t length);
+  unsigned int DeleteFileBinaryValue(_DICOMELEMENT *element, uint32_t offset, uint32_t length);
+  // The segment holding byte position (clamped to the last byte); position becomes the offset
+  // inside that segment.
+  uint32_t GetFileBinaryIndex(_DICOMELEMENT *element, uint32_t *position);
+  // Between native order and stored order: reverses the bytes of each unit of the VR (2-byte
+  // halves for AT) unless littleEndian is non-zero.
+  static void ConvertFileBinaryValue(void *buffer, uint32_t length, uint16_t vr,
+                                     unsigned int littleEndian);
+  // Writes length bytes of the value from offset to file at fileOffset, in the byte order
+  // littleEndian chooses, converting units of vr. Fails when the range passes the value's end.
+  unsigned int CopyFileBinaryValue(_DICOMELEMENT *element, uint32_t offset, uint32_t length,
+                                   uint16_t vr, VDicomFile *file, uint32_t fileOffset,
+                                   unsigned int littleEndian);
+  // Makes the element's value the single segment of length bytes at offset in file (the
+  // reader's way of leaving a value in its input).
+  unsigned int AttachFileSegment(_DICOMELEMENT *element, VDicomFile *file, uint32_t offset,
+                                 uint32_t length);
+
+  bool StoredLittleEndian(const _DICOMELEMENT *element) const;
+  bool ReadStored(const _DICOMELEMENT *element, uint8_t *buffer, uint32_t offset, uint32_t length);
+  bool ReadNative(const _DICOMELEMENT *element, uint8_t *buffer, uint32_t offset, uint32_t length);
+  bool OverwriteStored(_DICOMELEMENT *element, const uint8_t *data, uint32_t offset,
+                       uint32_t length);
+  bool OverwriteNative(_DICOMELEMENT *element, const uint8_t *data, uint32_t offset,
+                       uint32_t length);
+  bool InsertRaw(_DICOMELEMENT *element, const uint8_t *data, uint32_t offset, uint32_t length);
+  bool AppendScratchSegment(_DICOMELEMENT *element, uint32_t index, const uint8_t *data,
+                            uint32_t length, uint32_t phase);
+  bool DeleteRaw(_DICOMELEMENT *element, uint32_t offset, uint32_t length);
+  bool InScratch(const _DICOMELEMENT *element, uint32_t offset, uint32_t length) const;
+  void RemovePlaceholder(_DICOMELEMENT *element);
+  bool DropFill(_DICOMELEMENT *element);
+  bool ApplyFill(_DICOMELEMENT *element);
+  bool ReplaceValue(_DICOMELEMENT *element, const void *data, uint32_t length);
+
+  VDicomTree m_tree;
+  uint16_t m_flags = VTDIC_DS_DEFAULT;
+  VDicomDSState *m_pState = nullptr; // scratch storage, bad-element and offset lists
+  uint8_t m_preamble[kPreambleSize] = {};
+  VDicomFile *m_pInput;              // where values that were not copied are read from
+  VDicomFile m_loadFile;             // the file or buffer opened by loading
+  unsigned int m_busy = 0;           // set while a conformance check runs
+  DICOMELEMENTCALLBACK m_debugCallback = nullptr;
+  void *m_debugUserData = nullptr;
+};
+
+#endif

@@ -1,0 +1,23 @@
+// Element records are tree nodes: the link header is their first member.
+#ifndef VTDIC_DATASET_ELEMENT_LINK_H
+#define VTDIC_DATASET_ELEMENT_LINK_H
+
+#include <cstdint>
+
+#include <vtdic/element.h>
+
+namespace vtdic {
+
+// The value count of an element whose value has not been parsed.
+constexpr uint32_t kValueCountUnknown = 0xFFFFFFFFu;
+
+inline _DICOMELEMENT *AsElement(_DICOMLINK *link) {
+  return reinterpret_cast<_DICOMELEMENT *>(link);
+}
+inline const _DICOMELEMENT *AsElement(const _DICOMLINK *link) {
+  return reinterpret_cast<const _DICOMELEMENT *>(link);
+}
+
+} // namespace vtdic
+
+#endif
