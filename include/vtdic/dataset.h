@@ -37,7 +37,8 @@ public:
   VDicomDS &operator=(const VDicomDS &) = delete;
 
   // Empties the data set and sets the flags: each of the pairs 0x0003, 0x000C and 0x0030 is
-  // replaced when flags has a bit of it; 0x0400 and 0x1000 are added when given.
+  // replaced when flags has a bit of it; 0x0400 and 0x1000 are added when given. (The modules
+  // of the class are not inserted yet: the data set starts empty whatever the class.)
   void InitDS(uint32_t classCode, uint16_t flags);
   // Either pointer may be null. The class code is 0xFFFF when the data set names no known class.
   void GetInfoDS(uint32_t *classCode, uint16_t *flags);

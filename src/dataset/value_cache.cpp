@@ -50,7 +50,8 @@ void *ParseList(ParsedForm form, std::string_view text, uint32_t parts) {
   for (uint32_t index = 0; index < parts; ++index) {
     std::string_view part;
     PartOf(text, index, &part);
-    part = TrimSpaces(part);
+    // A NUL ends a part: it is the padding of UI values, and no string can hold one.
+    part = TrimSpaces(part.substr(0, part.find('\0')));
     switch (form) {
     case ParsedForm::kAges:
       reinterpret_cast<_VALUEAGE *>(values)[index] = ParseAge(part);

@@ -16,7 +16,7 @@ using namespace vtdic;
 
 namespace {
 
-// Pieces in which values are converted between byte orders; a multiple of every unit size.
+// Pieces in which values are converted between byte orders (cut down to whole units).
 constexpr uint32_t kConversionPiece = 16384;
 // Pieces in which values are copied out to other files.
 constexpr uint32_t kCopyPiece = 51200;

@@ -271,6 +271,7 @@ std::vector<Case> Cases() {
       {"UI gets a NUL fill", kVrUI,
        [](VDicomDS &ds, _DICOMELEMENT *e) { return ds.SetStringValue(e, "1.2.3", 1); },
        S("1.2.3\0", 6), All(5), "1.2.3"},
+      {"UI list with NUL padding inside", kVrUI, nullptr, S("1.2\0\\3.4", 8), All(5), "1.2|3.4"},
       {"LT is one value", kVrLT, nullptr, "A\\B", All(5), "A\\B "},
       {"PN", kVrPN, nullptr, "DOE^J\\SMITH", All(5), "DOE^J|SMITH"},
   };
