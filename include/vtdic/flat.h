@@ -6,5 +6,6 @@
 #include <vtdic/flat/core.h>
 #include <vtdic/flat/dataset.h>
 #include <vtdic/flat/dictionary.h>
+#include <vtdic/flat/modules.h>
 
 #endif
