@@ -1,48 +1,78 @@
 #include "dataset/key_chains.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace vtdic {
 
+KeyChains::OffsetIndex::OffsetIndex(uint32_t count) {
+  uint32_t bits = 4;
+  while ((uint64_t{1} << bits) < 2 * uint64_t{count})
+    ++bits;
+  m_slots.assign(std::size_t{1} << bits, {0, kNone});
+  m_shift = 32 - bits;
+}
+
+// The high bits of a multiplicative hash: offsets in a file are often multiples of a large
+// power of two, which low bits would crowd into few slots.
+uint32_t KeyChains::OffsetIndex::SlotOf(uint32_t offset) const {
+  const auto mask = static_cast<uint32_t>(m_slots.size() - 1);
+  uint32_t slot = (offset * 0x9E3779B1u) >> m_shift;
+  while (m_slots[slot].first != 0 && m_slots[slot].first != offset)
+    slot = (slot + 1) & mask;
+  return slot;
+}
+
+void KeyChains::OffsetIndex::Add(uint32_t offset, uint32_t index) {
+  auto &slot = m_slots[SlotOf(offset)];
+  if (slot.first == 0) // a later record with the same offset is never found by it
+    slot = {offset, index};
+}
+
+uint32_t KeyChains::OffsetIndex::Find(uint32_t offset) const {
+  return offset ? m_slots[SlotOf(offset)].second : kNone;
+}
+
 KeyChains::KeyChains(std::vector<Record> records, uint32_t firstOffset)
-    : m_records(std::move(records)), m_links(m_records.size()) {
+    : m_records(std::move(records)), m_links(m_records.size()),
+      m_byOffset(static_cast<uint32_t>(m_records.size())) {
   const auto count = static_cast<uint32_t>(m_records.size());
   m_order.reserve(count);
-  m_byOffset.reserve(count);
-  m_byItem.reserve(count);
+  for (uint32_t i = 0; i < count; ++i)
+    m_byOffset.Add(m_records[i].offset, i);
+  std::vector<std::pair<uint32_t, uint32_t>> targets(count);
+  std::vector<bool> named(count, false);
   for (uint32_t i = 0; i < count; ++i) {
-    m_byOffset.emplace(m_records[i].offset, i);
-    m_byItem.emplace(m_records[i].item, i);
+    targets[i] = {m_byOffset.Find(m_records[i].nextOffset),
+                  m_byOffset.Find(m_records[i].lowerOffset)};
+    for (const uint32_t target : {targets[i].first, targets[i].second})
+      if (target != kNone)
+        named[target] = true;
   }
   // Trees grow from the record (0004,1200) names, then from the records no link names, then
   // from what only a cycle of links reaches.
-  std::vector<bool> named(count, false);
-  for (const Record &record : m_records)
-    for (const uint32_t target : {record.nextOffset, record.lowerOffset})
-      if (auto found = m_byOffset.find(target); target && found != m_byOffset.end())
-        named[found->second] = true;
   std::vector<bool> reached(count, false);
-  if (auto first = m_byOffset.find(firstOffset); firstOffset && first != m_byOffset.end())
-    Visit(first->second, reached);
+  if (const uint32_t first = m_byOffset.Find(firstOffset); first != kNone)
+    Visit(first, targets, reached);
   for (uint32_t i = 0; i < count; ++i)
     if (!named[i])
-      Visit(i, reached);
+      Visit(i, targets, reached);
   for (uint32_t i = 0; i < count; ++i)
-    Visit(i, reached);
+    Visit(i, targets, reached);
 }
 
 // Pre-order from a root: each record, then the levels below it, then the rest of its level.
 // A link is taken only to a record no link has reached yet.
-void KeyChains::Visit(uint32_t root, std::vector<bool> &reached) {
+void KeyChains::Visit(uint32_t root, const std::vector<std::pair<uint32_t, uint32_t>> &targets,
+                      std::vector<bool> &reached) {
   if (reached[root])
     return;
   const uint32_t walk = m_order.empty() ? 0 : m_links[m_order.back()].walk + 1;
   auto take = [&](uint32_t target) {
-    auto found = m_byOffset.find(target);
-    if (!target || found == m_byOffset.end() || reached[found->second])
+    if (target == kNone || reached[target])
       return kNone;
-    reached[found->second] = true;
-    return found->second;
+    reached[target] = true;
+    return target;
   };
   reached[root] = true;
   std::vector<uint32_t> pending{root};
@@ -53,8 +83,8 @@ void KeyChains::Visit(uint32_t root, std::vector<bool> &reached) {
     links.walk = walk;
     links.position = static_cast<uint32_t>(m_order.size());
     m_order.push_back(index);
-    const uint32_t next = take(m_records[index].nextOffset);
-    const uint32_t child = take(m_records[index].lowerOffset);
+    const uint32_t next = take(targets[index].first);
+    const uint32_t child = take(targets[index].second);
     if (next != kNone) {
       links.next = next;
       m_links[next].prev = index;
@@ -70,8 +100,10 @@ void KeyChains::Visit(uint32_t root, std::vector<bool> &reached) {
 }
 
 uint32_t KeyChains::IndexOf(const _DICOMELEMENT *record) const {
-  auto found = m_byItem.find(record);
-  return found == m_byItem.end() ? kNone : found->second;
+  for (uint32_t i = 0; i < m_records.size(); ++i)
+    if (m_records[i].item == record)
+      return i;
+  return kNone;
 }
 
 uint32_t KeyChains::StepIndex(uint32_t index, KeyStep step) const {
@@ -138,8 +170,8 @@ std::vector<_DICOMELEMENT *> KeyChains::Below(_DICOMELEMENT *record) const {
 }
 
 uint32_t KeyChains::AvailableOffset() const {
-  uint32_t offset = 1;
-  while (m_byOffset.count(offset))
+  uint32_t offset = 1; // at most one more than there are records
+  while (m_byOffset.Find(offset) != kNone)
     ++offset;
   return offset;
 }

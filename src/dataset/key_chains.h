@@ -4,7 +4,7 @@
 #define VTDIC_DATASET_KEY_CHAINS_H
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <vtdic/element.h>
@@ -41,7 +41,7 @@ public:
   // top level starts.
   KeyChains(std::vector<Record> records, uint32_t firstOffset);
 
-  bool Has(const _DICOMELEMENT *record) const { return m_byItem.count(record) != 0; }
+  bool Has(const _DICOMELEMENT *record) const { return IndexOf(record) != kNone; }
   // The first top-level record, or null when there is no record.
   _DICOMELEMENT *Top() const;
   // One step from a record of the snapshot; null at the end or for anything else.
@@ -64,15 +64,30 @@ private:
     uint32_t position = kNone; // in m_order
   };
 
+  // The first record with each offset: open addressing in one block, offset 0 marking a free
+  // slot (no record has it), so a snapshot costs no allocation per record.
+  class OffsetIndex {
+  public:
+    explicit OffsetIndex(uint32_t count);
+    void Add(uint32_t offset, uint32_t index);
+    uint32_t Find(uint32_t offset) const; // kNone for 0 and for offsets no record has
+
+  private:
+    uint32_t SlotOf(uint32_t offset) const;
+    std::vector<std::pair<uint32_t, uint32_t>> m_slots;
+    uint32_t m_shift;
+  };
+
   uint32_t IndexOf(const _DICOMELEMENT *record) const;
   uint32_t StepIndex(uint32_t index, KeyStep step) const;
-  void Visit(uint32_t root, std::vector<bool> &reached);
+  // targets: the records each record's next and lower-level links name.
+  void Visit(uint32_t root, const std::vector<std::pair<uint32_t, uint32_t>> &targets,
+             std::vector<bool> &reached);
 
   std::vector<Record> m_records;
   std::vector<Links> m_links;
-  std::vector<uint32_t> m_order;                     // pre-order, tree by tree
-  std::unordered_map<uint32_t, uint32_t> m_byOffset; // the first record with each offset
-  std::unordered_map<const _DICOMELEMENT *, uint32_t> m_byItem;
+  std::vector<uint32_t> m_order; // pre-order, tree by tree
+  OffsetIndex m_byOffset;
 };
 
 } // namespace vtdic

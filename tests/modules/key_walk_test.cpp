@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "key_tree.h"
@@ -122,6 +123,33 @@ TEST(KeyWalk, WholeTreeBothWays) {
   for (_DICOMELEMENT *k = ds.GetLastKey(nullptr, 0); k; k = ds.GetPrevKey(k, 0))
     back = tree.NameOf(k) + (back.empty() ? "" : " ") + back;
   EXPECT_EQ(back, "P1 S1 R1 R2 S2 P2 S3 P3");
+}
+
+// A directory read from a file: record offsets are byte offsets, far apart.
+TEST(KeyWalk, RecordsWithFileOffsets) {
+  VDicomDS ds;
+  KeyTree tree(ds);
+  std::map<uint32_t, uint32_t> moved{{0, 0}};
+  for (_DICOMELEMENT *k = ds.GetFirstKey(nullptr, 0); k; k = ds.GetNextKey(k, 0))
+    moved[k->recordOffset] = 0x40000u * static_cast<uint32_t>(moved.size());
+  const std::vector<_DICOMELEMENT *> links = {ChildWith(ds, nullptr, kFirstRecord),
+                                              ChildWith(ds, nullptr, kLastRecord)};
+  std::vector<_DICOMELEMENT *> records;
+  for (_DICOMELEMENT *k = ds.GetFirstKey(nullptr, 0); k; k = ds.GetNextKey(k, 0))
+    records.push_back(k);
+  for (_DICOMELEMENT *k : records) {
+    for (const uint32_t tag : {kNextRecord, kLowerRecord})
+      ChildWith(ds, k, tag)->recordOffset = moved.at(ChildWith(ds, k, tag)->recordOffset);
+    k->recordOffset = moved.at(k->recordOffset);
+  }
+  for (_DICOMELEMENT *link : links)
+    link->recordOffset = moved.at(link->recordOffset);
+  EXPECT_EQ(tree.Walk(), "P1 S1 R1 R2 S2 P2 S3 P3");
+  EXPECT_EQ(tree.NameOf(ds.GetParentKey(tree["R2"])), "S1");
+  _DICOMELEMENT *added = ds.InsertKey(tree["P3"], "STUDY", 0);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->recordOffset, 1u);
+  EXPECT_EQ(ds.GetChildKey(tree["P3"]), added);
 }
 
 TEST(KeyWalk, ElementsOutsideTheRecordsAreNoKeys) {
