@@ -159,8 +159,9 @@ _DICOMELEMENT *VDicomDS::InsertKey(_DICOMELEMENT *parent, const char *type,
   _DICOMELEMENT *sequence = FindAttachKey(nullptr, kTagDirectoryRecordSequence);
   if (!sequence)
     sequence = InsertElement(nullptr, 0, kTagDirectoryRecordSequence, kVrSQ, 1, 0);
-  _DICOMELEMENT *item =
-      sequence ? InsertElement(sequence, 1, kTagItem, 0, 1, VTDIC_APPEND) : nullptr;
+  _DICOMELEMENT *item = sequence && sequence->length == VTDIC_UNDEFINED_LENGTH
+                            ? InsertElement(sequence, 1, kTagItem, 0, 1, VTDIC_APPEND)
+                            : nullptr;
   if (!item)
     return nullptr;
   // The new item has no record offset yet, so it is not one of the keys.

@@ -57,7 +57,9 @@ _DICOMMODULE *VDicomDS::InsertModule(_DICOMELEMENT *target, uint32_t moduleCode,
   if (GetCountElementIOD(module, all) != 0) {
     _DICOMELEMENT *into = target;
     if (target && target->tag != kTagItem)
-      into = InsertElement(target, 1, kTagItem, 0, 1, position);
+      into = target->length == VTDIC_UNDEFINED_LENGTH
+                 ? InsertElement(target, 1, kTagItem, 0, 1, position)
+                 : nullptr;
     if (into || !target) // a sequence whose new item failed gets nothing
       FillModule(into, module, all, false);
   }

@@ -100,6 +100,13 @@ TEST(InsertKey, TypeAndModuleChoices) {
   EXPECT_EQ(ds.GetNextKey(patient, 1), top);
 }
 
+TEST(InsertKey, NoRecordInASequenceThatIsNone) {
+  VDicomDS ds;
+  ASSERT_NE(Put(ds, nullptr, kRecordSequence, VTDIC_VR_CODE('O', 'B'), "XY"), nullptr);
+  EXPECT_EQ(ds.InsertKey(nullptr, "PATIENT", 1), nullptr);
+  EXPECT_EQ(ds.GetChildElement(ChildWith(ds, nullptr, kRecordSequence), 1), nullptr);
+}
+
 TEST(InsertKey, IconItemsInsideRecordsAreNoRecords) {
   VDicomDS ds;
   _DICOMELEMENT *series = ds.InsertKey(nullptr, "SERIES", 1);
