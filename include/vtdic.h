@@ -12,6 +12,7 @@
 #include <vtdic/iod.h>
 #include <vtdic/context_group.h>
 #include <vtdic/element.h>
+#include <vtdic/module.h>
 #include <vtdic/dataset.h>
 #include <vtdic/flat.h>
 

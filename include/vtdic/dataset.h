@@ -10,11 +10,17 @@
 #include <vtdic/element.h>
 #include <vtdic/export.h>
 #include <vtdic/file.h>
+#include <vtdic/iod.h>
+#include <vtdic/module.h>
 #include <vtdic/results.h>
 #include <vtdic/tree.h>
 
 struct VDicomDSState;
 struct VDicomDSInternals;
+namespace vtdic {
+class KeyChains;
+enum class KeyStep : uint8_t;
+} // namespace vtdic
 
 // Length of the preamble of a file.
 constexpr uint16_t kPreambleSize = 128;
@@ -37,8 +43,10 @@ public:
   VDicomDS &operator=(const VDicomDS &) = delete;
 
   // Empties the data set and sets the flags: each of the pairs 0x0003, 0x000C and 0x0030 is
-  // replaced when flags has a bit of it; 0x0400 and 0x1000 are added when given. (The modules
-  // of the class are not inserted yet: the data set starts empty whatever the class.)
+  // replaced when flags has a bit of it; 0x0400 and 0x1000 are added when given. A class of
+  // the IOD dictionary is recorded and its modules are inserted (InsertModule), with only their
+  // mandatory elements when 0x1000 is given (always for a directory, which starts without
+  // records).
   void InitDS(uint32_t classCode, uint16_t flags);
   // Either pointer may be null. The class code is 0xFFFF when the data set names no known class.
   void GetInfoDS(uint32_t *classCode, uint16_t *flags);
@@ -190,6 +198,116 @@ public:
   // stores them; count 0 empties the value. 1 success, 0 failure.
   unsigned int SetConvertValue(_DICOMELEMENT *element, const char *text, uint32_t count);
 
+  // Modules, keys and conformance.
+  //
+  // Modules come from the IOD dictionary for the data set's class. all non-zero takes every
+  // element of a module; zero only those of type 1 and 2 (and, nested in modules, mandatory
+  // modules). Modules of the Basic Directory class are never inserted or deleted here:
+  // directory records are made with InsertKey.
+  //
+  // Inserts the module's elements at the root level, with items in the sequences whose items
+  // the module defines. Elements already present keep their values; a sequence that already
+  // has an item is left as it is. Returns the module record, or null when the module is not
+  // one the data set can hold or none of its elements is present.
+  _DICOMMODULE *InsertModule(uint32_t moduleCode, unsigned int all);
+  // Deletes the elements that FindModule lists, with everything below them.
+  void DeleteModule(uint32_t moduleCode);
+  // The root-level elements of the module of the data set's class, volatile elements left out;
+  // null when none is present, for a directory, and for a module the class does not have.
+  _DICOMMODULE *FindModule(uint32_t moduleCode);
+  // The index-th (from 0) module of the class that is present.
+  _DICOMMODULE *FindIndexModule(uint32_t index);
+  uint32_t GetCountModule();
+
+  // Checks every element, at every level, against the tag and VR dictionaries and calls the
+  // callback (when given) with the VTDIC_CHECK_... flags of each element that fails; a zero
+  // answer stops the check. While it runs, elements can be neither inserted nor deleted.
+  // Non-zero when every element passed.
+  unsigned int ConformanceDS(DICOMELEMENTCALLBACK callback, void *userData);
+
+  // Directory records (keys): items of the root-level Directory Record Sequence (0004,1220),
+  // chained by their offset elements into a tree of levels. A key argument may be the record
+  // item or any element inside it; anything else is no key. sibling non-zero walks the
+  // record's own level, zero the whole tree in pre-order.
+  //
+  // Appends a record below parent (null: at the top level) and links it in as the last of its
+  // level. Every record of a level takes the type of the level's first record; type is used
+  // for the first one (null: no type). applyModule 1 fills the record with the key module of
+  // its type. Null when the sequence or the item cannot be created.
+  _DICOMELEMENT *InsertKey(_DICOMELEMENT *parent, const char *type, unsigned int applyModule);
+  // Deletes the record and every record below it, and links its neighbours to each other.
+  void DeleteKey(_DICOMELEMENT *key);
+  _DICOMELEMENT *GetRootKey(_DICOMELEMENT *key);
+  _DICOMELEMENT *GetParentKey(_DICOMELEMENT *key);
+  // The first record of the level below.
+  _DICOMELEMENT *GetChildKey(_DICOMELEMENT *key);
+  // A null key starts at the first top-level record.
+  _DICOMELEMENT *GetFirstKey(_DICOMELEMENT *key, unsigned int sibling);
+  _DICOMELEMENT *GetLastKey(_DICOMELEMENT *key, unsigned int sibling);
+  _DICOMELEMENT *GetPrevKey(_DICOMELEMENT *key, unsigned int sibling);
+  _DICOMELEMENT *GetNextKey(_DICOMELEMENT *key, unsigned int sibling);
+  // The first (last) record of that type, searching from GetFirstKey (GetLastKey) on, the
+  // starting record included.
+  _DICOMELEMENT *FindFirstKey(_DICOMELEMENT *key, const char *type, unsigned int sibling);
+  _DICOMELEMENT *FindLastKey(_DICOMELEMENT *key, const char *type, unsigned int sibling);
+  // The previous (next) record with the key's own type, the key itself not tested.
+  _DICOMELEMENT *FindPrevKey(_DICOMELEMENT *key, unsigned int sibling);
+  _DICOMELEMENT *FindNextKey(_DICOMELEMENT *key, unsigned int sibling);
+  // The record type (0004,1430) without surrounding spaces, or null. The text lives in the
+  // type element's parsed values (valid until FreeValue or the element goes away).
+  char *GetValueKey(_DICOMELEMENT *key);
+
+  // Reading and writing.
+  //
+  // Loading empties the data set and reads a Part 10 file or a raw data set. Load flags: the
+  // data set flag bits; VTDIC_DS_PART10 demands a preamble and "DICM", VTDIC_DS_RAW skips the
+  // detection; byte order and VR bits limit the encodings tried (implicit VR little endian,
+  // explicit VR little endian, explicit VR big endian; all three when none is given);
+  // VTDIC_DS_VALUES_COPIED copies every value into scratch storage and closes the input;
+  // VTDIC_DS_KEEP_PIXEL_DATA sets that flag; VTDIC_DS_ELEMENT_OFFSETS records header offsets;
+  // VTDIC_DS_DEFLATED says that a raw input is deflated (a Part 10 file says so itself). Values
+  // stay in the input otherwise, which must stay open and unchanged while the data set lives.
+  // Elements read with an odd length are completed with a fill byte (numbers are cut to whole
+  // units). Results: 0 success, 2 no memory, 3 the file cannot be opened, 4 a read failed, 8 not
+  // a DICOM input in any of the encodings tried, 9 null argument or empty buffer.
+  uint16_t LoadDS(const char *fileName, uint16_t flags);
+  uint16_t LoadDSMemory(const uint8_t *buffer, uint32_t length, uint16_t flags);
+  // From a file object the caller opened; it becomes the data set's input. A non-zero probe
+  // accepts only inputs that hold pixel data and at least 11 elements (the image filter's
+  // test).
+  uint16_t LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe = 0);
+  // 1 when the last load stopped before the end of its input (a truncated value, or damage
+  // after the pixel data that the load forgave) and kept what it had read.
+  unsigned int IsIncompleteDS();
+  // Saving writes the tree as a Part 10 file (preamble, "DICM", meta group with its group
+  // length) or a raw data set. Save flags: the data set flag bits (those not given are taken
+  // from the data set), VTDIC_DS_GROUP_LENGTHS, VTDIC_DS_DEFINED_LENGTHS, VTDIC_DS_NO_META,
+  // VTDIC_DS_DEFLATED. A data set whose transfer syntax names a compression is always written
+  // in explicit VR little endian and keeps its transfer syntax; otherwise (0002,0010) is
+  // written with the UID of the encoding chosen. Results: 0 success, 3 the file cannot be
+  // created, 5 a write or a value read failed, a value is too long for its VR's length field,
+  // or a directory link points to no record, 9 null argument or contradictory flags. By name,
+  // the file is written under a temporary name beside the target and renamed over it: a failed
+  // save leaves an existing file as it was. To a file object, writing starts at its position
+  // and ends with a plain close.
+  uint16_t SaveDS(const char *fileName, uint16_t flags);
+  uint16_t SaveDS(VDicomFile *file, uint16_t flags);
+  // The encoding flags (VTDIC_DS_LITTLE_ENDIAN ... VTDIC_DS_EXPLICIT_VR, plus VTDIC_DS_DEFLATED)
+  // and the compression code (0 none, 1 RLE, 2 JPEG lossless, 3 JPEG lossy, 4 JPEG-LS lossless,
+  // 5 JPEG-LS near-lossless, 6 JPEG 2000 lossless, 7 JPEG 2000, 8 MPEG-2) of the uid, or of
+  // (0002,0010) when uid is null. 0 (implicit VR little endian, no compression) when the data
+  // set has no transfer syntax. Either output may be null.
+  unsigned int GetTS(uint16_t *encoding, int32_t *compression, const char *uid = nullptr);
+  // Writes (0002,0010) for the encoding and compression code 0 to 7; 0 for other codes.
+  unsigned int SetTS(uint16_t encoding, int32_t compression);
+  // The class code of uid, or of the data set's SOP class UID ((0002,0002), else (0008,0016))
+  // when uid is null: 0xFFFF when no class has it. 0 when the data set names no SOP class.
+  unsigned int GetClass(uint32_t *classCode, const char *uid = nullptr);
+  // Writes the class's SOP class UID to (0002,0002) and (0008,0016), its Modality to
+  // (0008,0060) when it has one, and the source application entity title. 0 for an unknown
+  // class.
+  unsigned int SetClass(uint32_t classCode);
+
 private:
   friend struct VDicomDSInternals;
 
@@ -276,9 +394,6 @@ private:
   // The VR an element with the tag takes at its place: the context is the element itself when
   // elementIsParent is non-zero, else its parent.
   uint16_t GetDefaultVR(_DICOMELEMENT *element, uint32_t tag, unsigned int elementIsParent);
-  // Encoding flags and compression code of the transfer syntax (uid, or the data set's
-  // (0002,0010)); 0 when the data set names none (implicit VR little endian is answered).
-  unsigned int GetTS(uint16_t *encoding, int32_t *compression, const char *uid);
 
   VDicomTree m_tree;
   uint16_t m_flags = VTDIC_DS_DEFAULT;
@@ -289,6 +404,56 @@ private:
   unsigned int m_busy = 0; // set while a conformance check runs
   DICOMELEMENTCALLBACK m_debugCallback = nullptr;
   void *m_debugUserData = nullptr;
+
+  // Reading and writing.
+  friend struct VDicomDSReader;
+  friend struct VDicomDSWriter;
+  // Resolves multi-referenced file records of a directory: each record's (0004,1504) goes away
+  // and the record takes the Referenced File ID of the record it pointed to.
+  void RefreshKeys();
+  bool m_incompleteLoad = false;
+
+  // modules, keys and conformance
+  //
+  friend struct VDicomDSModuleInternals; // the unit tests' access to the module walk
+  // The answer of the last module query.
+  _DICOMMODULE m_module = {};
+  // The module walk. InsertModule with a target inserts into that item, or into a new item of
+  // that sequence at position. FillModule fills the target (null: the root level) from a
+  // node's children; InsertModuleKey does so for a directory record or the root level and
+  // gives every sequence it meets a new item.
+  _DICOMMODULE *InsertModule(_DICOMELEMENT *target, uint32_t moduleCode, uint32_t position,
+                             unsigned int all);
+  void InsertModuleKey(_DICOMELEMENT *target, _DICOMIOD *node, unsigned int all);
+  void FillModule(_DICOMELEMENT *target, _DICOMIOD *node, unsigned int all, bool newItems);
+  // Queries the modules of the class in order up to the index-th present one, whose record is
+  // then current; returns the number of present modules met.
+  uint32_t WalkPresentModules(uint32_t index);
+  // The dictionary module that code names for the target (null: the root level), or null.
+  _DICOMIOD *VerifyModule(_DICOMELEMENT *target, uint32_t moduleCode);
+  // Element nodes below node that the rule takes, other nodes counted through their children.
+  static uint32_t GetCountElementIOD(_DICOMIOD *node, unsigned int all);
+  // Key support. FindAttachKey finds the root-level directory elements by tag, the next key
+  // after an item (FFFE,E000; the first key without an item), and any other tag among the
+  // elements of a record. GetItemKey is the record an element belongs to; TakeKeys scans the
+  // records once for a key operation to walk.
+  _DICOMELEMENT *FindAttachKey(_DICOMELEMENT *element, uint32_t tag);
+  _DICOMELEMENT *GetItemKey(_DICOMELEMENT *element);
+  vtdic::KeyChains TakeKeys();
+  char *RecordType(_DICOMELEMENT *record);
+  _DICOMELEMENT *AttachKeyElement(_DICOMELEMENT *record, uint32_t tag);
+  bool SetLinkKey(_DICOMELEMENT *link, uint32_t recordOffset);
+  _DICOMELEMENT *StepKey(_DICOMELEMENT *key, vtdic::KeyStep step);
+  _DICOMELEMENT *EndKey(_DICOMELEMENT *key, vtdic::KeyStep step);
+  _DICOMELEMENT *FindKeyOfType(const vtdic::KeyChains &keys, _DICOMELEMENT *from, const char *type,
+                               vtdic::KeyStep step);
+  _DICOMELEMENT *FindKeyFromEnd(_DICOMELEMENT *key, const char *type, vtdic::KeyStep start,
+                                vtdic::KeyStep search);
+  _DICOMELEMENT *FindKeyLikeThis(_DICOMELEMENT *key, vtdic::KeyStep step);
+  // The element checks of ConformanceDS, and its pixel data step (false when the callback
+  // stopped the check).
+  uint16_t CheckConformance(_DICOMELEMENT *element);
+  bool CheckPixelData(DICOMELEMENTCALLBACK callback, void *userData, unsigned int &conforms);
 };
 
 #endif

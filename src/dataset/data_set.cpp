@@ -47,10 +47,6 @@ void VDicomDS::InitDS(uint32_t classCode, uint16_t flags) {
   m_pState->badElements.Clear();
 }
 
-// Module insertion from the IOD dictionary is not part of the library yet: until it is, a data
-// set starts empty whatever its class.
-void VDicomDS::ApplyClass(uint32_t, uint16_t) {}
-
 void VDicomDS::GetInfoDS(uint32_t *classCode, uint16_t *flags) {
   if (classCode)
     *classCode = GetClassCode();
