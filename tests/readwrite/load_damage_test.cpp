@@ -248,6 +248,20 @@ const DamageCase kCases[] = {
        EXPECT_EQ(RootValue(ds, 0x00091010u), "OPAQUE");
        EXPECT_EQ(RootValue(ds, kPatientId), "ID42");
      }},
+    // Items right after the header: fragments, not an opaque value (what the writer makes of
+    // such an element reads back the same).
+    {"PrivateObWithItemsHoldsFragments",
+     [] {
+       Stream s;
+       s.Header(0x00091010u, "OB", rw::kUndefined).Item(4).Raw("ABCD").SequenceEnd();
+       return NameAndId(s).Bytes();
+     }(),
+     VTDIC_DS_RAW, VTDIC_OK,
+     [](VDicomDS &ds) {
+       _DICOMELEMENT *element = ds.FindFirstElement(nullptr, 0x00091010u, 1);
+       ASSERT_EQ(element->length, VTDIC_UNDEFINED_LENGTH);
+       EXPECT_EQ(ValueOf(ds, ds.GetChildElement(element, 1)), "ABCD");
+     }},
     {"EncapsulatedPixelDataHoldsItsFragments",
      [] {
        Stream s = NameAndId(Ex());
