@@ -4,6 +4,8 @@
 #define VTDIC_DATASET_H
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include <vtdic/element.h>
 #include <vtdic/export.h>
@@ -35,7 +37,8 @@ public:
   VDicomDS &operator=(const VDicomDS &) = delete;
 
   // Empties the data set and sets the flags: each of the pairs 0x0003, 0x000C and 0x0030 is
-  // replaced when flags has a bit of it; 0x0400 and 0x1000 are added when given.
+  // replaced when flags has a bit of it; 0x0400 and 0x1000 are added when given. (The modules
+  // of the class are not inserted yet: the data set starts empty whatever the class.)
   void InitDS(uint32_t classCode, uint16_t flags);
   // Either pointer may be null. The class code is 0xFFFF when the data set names no known class.
   void GetInfoDS(uint32_t *classCode, uint16_t *flags);
@@ -74,8 +77,7 @@ public:
   // values leaving the destination's as it was. An empty destination first takes the source's
   // flags and preamble. 0 success, 2 refused insertion or no memory, 4 read failure, 5 write
   // failure, 9 null source or a destination inside the copied subtree.
-  uint16_t CopyDS(_DICOMELEMENT *destinationParent, VDicomDS *source,
-                  _DICOMELEMENT *sourceElement);
+  uint16_t CopyDS(_DICOMELEMENT *destinationParent, VDicomDS *source, _DICOMELEMENT *sourceElement);
 
   // Navigation. sameLevel non-zero: the element's list; zero: the whole tree in pre-order.
   // includeVolatile zero skips the elements the library derives itself (IsVolatileElement).
@@ -118,6 +120,75 @@ public:
   unsigned int SetBinaryValue(_DICOMELEMENT *element, const void *buffer, uint32_t length);
   unsigned int InsertBinaryValue(_DICOMELEMENT *element, const void *data, uint32_t offset,
                                  uint32_t length);
+
+  // Typed values. A value is parsed once into the element's cache (numbers, tags, trimmed
+  // strings, dates, times, ages); the getters return pointers into it, valid until FreeValue,
+  // DeleteElement or a reset. A changed value is seen after FreeValue. Each getter takes the
+  // index of the first value and a count that must be present (VTDIC_ALL_VALUES: all from index on)
+  // and refuses an element whose VR is not one of its type.
+  // The number of values; 0 for an element of undefined length or a value that cannot be read.
+  uint32_t GetCountValue(_DICOMELEMENT *element);
+  void FreeValue(_DICOMELEMENT *element);
+  char *GetCharValue(_DICOMELEMENT *element, uint32_t index, uint32_t count);     // OB SQ UN
+  int16_t *GetShortValue(_DICOMELEMENT *element, uint32_t index, uint32_t count); // OW SS US
+  int32_t *GetLongValue(_DICOMELEMENT *element, uint32_t index, uint32_t count);  // AT IS SL UL
+  float *GetFloatValue(_DICOMELEMENT *element, uint32_t index, uint32_t count);   // FL OF
+  double *GetDoubleValue(_DICOMELEMENT *element, uint32_t index, uint32_t count); // DS FD
+  // The index-th of the NUL-terminated strings (AE CS LO LT PN SH ST UI UT).
+  char *GetStringValue(_DICOMELEMENT *element, uint32_t index, uint32_t count);
+  _VALUEAGE *GetAgeValue(_DICOMELEMENT *element, uint32_t index, uint32_t count);
+  // Null (and reported to the debug callback) when a requested value is a range.
+  _VALUEDATE *GetDateValue(_DICOMELEMENT *element, uint32_t index, uint32_t count);
+  _VALUETIME *GetTimeValue(_DICOMELEMENT *element, uint32_t index, uint32_t count);
+  _VALUEDATETIME *GetDateTimeValue(_DICOMELEMENT *element, uint32_t index, uint32_t count);
+  // IS values with 64 bits: 0, 9 for a bad argument or too few values, 14 when the value
+  // cannot be read.
+  uint16_t GetLong64Value(_DICOMELEMENT *element, int64_t *values, uint32_t index, uint32_t count);
+  // One value as a range: 0, 9 for a bad argument, wrong VR or missing value, 2 no memory.
+  uint16_t GetDateRangeValue(_DICOMELEMENT *element, uint32_t index, _VALUEDATERANGE *range);
+  uint16_t GetTimeRangeValue(_DICOMELEMENT *element, uint32_t index, _VALUETIMERANGE *range);
+  uint16_t GetDateTimeRangeValue(_DICOMELEMENT *element, uint32_t index,
+                                 _VALUEDATETIMERANGE *range);
+
+  // The setters encode count values in the element's VR and replace its value (count 0 empties
+  // it): 1 success, 0 failure. Strings are count NUL-terminated strings laid end to end.
+  unsigned int SetCharValue(_DICOMELEMENT *element, const char *values, uint32_t count);
+  unsigned int SetShortValue(_DICOMELEMENT *element, const int16_t *values, uint32_t count);
+  unsigned int SetLongValue(_DICOMELEMENT *element, const int32_t *values, uint32_t count);
+  unsigned int SetFloatValue(_DICOMELEMENT *element, const float *values, uint32_t count);
+  unsigned int SetDoubleValue(_DICOMELEMENT *element, const double *values, uint32_t count);
+  unsigned int SetStringValue(_DICOMELEMENT *element, const char *values, uint32_t count);
+  unsigned int SetAgeValue(_DICOMELEMENT *element, const _VALUEAGE *values, uint32_t count);
+  unsigned int SetDateValue(_DICOMELEMENT *element, const _VALUEDATE *values, uint32_t count);
+  unsigned int SetTimeValue(_DICOMELEMENT *element, const _VALUETIME *values, uint32_t count);
+  unsigned int SetDateTimeValue(_DICOMELEMENT *element, const _VALUEDATETIME *values,
+                                uint32_t count);
+  // As the plain setters; 9 for a null record or a range type above 3.
+  unsigned int SetDateRangeValue(_DICOMELEMENT *element, const _VALUEDATERANGE *values,
+                                 uint32_t count);
+  unsigned int SetTimeRangeValue(_DICOMELEMENT *element, const _VALUETIMERANGE *values,
+                                 uint32_t count);
+  unsigned int SetDateTimeRangeValue(_DICOMELEMENT *element, const _VALUEDATETIMERANGE *values,
+                                     uint32_t count);
+
+  // The first element with the tag in the context's list, else in the lists above it (the root
+  // level without a context); its values from start on, at most count, converted to the
+  // destination type (VTDIC_VALUE_CHAR ... VTDIC_VALUE_DOUBLE). Returns how many were written,
+  // or would be with a null destination.
+  uint32_t FindGetValue(_DICOMELEMENT *context, uint32_t tag, void *destination, uint32_t start,
+                        uint32_t count, int16_t type);
+  // Stores count values of the source type into the element with the tag in the context's list
+  // (the root level without a context), which is inserted when absent. The element, or null.
+  _DICOMELEMENT *FindSetValue(_DICOMELEMENT *context, uint32_t tag, const void *source,
+                              uint32_t count, int16_t type);
+
+  // The value as display text, values joined by a backslash. Returns the size with the final
+  // NUL; with a null text only the size is computed. 0 for an empty value or one that cannot be
+  // read.
+  uint32_t GetConvertValue(_DICOMELEMENT *element, char *text);
+  // Parses at most count backslash-separated values (never more than the text holds) and
+  // stores them; count 0 empties the value. 1 success, 0 failure.
+  unsigned int SetConvertValue(_DICOMELEMENT *element, const char *text, uint32_t count);
 
   // Reading and writing.
   //
@@ -239,13 +310,28 @@ private:
   bool ApplyFill(_DICOMELEMENT *element);
   bool ReplaceValue(_DICOMELEMENT *element, const void *data, uint32_t length);
 
+  // Typed values.
+  // Parses the value into the cache unless it is there (binary values may be only counted).
+  bool GetTypeValue(_DICOMELEMENT *element);
+  // Encodes count values (range records with range) in the element's VR and stores them.
+  bool SetTypeValue(_DICOMELEMENT *element, const void *values, uint32_t count, bool range);
+  void *TypedValues(_DICOMELEMENT *element, int type, uint32_t index, uint32_t count,
+                    uint32_t valueSize);
+  unsigned int SetTyped(_DICOMELEMENT *element, int type, const void *values, uint32_t count,
+                        bool range);
+  bool ReadText(_DICOMELEMENT *element, std::string *text);
+  bool RangePart(_DICOMELEMENT *element, uint16_t vr, uint32_t index, std::string *text,
+                 std::string_view *part, uint16_t *result);
+  bool RenderValue(_DICOMELEMENT *element, uint32_t index, std::string &text);
+  _DICOMELEMENT *FindUpward(_DICOMELEMENT *context, uint32_t tag);
+
   VDicomTree m_tree;
   uint16_t m_flags = VTDIC_DS_DEFAULT;
   VDicomDSState *m_pState = nullptr; // scratch storage, bad-element and offset lists
   uint8_t m_preamble[kPreambleSize] = {};
-  VDicomFile *m_pInput;              // where values that were not copied are read from
-  VDicomFile m_loadFile;             // the file or buffer opened by loading
-  unsigned int m_busy = 0;           // set while a conformance check runs
+  VDicomFile *m_pInput;    // where values that were not copied are read from
+  VDicomFile m_loadFile;   // the file or buffer opened by loading
+  unsigned int m_busy = 0; // set while a conformance check runs
   DICOMELEMENTCALLBACK m_debugCallback = nullptr;
   void *m_debugUserData = nullptr;
 

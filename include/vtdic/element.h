@@ -82,6 +82,18 @@ typedef struct _VALUEDATETIMERANGE {
   _VALUEDATETIME second;
 } _VALUEDATETIMERANGE;
 
+/* A count of values that stands for all of them from the index on. */
+#define VTDIC_ALL_VALUES 0xFFFFFFFFu
+
+/* Caller value types of FindGetValue and FindSetValue. */
+enum {
+  VTDIC_VALUE_CHAR = 0,  /* 8-bit */
+  VTDIC_VALUE_SHORT = 1, /* 16-bit */
+  VTDIC_VALUE_LONG = 2,  /* 32-bit */
+  VTDIC_VALUE_FLOAT = 3,
+  VTDIC_VALUE_DOUBLE = 4
+};
+
 /* Flags handed to an element callback. */
 enum {
   VTDIC_CHECK_FOREIGN_ELEMENT = 0x0100 /* the handle is not an element of the data set */

@@ -4,6 +4,7 @@
 #define VTDIC_FLAT_H
 
 #include <vtdic/flat/core.h>
+#include <vtdic/flat/dataset.h>
 #include <vtdic/flat/dictionary.h>
 #include <vtdic/flat/io.h>
 

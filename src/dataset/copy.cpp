@@ -48,15 +48,15 @@ uint16_t VDicomDS::CopyDS(_DICOMELEMENT *destinationParent, VDicomDS *source,
 
 uint16_t VDicomDS::CopyLevel(_DICOMELEMENT *destinationParent, VDicomDS &source,
                              _DICOMELEMENT *sourceParent, bool copyRecordOffsets) {
-  _DICOMLINK *walk = sourceParent ? sourceParent->link.firstChild
-                                  : source.m_tree.GetFirst(nullptr, 1);
+  _DICOMLINK *walk =
+      sourceParent ? sourceParent->link.firstChild : source.m_tree.GetFirst(nullptr, 1);
   for (; walk; walk = walk->next) {
     _DICOMELEMENT *from = AsElement(walk);
     const bool undefined = from->length == VTDIC_UNDEFINED_LENGTH;
     _DICOMELEMENT *to = nullptr;
     if (from->tag != kTagItem) { // items are never merged: each one is appended
-      _DICOMLINK *list = destinationParent ? destinationParent->link.firstChild
-                                           : m_tree.GetFirst(nullptr, 1);
+      _DICOMLINK *list =
+          destinationParent ? destinationParent->link.firstChild : m_tree.GetFirst(nullptr, 1);
       for (; list && !to; list = list->next)
         if (AsElement(list)->tag == from->tag)
           to = AsElement(list);
@@ -79,8 +79,7 @@ uint16_t VDicomDS::CopyLevel(_DICOMELEMENT *destinationParent, VDicomDS &source,
 }
 
 // Replaces the destination's whole value by the source's, piece by piece.
-uint16_t VDicomDS::CopyValue(_DICOMELEMENT *destination, VDicomDS &source,
-                             _DICOMELEMENT *element) {
+uint16_t VDicomDS::CopyValue(_DICOMELEMENT *destination, VDicomDS &source, _DICOMELEMENT *element) {
   if (destination->length == VTDIC_UNDEFINED_LENGTH)
     return VTDIC_ERR_WRITE;
   const uint32_t units = std::lcm(SwapUnitOf(element->vr), SwapUnitOf(destination->vr));

@@ -1,120 +1,68 @@
-// VDicomDS: the VR a tag takes where its encoding does not give one (implicit VR), from the
-// tag dictionary and, for a few tags, from other elements around it.
+// VDicomDS: the VR an element takes when none is given or encoded (implicit VR), from its tag
+// and, for a few tags, from other elements around its place.
 #include <vtdic/dataset.h>
-
-#include <charconv>
-#include <cstring>
 
 #include "dataset/element_link.h"
 #include "dataset/stream_codes.h"
-#include "dataset/transfer_syntax.h"
 
 using namespace vtdic;
 
 namespace {
 
-// Where a tag from groups 50xx or 54xx stands within its repeating group.
-bool IsInRepeatingGroup(uint32_t tag, uint16_t groupBase, uint16_t element) {
-  return (TagGroup(tag) & 0xFF00) == groupBase && TagElement(tag) == element;
-}
-
-bool IsWaveformData(uint32_t tag) {
-  if ((TagGroup(tag) & 0xFF00) != 0x5400)
-    return false;
-  const uint16_t element = TagElement(tag);
-  return element == 0x0110 || element == 0x0112 || element == 0x100A || element == 0x1010;
-}
+constexpr uint16_t kAudioBitsElement = 0x2002;    // (50xx,2002) Audio Sample Format
+constexpr uint16_t kAudioDataElement = 0x200C;    // (50xx,200C) Audio Sample Data
+constexpr uint16_t kCurveFormatElement = 0x0103;  // (50xx,0103) Data Value Representation
+constexpr uint16_t kCurveDataElement = 0x3000;    // (50xx,3000) Curve Data
+constexpr uint16_t kWaveformBitsElement = 0x1004; // (54xx,1004) Waveform Bits Allocated
 
 constexpr uint16_t kCurveDataVrs[] = {kVrUS, kVrSS, kVrFL, kVrFD, kVrSL};
 
+bool IsWaveformData(uint16_t element) {
+  return element == 0x0110 || element == 0x0112 || element == 0x100A || element == 0x1010;
+}
+
 } // namespace
 
-uint16_t VDicomDS::GetDefaultVR(_DICOMELEMENT *element, uint32_t tag, unsigned int elementIsParent) {
-  _DICOMELEMENT *context = element && !elementIsParent ? AsElement(element->link.parent) : element;
-  if (TagElement(tag) == 0x0000)
+uint16_t VDicomDS::GetDefaultVR(_DICOMELEMENT *element, uint32_t tag,
+                                unsigned int elementIsParent) {
+  _DICOMELEMENT *context = elementIsParent ? element
+                           : element       ? AsElement(element->link.parent)
+                                           : nullptr;
+  const uint16_t group = TagGroup(tag);
+  const uint16_t number = TagElement(tag);
+  if (number == 0)
     return kVrUL;
-  if (tag == kTagItem)
+  if (tag == kTagItem) // fragments take the VR of their pixel data
     return context && context->vr != kVrSQ ? context->vr : kVrOB;
   if (tag == kTagPixelData) {
-    uint16_t encoding;
-    int32_t compression;
-    GetTS(&encoding, &compression, nullptr);
-    return compression != 0 ? kVrOB : kVrOW;
+    int32_t compression = 0;
+    GetTS(nullptr, &compression, nullptr);
+    return compression ? kVrOB : kVrOW;
   }
-  // The number that decides the VR is searched in the list the element belongs to, then in
+  // The element that decides is looked for in the list the tag's element belongs to, then in
   // the lists above it.
-  auto number = [&](uint32_t decisive, int64_t *value) {
-    for (_DICOMELEMENT *level = context;; level = AsElement(level->link.parent)) {
-      _DICOMLINK *walk = level ? level->link.firstChild : m_tree.GetFirst(nullptr, 1);
-      for (; walk; walk = walk->next) {
-        _DICOMELEMENT *candidate = AsElement(walk);
-        if (candidate->tag != decisive)
-          continue;
-        uint8_t bytes[16] = {};
-        const uint32_t length = candidate->length;
-        if (length == 0 || length == VTDIC_UNDEFINED_LENGTH || length > sizeof bytes ||
-            !GetFileBinaryValue(candidate, bytes, 0, length))
-          return false;
-        // Binary values come in native byte order.
-        switch (candidate->vr) {
-        case kVrUS: {
-          uint16_t bits;
-          std::memcpy(&bits, bytes, sizeof bits);
-          *value = bits;
-          return length >= sizeof bits;
-        }
-        case kVrSS: {
-          int16_t bits;
-          std::memcpy(&bits, bytes, sizeof bits);
-          *value = bits;
-          return length >= sizeof bits;
-        }
-        case kVrUL: {
-          uint32_t bits;
-          std::memcpy(&bits, bytes, sizeof bits);
-          *value = bits;
-          return length >= sizeof bits;
-        }
-        case kVrSL: {
-          int32_t bits;
-          std::memcpy(&bits, bytes, sizeof bits);
-          *value = bits;
-          return length >= sizeof bits;
-        }
-        case kVrIS: {
-          const char *text = reinterpret_cast<const char *>(bytes);
-          const char *end = text + length;
-          while (text < end && *text == ' ')
-            ++text;
-          return std::from_chars(text, end, *value).ec == std::errc();
-        }
-        default:
-          return false;
-        }
-      }
-      if (!level)
-        return false;
-    }
+  _DICOMELEMENT *list = elementIsParent && element && element->link.firstChild
+                            ? AsElement(element->link.firstChild)
+                            : element;
+  auto number16 = [&](uint16_t decisive, uint16_t *value) {
+    return FindGetValue(list, VTDIC_TAG(group, decisive), value, 0, 1, VTDIC_VALUE_SHORT) == 1;
   };
-  int64_t value;
-  if (IsInRepeatingGroup(tag, 0x5000, 0x200C)) // audio sample data
-    return number(VTDIC_TAG(TagGroup(tag), 0x2002), &value) && value <= 8 ? kVrOB : kVrOW;
-  if (IsInRepeatingGroup(tag, 0x5000, 0x3000)) { // curve data
-    if (number(VTDIC_TAG(TagGroup(tag), 0x0103), &value) && value >= 0 && value <= 4)
-      return kCurveDataVrs[value];
-    return kVrUS;
-  }
-  if (IsWaveformData(tag)) {
-    if (!number(VTDIC_TAG(0x5400, 0x1004), &value) || value > 8)
+  uint16_t value = 0;
+  if ((group & 0xFF00) == 0x5000 && number == kAudioDataElement)
+    return number16(kAudioBitsElement, &value) && value <= 8 ? kVrOB : kVrOW;
+  if ((group & 0xFF00) == 0x5000 && number == kCurveDataElement)
+    return number16(kCurveFormatElement, &value) && value <= 4 ? kCurveDataVrs[value] : kVrUS;
+  if ((group & 0xFF00) == 0x5400 && IsWaveformData(number)) {
+    if (!number16(kWaveformBitsElement, &value) || value > 8)
       return kVrOW;
-    uint16_t encoding;
+    uint16_t encoding = 0;
     GetTS(&encoding, nullptr, nullptr);
     return (encoding & VTDIC_DS_EXPLICIT_VR) ? kVrOB : kVrOW;
   }
   if (const _DICOMTAG *entry = VDicomTag::Find(tag))
     return entry->vr;
   // Private creator elements (gggg,0010) to (gggg,00FF) of odd groups are LO by the standard.
-  if ((TagGroup(tag) & 1) && TagElement(tag) >= 0x0010 && TagElement(tag) <= 0x00FF)
+  if ((group & 1) && number >= 0x0010 && number <= 0x00FF)
     return kVrLO;
   return kVrUN;
 }

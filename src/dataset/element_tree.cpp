@@ -1,10 +1,10 @@
 // VDicomDS: insertion and deletion of elements.
 #include <vtdic/dataset.h>
 
-#include "core/allocator.h"
 #include "dataset/codes.h"
 #include "dataset/data_set_state.h"
 #include "dataset/element_link.h"
+#include "dataset/parsed_buffer.h"
 #include "dataset/segments.h"
 
 using namespace vtdic;
@@ -120,7 +120,7 @@ void VDicomDS::DeleteSubtree(_DICOMELEMENT *element) {
     const bool done = node == &element->link;
     _DICOMELEMENT *leaf = AsElement(node);
     m_pState->Forget(leaf);
-    ValueFree(leaf->values);
+    FreeParsed(leaf->values);
     FreeSegments(leaf);
     m_tree.Delete(node);
     if (done)

@@ -33,8 +33,8 @@ struct VDicomDSInternals {
                                          uint32_t offset, uint32_t length) {
     return ds.SetFileBinaryValue(element, data, offset, length);
   }
-  static unsigned int InsertFileBinaryValue(VDicomDS &ds, _DICOMELEMENT *element,
-                                            const void *data, uint32_t offset, uint32_t length) {
+  static unsigned int InsertFileBinaryValue(VDicomDS &ds, _DICOMELEMENT *element, const void *data,
+                                            uint32_t offset, uint32_t length) {
     return ds.InsertFileBinaryValue(element, data, offset, length);
   }
   static unsigned int DeleteFileBinaryValue(VDicomDS &ds, _DICOMELEMENT *element, uint32_t offset,

@@ -69,7 +69,7 @@ bool InsertSegments(_DICOMELEMENT *element, uint32_t index, uint32_t count) {
   } else {
     _DICOMELEMENT grown = *element;
     uint32_t capacity =
-      element->segmentFiles ? static_cast<uint32_t>(HeaderOf(element)->capacity) : 1;
+        element->segmentFiles ? static_cast<uint32_t>(HeaderOf(element)->capacity) : 1;
     while (capacity < needed)
       capacity = capacity > kMaxCapacity / 2 ? kMaxCapacity : capacity * 2;
     if (!AllocateBlock(&grown, capacity))

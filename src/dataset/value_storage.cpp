@@ -16,15 +16,13 @@ using namespace vtdic;
 
 namespace {
 
-// Pieces in which values are converted between byte orders; a multiple of every unit size.
+// Pieces in which values are converted between byte orders (cut down to whole units).
 constexpr uint32_t kConversionPiece = 16384;
 // Pieces in which values are copied out to other files.
 constexpr uint32_t kCopyPiece = 51200;
 constexpr uint32_t kSmallCopyPiece = 1024;
 
-bool IsUndefined(const _DICOMELEMENT *element) {
-  return element->length == VTDIC_UNDEFINED_LENGTH;
-}
+bool IsUndefined(const _DICOMELEMENT *element) { return element->length == VTDIC_UNDEFINED_LENGTH; }
 
 // NUL for UI and binary data (VRs not in the table count as binary), a space for text.
 uint8_t FillByteFor(uint16_t vr) {
@@ -69,8 +67,9 @@ bool VDicomDS::ReadStored(const _DICOMELEMENT *element, uint8_t *buffer, uint32_
       return false;
     const uint32_t take = std::min(length, element->segmentLengths[index] - within);
     VDicomFile *file = element->segmentFiles[index];
-    if (take && (!file || !file->Seek(int64_t{element->segmentOffsets[index]} + within, kSeekStart) ||
-                 !file->Read(buffer, take)))
+    if (take &&
+        (!file || !file->Seek(int64_t{element->segmentOffsets[index]} + within, kSeekStart) ||
+         !file->Read(buffer, take)))
       return false;
     buffer += take;
     length -= take;
@@ -135,9 +134,8 @@ bool VDicomDS::OverwriteNative(_DICOMELEMENT *element, const uint8_t *data, uint
     return OverwriteStored(element, data, offset, length);
   const uint32_t end = offset + length;
   const uint32_t coverStart = offset - offset % unit;
-  const uint32_t coverEnd =
-      static_cast<uint32_t>(std::min<uint64_t>(uint64_t{end} + (unit - end % unit) % unit,
-                                               element->length));
+  const uint32_t coverEnd = static_cast<uint32_t>(
+      std::min<uint64_t>(uint64_t{end} + (unit - end % unit) % unit, element->length));
   const uint32_t piece = kConversionPiece - kConversionPiece % unit;
   uint8_t buffer[kConversionPiece];
   for (uint32_t position = coverStart; position < coverEnd;) {
@@ -161,7 +159,8 @@ bool VDicomDS::InScratch(const _DICOMELEMENT *element, uint32_t offset, uint32_t
   uint32_t start = 0;
   for (uint32_t i = 0; i < element->segmentCount && uint64_t{start} < uint64_t{offset} + length;
        start += element->segmentLengths[i++])
-    if (uint64_t{start} + element->segmentLengths[i] > offset && element->segmentFiles[i] != scratch)
+    if (uint64_t{start} + element->segmentLengths[i] > offset &&
+        element->segmentFiles[i] != scratch)
       return false;
   return true;
 }
@@ -317,8 +316,8 @@ unsigned int VDicomDS::GetFileBinaryValue(_DICOMELEMENT *element, void *buffer, 
              : 0;
 }
 
-unsigned int VDicomDS::SetFileBinaryValue(_DICOMELEMENT *element, const void *data,
-                                          uint32_t offset, uint32_t length) {
+unsigned int VDicomDS::SetFileBinaryValue(_DICOMELEMENT *element, const void *data, uint32_t offset,
+                                          uint32_t length) {
   if (!element || !data || IsUndefined(element) || length == VTDIC_UNDEFINED_LENGTH)
     return 0;
   if (length == 0)
@@ -332,7 +331,8 @@ unsigned int VDicomDS::SetFileBinaryValue(_DICOMELEMENT *element, const void *da
       return 0;
     lengthChanges = true;
   }
-  const uint32_t inPlace = offset < element->length ? std::min(length, element->length - offset) : 0;
+  const uint32_t inPlace =
+      offset < element->length ? std::min(length, element->length - offset) : 0;
   if (inPlace && !InScratch(element, offset, inPlace)) {
     // Part of the range still lies in the input, which is never written: replace the range.
     if (!DeleteRaw(element, offset, inPlace) || !InsertRaw(element, bytes, offset, length))
@@ -388,9 +388,9 @@ void VDicomDS::ConvertFileBinaryValue(void *buffer, uint32_t length, uint16_t vr
     SwapUnits(static_cast<uint8_t *>(buffer), length, SwapUnitOf(vr), 0);
 }
 
-unsigned int VDicomDS::CopyFileBinaryValue(_DICOMELEMENT *element, uint32_t offset,
-                                           uint32_t length, uint16_t vr, VDicomFile *file,
-                                           uint32_t fileOffset, unsigned int littleEndian) {
+unsigned int VDicomDS::CopyFileBinaryValue(_DICOMELEMENT *element, uint32_t offset, uint32_t length,
+                                           uint16_t vr, VDicomFile *file, uint32_t fileOffset,
+                                           unsigned int littleEndian) {
   if (length == 0)
     return 1;
   if (!element || !file || IsUndefined(element) || uint64_t{offset} + length > element->length)
@@ -448,17 +448,15 @@ unsigned int VDicomDS::GetBinaryValue(_DICOMELEMENT *element, void *buffer, uint
   return GetFileBinaryValue(element, buffer, offset, length);
 }
 
-unsigned int VDicomDS::SetBinaryValue(_DICOMELEMENT *element, const void *buffer,
-                                      uint32_t length) {
+unsigned int VDicomDS::SetBinaryValue(_DICOMELEMENT *element, const void *buffer, uint32_t length) {
   if (IsForeign(element))
     return 0;
   return ReplaceValue(element, buffer, length) ? 1 : 0;
 }
 
-unsigned int VDicomDS::InsertBinaryValue(_DICOMELEMENT *element, const void *data,
-                                         uint32_t offset, uint32_t length) {
-  if (IsForeign(element) || !element || IsUndefined(element) ||
-      length == VTDIC_UNDEFINED_LENGTH)
+unsigned int VDicomDS::InsertBinaryValue(_DICOMELEMENT *element, const void *data, uint32_t offset,
+                                         uint32_t length) {
+  if (IsForeign(element) || !element || IsUndefined(element) || length == VTDIC_UNDEFINED_LENGTH)
     return 0;
   if (length == 0)
     return 1;

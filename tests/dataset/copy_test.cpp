@@ -131,6 +131,28 @@ TEST_F(Copy, Refusals) {
   EXPECT_EQ(odd.CopyDS(nullptr, &source, nullptr), VTDIC_ERR_WRITE);
 }
 
+TEST(CopyValues, DirectoryRecordOffsetsComeAlong) {
+  // Only a directory's items keep their record offsets: they link the directory records.
+  const struct {
+    const char *sopClass;
+    uint32_t expected;
+  } cases[] = {{"1.2.840.10008.1.3.10", 0x1234}, {"1.2.840.10008.5.1.4.1.1.7", 0}};
+  for (const auto &[sopClass, expected] : cases) {
+    SCOPED_TRACE(sopClass);
+    VDicomDS source;
+    _DICOMELEMENT *uid = source.InsertElement(nullptr, 0, kTagMediaStorageSopClass, 0, 0, 0);
+    ASSERT_TRUE(SetValue(source, uid, sopClass));
+    _DICOMELEMENT *records = source.InsertElement(nullptr, 0, VTDIC_TAG(0x0004, 0x1220), 0, 0, 0);
+    AddItem(source, records, "R1")->recordOffset = 0x1234;
+    VDicomDS target;
+    ASSERT_EQ(target.CopyDS(nullptr, &source, nullptr), VTDIC_OK);
+    _DICOMELEMENT *item =
+        target.GetChildElement(target.FindFirstElement(nullptr, VTDIC_TAG(0x0004, 0x1220), 1), 1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->recordOffset, expected);
+  }
+}
+
 TEST(CopyValues, LargeValuesAndByteOrders) {
   // A value larger than one copy piece, from a big endian data set into a little endian one.
   VDicomDS source;

@@ -24,9 +24,9 @@ TEST(DataSet, InitialisationFlags) {
     uint16_t expected;
   };
   const Case cases[] = {
-      {0x0000, 0x0025}, // nothing given: the defaults
-      {0x0016, 0x0016}, // raw, little endian, implicit VR
-      {0x0002, 0x0026}, // one pair replaced, the others kept
+      {0x0000, 0x0025},                   // nothing given: the defaults
+      {0x0016, 0x0016},                   // raw, little endian, implicit VR
+      {0x0002, 0x0026},                   // one pair replaced, the others kept
       {0x0008, 0x0029}, {0x0030, 0x0035}, // both bits of a pair given: both kept
       {0x0424, 0x0425}, {0x1010, 0x1015},
       {0x02C0, 0x0025}, // write options and load bits are not kept
@@ -118,8 +118,8 @@ std::string Describe(VDicomDS &ds) {
   for (_DICOMELEMENT *walk = ds.GetFirstElement(nullptr, 0, 1); walk;
        walk = ds.GetNextElement(walk, 0, 1)) {
     char entry[16];
-    std::snprintf(entry, sizeof entry, "%s%04X %c%c", text.empty() ? "" : ",",
-                  walk->tag & 0xFFFF, walk->vr >> 8, walk->vr & 0xFF);
+    std::snprintf(entry, sizeof entry, "%s%04X %c%c", text.empty() ? "" : ",", walk->tag & 0xFFFF,
+                  walk->vr >> 8, walk->vr & 0xFF);
     text += entry;
     EXPECT_EQ(walk->tag >> 16, 0u);
   }
@@ -166,8 +166,7 @@ TEST(DataSet, CommandSets) {
     ds.GetInfoDS(nullptr, &flags);
     EXPECT_EQ(flags, 0x0016);
     uint16_t stored = 0;
-    ASSERT_EQ(ds.GetBinaryValue(ds.FindFirstElement(nullptr, kTagCommandField, 1), &stored, 2),
-              1u);
+    ASSERT_EQ(ds.GetBinaryValue(ds.FindFirstElement(nullptr, kTagCommandField, 1), &stored, 2), 1u);
     EXPECT_EQ(stored, row.field);
     uint16_t field = 0;
     unsigned int isRequest = 7;

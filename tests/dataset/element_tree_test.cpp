@@ -25,13 +25,11 @@ TEST(ElementTree, RootLevelKeepsAscendingTagsAndRefusesDuplicates) {
   ASSERT_NE(ds.InsertElement(nullptr, 0, kPatientName, 0, 0, 0), nullptr);
   ASSERT_NE(ds.InsertElement(nullptr, 0, VTDIC_TAG(0x0008, 0x0010), 0, 0, 0), nullptr);
   ASSERT_NE(ds.InsertElement(nullptr, 0, kInstitution, 0, 0, 0), nullptr);
-  EXPECT_EQ(ChildTags(ds, nullptr),
-            (std::vector<uint32_t>{VTDIC_TAG(0x0008, 0x0010), kStudyDate, kInstitution,
-                                   kPatientName}));
+  EXPECT_EQ(ChildTags(ds, nullptr), (std::vector<uint32_t>{VTDIC_TAG(0x0008, 0x0010), kStudyDate,
+                                                           kInstitution, kPatientName}));
   // A duplicate is refused wherever it would go, also beside a reference element.
   EXPECT_EQ(ds.InsertElement(nullptr, 0, kStudyDate, 0, 0, 0), nullptr);
-  EXPECT_EQ(ds.InsertElement(ds.GetFirstElement(nullptr, 1, 1), 0, kPatientName, 0, 0, 0),
-            nullptr);
+  EXPECT_EQ(ds.InsertElement(ds.GetFirstElement(nullptr, 1, 1), 0, kPatientName, 0, 0, 0), nullptr);
   EXPECT_EQ(ChildTags(ds, nullptr).size(), 4u);
 }
 
@@ -55,12 +53,12 @@ TEST(ElementTree, NewElementRecord) {
     uint32_t expectedLength;
   };
   const Case cases[] = {
-      {kPatientName, 0, 0, kVrPN, 0},                       // VR from the dictionary
-      {kStudyDate, kVrUN, 0, kVrDA, 0},                     // UN too
-      {VTDIC_TAG(0x0029, 0x1010), 0, 0, 0, 0},              // not in the dictionary: kept
-      {VTDIC_TAG(0x0029, 0x1011), kVrUN, 0, kVrUN, 0},      // likewise
-      {kInstitution, kVrLT, 0, kVrLT, 0},                   // given VR wins
-      {kSequence, 0, 0, kVrSQ, VTDIC_UNDEFINED_LENGTH},     // SQ from the dictionary
+      {kPatientName, 0, 0, kVrPN, 0},                   // VR from the dictionary
+      {kStudyDate, kVrUN, 0, kVrDA, 0},                 // UN too
+      {VTDIC_TAG(0x0029, 0x1010), 0, 0, 0, 0},          // not in the dictionary: kept
+      {VTDIC_TAG(0x0029, 0x1011), kVrUN, 0, kVrUN, 0},  // likewise
+      {kInstitution, kVrLT, 0, kVrLT, 0},               // given VR wins
+      {kSequence, 0, 0, kVrSQ, VTDIC_UNDEFINED_LENGTH}, // SQ from the dictionary
       {VTDIC_TAG(0x0029, 0x1012), kVrOB, 1, kVrOB, VTDIC_UNDEFINED_LENGTH}, // sequence flag
   };
   for (const Case &c : cases) {
@@ -123,8 +121,7 @@ TEST(ElementTree, MixedListsStillRefuseDuplicates) {
   ASSERT_NE(ds.InsertElement(nullptr, 0, kTagItem, 0, 1, 0), nullptr);
   ASSERT_NE(ds.InsertElement(nullptr, 0, kStudyDate, 0, 0, 0), nullptr);
   EXPECT_EQ(ds.InsertElement(nullptr, 0, kInstitution, 0, 0, 0), nullptr);
-  EXPECT_EQ(ChildTags(ds, nullptr),
-            (std::vector<uint32_t>{kStudyDate, kTagItem, kInstitution}));
+  EXPECT_EQ(ChildTags(ds, nullptr), (std::vector<uint32_t>{kStudyDate, kTagItem, kInstitution}));
 }
 
 TEST(ElementTree, DeletionReturnsNeighbourOrParent) {
@@ -200,8 +197,8 @@ protected:
 TEST_F(Walks, PreOrderAndSameLevel) {
   const uint32_t ts = VTDIC_TAG(0x0002, 0x0010);
   const uint32_t rows = VTDIC_TAG(0x0028, 0x0010);
-  const std::vector<uint32_t> all = {ts,   kTagSopClass,  kSequence, kTagItem, kCodeValue, rows,
-                                     rows, kTagPixelData, kTagItem,  kTagItem};
+  const std::vector<uint32_t> all = {ts,   kTagSopClass, kSequence,     kTagItem, kCodeValue,
+                                     rows, rows,         kTagPixelData, kTagItem, kTagItem};
   const std::vector<uint32_t> stable = {kTagSopClass, kSequence, kTagItem, kCodeValue,
                                         kTagPixelData};
   EXPECT_EQ(Forwards(0, 1), all);

@@ -99,9 +99,9 @@ TEST_P(ValueStorage, FillByteByRepresentation) {
     uint16_t vr;
     char fill;
   };
-  const Case cases[] = {{kVrCS, ' '}, {kVrLO, ' '}, {kVrDA, ' '},     {kVrUI, '\0'},
-                        {kVrOB, '\0'}, {kVrOW, '\0'}, {kVrUN, '\0'}, {kVrSS, '\0'},
-                        {VTDIC_VR_CODE('X', 'X'), '\0'}};
+  const Case cases[] = {{kVrCS, ' '},  {kVrLO, ' '},  {kVrDA, ' '},
+                        {kVrUI, '\0'}, {kVrOB, '\0'}, {kVrOW, '\0'},
+                        {kVrUN, '\0'}, {kVrSS, '\0'}, {VTDIC_VR_CODE('X', 'X'), '\0'}};
   uint16_t element = 0x0010;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.vr);
@@ -185,7 +185,7 @@ TEST_P(ValueStorage, OverwriteInPlaceAndPastTheEnd) {
   const uint32_t used = scratch->GetSize();
   ASSERT_TRUE(Set(element, "XY", 2));
   EXPECT_EQ(ValueOf(ds, element), "abXYef");
-  EXPECT_EQ(scratch->GetSize(), used); // written where the bytes were
+  EXPECT_EQ(scratch->GetSize(), used);  // written where the bytes were
   ASSERT_TRUE(Set(element, "ZZZZ", 4)); // partly in place, partly appended
   EXPECT_EQ(ValueOf(ds, element), "abXYZZZZ");
   ASSERT_TRUE(Set(element, "Q", 10)); // a gap past the end reads as zero bytes

@@ -111,8 +111,9 @@ TEST(Deflate, SavesWhatLoadsBack) {
     EXPECT_EQ(FlagsOf(back), flags & 0x203F);
     EXPECT_EQ(WithoutMeta(rw::Dump(back)), rw::Dump(ds));
     // The data set part is the raw explicit VR little endian layout, deflated.
-    if (flags & VTDIC_DS_RAW)
+    if (flags & VTDIC_DS_RAW) {
       EXPECT_EQ(Inflate(bytes), input);
+    }
   }
 }
 

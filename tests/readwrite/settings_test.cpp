@@ -56,8 +56,9 @@ TEST(TransferSyntax, GetTSReadsTheTable) {
     VDicomDS other;
     encoding = 0;
     EXPECT_EQ(other.GetTS(&encoding, nullptr, c.uid.c_str()), 1u);
-    if (c.uid.find('\0') == std::string::npos)
+    if (c.uid.find('\0') == std::string::npos) {
       EXPECT_EQ(encoding, c.encoding) << c.uid;
+    }
   }
   VDicomDS empty;
   uint16_t encoding = 0;

@@ -1,0 +1,258 @@
+// VDicomDS: display text back into values of the element's VR.
+#include <vtdic/dataset.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataset/codes.h"
+#include "dataset/number_text.h"
+#include "dataset/value_forms.h"
+
+using namespace vtdic;
+
+namespace {
+
+// Reads base-10 numbers one after the other, each followed by one separator character.
+class NumberReader {
+public:
+  explicit NumberReader(std::string_view text) : m_rest(text) {}
+  int64_t Next() {
+    int64_t value;
+    m_rest.remove_prefix(ParseInteger(m_rest, &value));
+    return value;
+  }
+  int64_t NextThenSkip() {
+    const int64_t value = Next();
+    if (!m_rest.empty())
+      m_rest.remove_prefix(1);
+    return value;
+  }
+  std::string_view Rest() const { return m_rest; }
+
+private:
+  std::string_view m_rest;
+};
+
+int16_t Field(int64_t value) { return static_cast<int16_t>(value); }
+
+_VALUEAGE AgeFromText(std::string_view text) {
+  int64_t number;
+  ParseInteger(text, &number);
+  char unit = 'Y';
+  if (text.find("ays") != std::string_view::npos)
+    unit = 'D';
+  else if (text.find("eeks") != std::string_view::npos)
+    unit = 'W';
+  else if (text.find("onths") != std::string_view::npos)
+    unit = 'M';
+  return _VALUEAGE{Field(number), unit, 0};
+}
+
+uint32_t TagFromText(std::string_view text) {
+  uint32_t group, element;
+  const size_t used = ParseHex(text, &group);
+  text.remove_prefix(std::min(text.size(), used + 1));
+  ParseHex(text, &element);
+  return (group & 0xFFFF) << 16 | (element & 0xFFFF);
+}
+
+_VALUEDATE DateFromText(std::string_view text) {
+  NumberReader numbers(text);
+  _VALUEDATE date{};
+  date.month = Field(numbers.NextThenSkip());
+  date.day = Field(numbers.NextThenSkip());
+  date.year = Field(numbers.NextThenSkip());
+  return date;
+}
+
+// Six digits after the seconds' separator, padded on the right with zeros.
+int32_t Microseconds(std::string_view text) {
+  int32_t value = 0;
+  int digits = 0;
+  for (; digits < 6 && digits < static_cast<int>(text.size()) && text[digits] >= '0' &&
+         text[digits] <= '9';
+       ++digits)
+    value = value * 10 + (text[digits] - '0');
+  for (; digits < 6; ++digits)
+    value *= 10;
+  return value;
+}
+
+_VALUETIME TimeFromText(std::string_view text) {
+  NumberReader numbers(text);
+  _VALUETIME time{};
+  time.hours = Field(numbers.NextThenSkip());
+  time.minutes = Field(numbers.NextThenSkip());
+  time.seconds = Field(numbers.NextThenSkip());
+  time.fraction = Microseconds(numbers.Rest());
+  return time;
+}
+
+_VALUEDATETIME DateTimeFromText(std::string_view text) {
+  NumberReader numbers(text);
+  _VALUEDATETIME value{};
+  value.month = Field(numbers.NextThenSkip());
+  value.day = Field(numbers.NextThenSkip());
+  value.year = Field(numbers.NextThenSkip());
+  value.hours = Field(numbers.NextThenSkip());
+  value.minutes = Field(numbers.NextThenSkip());
+  value.seconds = Field(numbers.NextThenSkip());
+  value.fraction = static_cast<int32_t>(numbers.Next());
+  value.offset = static_cast<int32_t>(numbers.Next());
+  return value;
+}
+
+template <typename T, typename Parse>
+bool Collect(const std::vector<std::string_view> &texts, std::vector<T> *values, Parse parse) {
+  try {
+    values->reserve(texts.size());
+    for (std::string_view text : texts)
+      values->push_back(parse(text));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+} // namespace
+
+unsigned int VDicomDS::SetConvertValue(_DICOMELEMENT *element, const char *text, uint32_t count) {
+  if (!element || IsForeign(element) || element->length == VTDIC_UNDEFINED_LENGTH)
+    return 0;
+  if (count == 0)
+    return ReplaceValue(element, nullptr, 0) ? 1 : 0;
+  if (!text)
+    return 0;
+  // At most count values, and never more than the text holds.
+  std::vector<std::string_view> texts;
+  try {
+    std::string_view rest(text);
+    for (;;) {
+      const size_t cut = rest.find('\\');
+      const bool last = cut == std::string_view::npos || texts.size() + 1 == count;
+      // String VRs keep the rest of the text, backslashes included, in their last value.
+      texts.push_back(last ? rest : rest.substr(0, cut));
+      if (last)
+        break;
+      rest.remove_prefix(cut + 1);
+    }
+  } catch (...) {
+    return 0;
+  }
+  const uint32_t n = static_cast<uint32_t>(texts.size());
+  auto firstOnly = [](std::string_view value) { return value.substr(0, value.find('\\')); };
+  const uint16_t vr = element->vr;
+  bool stored = false;
+  switch (vr) {
+  case kVrAS: {
+    std::vector<_VALUEAGE> ages;
+    stored = Collect(texts, &ages, [&](std::string_view v) { return AgeFromText(firstOnly(v)); }) &&
+             SetTypeValue(element, ages.data(), n, false);
+    break;
+  }
+  case kVrAT:
+  case kVrIS:
+  case kVrSL:
+  case kVrUL: {
+    std::vector<int32_t> longs;
+    stored = Collect(texts, &longs,
+                     [&](std::string_view v) -> int32_t {
+                       v = firstOnly(v);
+                       if (vr == kVrAT)
+                         return static_cast<int32_t>(TagFromText(v));
+                       if (vr == kVrUL) {
+                         int64_t wide;
+                         ParseInteger(v, &wide);
+                         return static_cast<int32_t>(static_cast<uint32_t>(wide));
+                       }
+                       return ParseInteger32(v);
+                     }) &&
+             SetTypeValue(element, longs.data(), n, false);
+    break;
+  }
+  case kVrDA: {
+    std::vector<_VALUEDATE> dates;
+    stored =
+        Collect(texts, &dates, [&](std::string_view v) { return DateFromText(firstOnly(v)); }) &&
+        SetTypeValue(element, dates.data(), n, false);
+    break;
+  }
+  case kVrDS:
+  case kVrFD: {
+    std::vector<double> doubles;
+    stored = Collect(texts, &doubles,
+                     [&](std::string_view v) {
+                       double value;
+                       ParseDecimal(firstOnly(v), &value);
+                       return value;
+                     }) &&
+             SetTypeValue(element, doubles.data(), n, false);
+    break;
+  }
+  case kVrDT: {
+    std::vector<_VALUEDATETIME> values;
+    stored = Collect(texts, &values,
+                     [&](std::string_view v) { return DateTimeFromText(firstOnly(v)); }) &&
+             SetTypeValue(element, values.data(), n, false);
+    break;
+  }
+  case kVrFL:
+  case kVrOF: {
+    std::vector<float> floats;
+    stored = Collect(texts, &floats,
+                     [&](std::string_view v) {
+                       double value;
+                       ParseDecimal(firstOnly(v), &value);
+                       return SaturatingFloat(value);
+                     }) &&
+             SetTypeValue(element, floats.data(), n, false);
+    break;
+  }
+  case kVrOW:
+  case kVrSS:
+  case kVrUS: {
+    std::vector<int16_t> shorts;
+    stored = Collect(texts, &shorts,
+                     [&](std::string_view v) {
+                       int64_t value;
+                       ParseInteger(firstOnly(v), &value);
+                       return static_cast<int16_t>(value);
+                     }) &&
+             SetTypeValue(element, shorts.data(), n, false);
+    break;
+  }
+  case kVrTM: {
+    std::vector<_VALUETIME> times;
+    stored =
+        Collect(texts, &times, [&](std::string_view v) { return TimeFromText(firstOnly(v)); }) &&
+        SetTypeValue(element, times.data(), n, false);
+    break;
+  }
+  default: {
+    const ParsedForm form = FormOf(vr);
+    if (form == ParsedForm::kStrings || form == ParsedForm::kText) {
+      std::string strings;
+      try {
+        for (std::string_view value : texts)
+          strings.append(value).push_back('\0');
+      } catch (...) {
+        return 0;
+      }
+      stored = SetTypeValue(element, strings.data(), n, false);
+      break;
+    }
+    // Bytes of any other VR, one hexadecimal number each.
+    std::vector<char> bytes;
+    stored = Collect(texts, &bytes,
+                     [&](std::string_view v) {
+                       uint32_t value;
+                       ParseHex(firstOnly(v), &value);
+                       return static_cast<char>(value & 0xFF);
+                     }) &&
+             SetTypeValue(element, bytes.data(), n, false);
+    break;
+  }
+  }
+  return stored ? 1 : 0;
+}
