@@ -38,7 +38,10 @@ constexpr uint16_t kMaxShortLength = 0xFFFF;
 
 } // namespace
 
-bool HasLongLength(uint16_t vr) { return VDicomVR::IsLongLength(vr) || !VDicomVR::Find(vr); }
+bool HasLongLength(uint16_t vr) {
+  const _DICOMVR *entry = VDicomVR::Find(vr);
+  return !entry || (entry->flags & VTDIC_VR_LONG_LENGTH);
+}
 
 HeaderStatus DecodeHeader(const uint8_t *bytes, uint32_t available, bool littleEndian,
                           bool explicitVr, ElementHeader *header) {

@@ -36,7 +36,8 @@ enum class HeaderStatus : uint8_t {
 bool HasLongLength(uint16_t vr);
 
 // Decodes the header at bytes (available of them, at most kMaxHeaderSize are looked at) in
-// the given encoding. Delimitation items come back with length 0 whatever the input says.
+// the given encoding. Delimitation items come back with length 0 whatever the input says. In
+// a big endian stream a group read as 0x0200 is group 0002, written little endian.
 HeaderStatus DecodeHeader(const uint8_t *bytes, uint32_t available, bool littleEndian,
                           bool explicitVr, ElementHeader *header);
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32_t kCopyPiece = 64 * 1024;
 constexpr uint8_t kSequenceDelimitationBytes[4] = {0xFE, 0xFF, 0xDD, 0xE0};
+constexpr uint8_t kItemBytes[4] = {0xFE, 0xFF, 0x00, 0xE0};
 constexpr uint16_t kEncodingBits =
     VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_BIG_ENDIAN | VTDIC_DS_IMPLICIT_VR | VTDIC_DS_EXPLICIT_VR;
 
@@ -61,6 +62,13 @@ uint16_t VDicomDSReader::Read(uint64_t start) {
   if (result == VTDIC_OK && m_window.Failed())
     return VTDIC_ERR_READ;
   return result;
+}
+
+bool VDicomDSReader::StartsWith(uint64_t position, const uint8_t (&bytes)[4]) {
+  m_window.MoveTo(position);
+  uint32_t available;
+  const uint8_t *start = m_window.Peek(sizeof bytes, &available);
+  return start && available == sizeof bytes && std::equal(bytes, bytes + sizeof bytes, start);
 }
 
 uint32_t VDicomDSReader::Logical(uint64_t position) const {
@@ -184,7 +192,8 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
     child.kind = LevelKind::kItem;
   } else if (undefined) {
     container = true;
-    if (header.explicitVr && header.littleEndian && (TagGroup(tag) & 1) && vr == kVrOB) {
+    if (header.explicitVr && header.littleEndian && (TagGroup(tag) & 1) && vr == kVrOB &&
+        !StartsWith(valueStart, kItemBytes)) {
       // Some writers give private data this form without items: the value runs up to the
       // first sequence delimitation item.
       m_window.MoveTo(valueStart);

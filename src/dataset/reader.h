@@ -53,6 +53,7 @@ private:
   uint16_t CopyToScratch(_DICOMELEMENT *element, uint64_t start, uint32_t length);
   uint16_t InflateIfDue();
   void EndOfInput(bool inOpenLevel);
+  bool StartsWith(uint64_t position, const uint8_t (&bytes)[4]);
   uint32_t Logical(uint64_t position) const;
 
   VDicomDS &m_ds;

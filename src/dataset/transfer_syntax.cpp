@@ -76,7 +76,8 @@ TransferSyntaxInfo DescribeTransferSyntax(std::string_view uid) {
       return {syntax.encoding, syntax.compression, TransferSyntaxKind::kListed};
   // Every standard syntax defined after the table encodes explicit VR little endian with
   // encapsulated pixel data; reading such a data set as implicit VR would misparse it.
-  if (uid.size() > kStandardRoot.size() && uid.substr(0, kStandardRoot.size()) == kStandardRoot)
+  if (uid.size() > kStandardRoot.size() && uid.substr(0, kStandardRoot.size()) == kStandardRoot &&
+      uid.find_first_not_of("0123456789.", kStandardRoot.size()) == std::string_view::npos)
     return {kExplicitLittle, 0, TransferSyntaxKind::kEncapsulated};
   return {kImplicitLittle, 0, TransferSyntaxKind::kForeign};
 }

@@ -175,7 +175,10 @@ uint16_t VDicomDSWriter::WriteElement(_DICOMELEMENT *element, bool root) {
     if (defined && first && m_mode == Mode::kWrite)
       if (const uint16_t result = Measure(first, false, false, &length); result != VTDIC_OK)
         return result;
-    const uint16_t vr = tag == kTagItem || fragments ? element->vr : kVrSQ;
+    // Fragments are bytes: OB unless the data set says OW.
+    const uint16_t vr = tag == kTagItem ? element->vr
+                        : fragments     ? (element->vr == kVrOW ? kVrOW : kVrOB)
+                                        : kVrSQ;
     if (const uint16_t result = WriteHeader(tag, vr, length, little); result != VTDIC_OK)
       return result;
     // An empty sequence or item has nothing inside: never the root level.
@@ -184,8 +187,9 @@ uint16_t VDicomDSWriter::WriteElement(_DICOMELEMENT *element, bool root) {
         return result;
     if (defined)
       return VTDIC_OK;
+    // The delimiter belongs to the level inside, in the stream's byte order.
     return WriteHeader(tag == kTagItem ? kTagItemDelimitation : kTagSequenceDelimitation, 0, 0,
-                       little);
+                       m_flags & VTDIC_DS_LITTLE_ENDIAN);
   }
 
   if (root && tag == kTagTransferSyntax && !m_transferSyntax.empty()) {

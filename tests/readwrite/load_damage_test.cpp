@@ -119,8 +119,8 @@ const DamageCase kCases[] = {
     {"RefusedDuplicateSequenceKeepsItsContentOutOfTheRoot",
      [] {
        Stream s;
-       s.Sequence(kSequence).Item().Element(0x00081150u, "UI", "1.2\0").ItemEnd().SequenceEnd();
-       s.Sequence(kSequence).Item().Element(0x0020000Du, "UI", "9.9\0").ItemEnd().SequenceEnd();
+       s.Sequence(kSequence).Item().Element(0x00081150u, "UI", std::string("1.2\0", 4)).ItemEnd().SequenceEnd();
+       s.Sequence(kSequence).Item().Element(0x0020000Du, "UI", std::string("9.9\0", 4)).ItemEnd().SequenceEnd();
        return NameAndId(s).Bytes();
      }(),
      VTDIC_DS_RAW, VTDIC_OK,
@@ -140,7 +140,7 @@ const DamageCase kCases[] = {
     {"HeaderCrossingTheEndOfItsItemIsNoDicom",
      [] {
        Stream s;
-       s.Sequence(kSequence).Item(12).Element(0x00081150u, "UI", "1.2\0").SequenceEnd();
+       s.Sequence(kSequence).Item(6).Element(0x00081150u, "UI", std::string("1.2\0", 4)).SequenceEnd();
        return NameAndId(s).Bytes();
      }(),
      VTDIC_DS_RAW, VTDIC_ERR_NOT_DICOM, nullptr},
@@ -195,7 +195,7 @@ const DamageCase kCases[] = {
     {"SequenceDelimiterEndsAnItemWithoutItsDelimiter",
      [] {
        Stream s;
-       s.Sequence(kSequence).Item().Element(0x00081150u, "UI", "1.2\0").SequenceEnd();
+       s.Sequence(kSequence).Item().Element(0x00081150u, "UI", std::string("1.2\0", 4)).SequenceEnd();
        return NameAndId(s).Bytes();
      }(),
      VTDIC_DS_RAW, VTDIC_OK,
@@ -226,7 +226,7 @@ const DamageCase kCases[] = {
      [] {
        Stream s;
        s.Header(0x00091010u, "UN", rw::kUndefined)
-           .Append(Im().Item().Element(0x00081150u, "UI", "1.2\0").ItemEnd().SequenceEnd());
+           .Append(Im().Item().Element(0x00081150u, "UI", std::string("1.2\0", 4)).ItemEnd().SequenceEnd());
        return NameAndId(s).Bytes();
      }(),
      VTDIC_DS_RAW, VTDIC_OK,
@@ -247,6 +247,20 @@ const DamageCase kCases[] = {
      [](VDicomDS &ds) {
        EXPECT_EQ(RootValue(ds, 0x00091010u), "OPAQUE");
        EXPECT_EQ(RootValue(ds, kPatientId), "ID42");
+     }},
+    // Items right after the header: fragments, not an opaque value (what the writer makes of
+    // such an element reads back the same).
+    {"PrivateObWithItemsHoldsFragments",
+     [] {
+       Stream s;
+       s.Header(0x00091010u, "OB", rw::kUndefined).Item(4).Raw("ABCD").SequenceEnd();
+       return NameAndId(s).Bytes();
+     }(),
+     VTDIC_DS_RAW, VTDIC_OK,
+     [](VDicomDS &ds) {
+       _DICOMELEMENT *element = ds.FindFirstElement(nullptr, 0x00091010u, 1);
+       ASSERT_EQ(element->length, VTDIC_UNDEFINED_LENGTH);
+       EXPECT_EQ(ValueOf(ds, ds.GetChildElement(element, 1)), "ABCD");
      }},
     {"EncapsulatedPixelDataHoldsItsFragments",
      [] {
@@ -275,7 +289,7 @@ const DamageCase kCases[] = {
     {"ImplicitUndefinedLengthIsASequence",
      [] {
        Stream s(rw::kImplicitLittle);
-       s.Header(0x00091010u, nullptr, rw::kUndefined).Item().Element(0x00081150u, "UI", "1.2\0").ItemEnd().SequenceEnd();
+       s.Header(0x00091010u, nullptr, rw::kUndefined).Item().Element(0x00081150u, "UI", std::string("1.2\0", 4)).ItemEnd().SequenceEnd();
        return NameAndId(s).Bytes();
      }(),
      0x0016, VTDIC_OK,
@@ -338,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, LoadDamage, testing::ValuesIn(kCases),
 TEST(LoadDamage, CutAndFlippedInputsEndWithAResult) {
   Stream s;
   s.Element(0x00080060u, "CS", "OT");
-  s.Sequence(kSequence).Item().Element(0x00081150u, "UI", "1.2\0").ItemEnd().SequenceEnd();
+  s.Sequence(kSequence).Item().Element(0x00081150u, "UI", std::string("1.2\0", 4)).ItemEnd().SequenceEnd();
   s.Sequence(0x00400275u, 24).Item(16).Element(0x00400007u, "LO", "STEP");
   s = NameAndId(s);
   s.Header(kPixelData, "OB", rw::kUndefined).Item(0).Item(4).Raw("JPEG").SequenceEnd();

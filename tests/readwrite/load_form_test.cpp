@@ -53,6 +53,8 @@ struct FormCase {
   uint16_t flags; // data set flags after the load
 };
 
+void PrintTo(const FormCase &c, std::ostream *out) { *out << c.name; }
+
 class LoadForm : public testing::TestWithParam<FormCase> {};
 
 TEST_P(LoadForm, EndsWithTheEncodingThatReadsIt) {

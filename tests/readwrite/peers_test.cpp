@@ -91,6 +91,8 @@ struct Output {
   const char *pydicomEncoding;  // null: not compared (implicit VR)
 };
 
+void PrintTo(const Output &output, std::ostream *out) { *out << output.name; }
+
 class WrittenFiles : public testing::TestWithParam<Output> {};
 
 TEST_P(WrittenFiles, AreReadByPeersAsWritten) {

@@ -144,6 +144,27 @@ TEST(SaveLayout, EncapsulatedPixelDataKeepsUndefinedLength) {
   EXPECT_NE(Find(bytes, expected), std::string::npos);
 }
 
+// Fragments are written as OB whatever VR the tree gives them (OW aside), and the delimiters
+// inside a meta group element follow the stream's byte order like the items they close.
+TEST(SaveLayout, ContainersKeepTheirLevelsReadable) {
+  VDicomDS ds;
+  _DICOMELEMENT *pixels = ds.InsertElement(nullptr, 0, 0x7FE00010u, VTDIC_VR_CODE('M', 'B'), 1, 0);
+  ds.InsertElement(pixels, 1, 0xFFFEE000u, VTDIC_VR_CODE('O', 'B'), 0, VTDIC_APPEND);
+  Stream expected;
+  expected.Header(0x7FE00010u, "OB", rw::kUndefined).Item(0).SequenceEnd();
+  EXPECT_EQ(Saved(ds, 0x0126), expected.Bytes());
+
+  VDicomDS meta;
+  _DICOMELEMENT *outer = meta.InsertElement(nullptr, 0, 0x00081115u, 0, 1, 0);
+  _DICOMELEMENT *item = meta.InsertElement(outer, 1, 0xFFFEE000u, 0, 1, VTDIC_APPEND);
+  _DICOMELEMENT *sequence = meta.InsertElement(item, 1, 0x00020100u, VTDIC_VR_CODE('S', 'Q'), 1, 0);
+  meta.InsertElement(sequence, 1, 0xFFFEE000u, 0, 1, VTDIC_APPEND);
+  Stream big(rw::kExplicitBig);
+  big.Sequence(0x00081115u).Item().Header(0x00020100u, "SQ", rw::kUndefined);
+  big.Item().ItemEnd().SequenceEnd().ItemEnd().SequenceEnd();
+  EXPECT_EQ(Saved(meta, 0x012A), big.Bytes());
+}
+
 TEST(SaveLayout, ValueTooLongForItsLengthFieldFailsInExplicitVr) {
   VDicomDS ds;
   Text(ds, nullptr, 0x00204000u, std::string(70000, 'x')); // LT: 2-byte length
