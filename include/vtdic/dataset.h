@@ -119,6 +119,57 @@ public:
   unsigned int InsertBinaryValue(_DICOMELEMENT *element, const void *data, uint32_t offset,
                                  uint32_t length);
 
+  // Reading and writing.
+  //
+  // Loading empties the data set and reads a Part 10 file or a raw data set. Load flags: the
+  // data set flag bits; VTDIC_DS_PART10 demands a preamble and "DICM", VTDIC_DS_RAW skips the
+  // detection; byte order and VR bits limit the encodings tried (implicit VR little endian,
+  // explicit VR little endian, explicit VR big endian; all three when none is given);
+  // VTDIC_DS_VALUES_COPIED copies every value into scratch storage and closes the input;
+  // VTDIC_DS_KEEP_PIXEL_DATA sets that flag; VTDIC_DS_ELEMENT_OFFSETS records header offsets;
+  // VTDIC_DS_DEFLATED says that a raw input is deflated (a Part 10 file says so itself). Values
+  // stay in the input otherwise, which must stay open and unchanged while the data set lives.
+  // Elements read with an odd length are completed with a fill byte (numbers are cut to whole
+  // units). Results: 0 success, 2 no memory, 3 the file cannot be opened, 4 a read failed, 8 not
+  // a DICOM input in any of the encodings tried, 9 null argument or empty buffer.
+  uint16_t LoadDS(const char *fileName, uint16_t flags);
+  uint16_t LoadDSMemory(const uint8_t *buffer, uint32_t length, uint16_t flags);
+  // From a file object the caller opened; it becomes the data set's input. A non-zero probe
+  // accepts only inputs that hold pixel data and at least 11 elements (the image filter's
+  // test).
+  uint16_t LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe = 0);
+  // 1 when the last load stopped before the end of its input (a truncated value, or damage
+  // after the pixel data that the load forgave) and kept what it had read.
+  unsigned int IsIncompleteDS();
+  // Saving writes the tree as a Part 10 file (preamble, "DICM", meta group with its group
+  // length) or a raw data set. Save flags: the data set flag bits (those not given are taken
+  // from the data set), VTDIC_DS_GROUP_LENGTHS, VTDIC_DS_DEFINED_LENGTHS, VTDIC_DS_NO_META,
+  // VTDIC_DS_DEFLATED. A data set whose transfer syntax names a compression is always written
+  // in explicit VR little endian and keeps its transfer syntax; otherwise (0002,0010) is
+  // written with the UID of the encoding chosen. Results: 0 success, 3 the file cannot be
+  // created, 5 a write or a value read failed, a value is too long for its VR's length field,
+  // or a directory link points to no record, 9 null argument or contradictory flags. By name,
+  // the file is written under a temporary name beside the target and renamed over it: a failed
+  // save leaves an existing file as it was. To a file object, writing starts at its position
+  // and ends with a plain close.
+  uint16_t SaveDS(const char *fileName, uint16_t flags);
+  uint16_t SaveDS(VDicomFile *file, uint16_t flags);
+  // The encoding flags (VTDIC_DS_LITTLE_ENDIAN ... VTDIC_DS_EXPLICIT_VR, plus VTDIC_DS_DEFLATED)
+  // and the compression code (0 none, 1 RLE, 2 JPEG lossless, 3 JPEG lossy, 4 JPEG-LS lossless,
+  // 5 JPEG-LS near-lossless, 6 JPEG 2000 lossless, 7 JPEG 2000, 8 MPEG-2) of the uid, or of
+  // (0002,0010) when uid is null. 0 (implicit VR little endian, no compression) when the data
+  // set has no transfer syntax. Either output may be null.
+  unsigned int GetTS(uint16_t *encoding, int32_t *compression, const char *uid = nullptr);
+  // Writes (0002,0010) for the encoding and compression code 0 to 7; 0 for other codes.
+  unsigned int SetTS(uint16_t encoding, int32_t compression);
+  // The class code of uid, or of the data set's SOP class UID ((0002,0002), else (0008,0016))
+  // when uid is null: 0xFFFF when no class has it. 0 when the data set names no SOP class.
+  unsigned int GetClass(uint32_t *classCode, const char *uid = nullptr);
+  // Writes the class's SOP class UID to (0002,0002) and (0008,0016), its Modality to
+  // (0008,0060) when it has one, and the source application entity title. 0 for an unknown
+  // class.
+  unsigned int SetClass(uint32_t classCode);
+
 private:
   friend struct VDicomDSInternals;
 
@@ -197,6 +248,17 @@ private:
   unsigned int m_busy = 0;           // set while a conformance check runs
   DICOMELEMENTCALLBACK m_debugCallback = nullptr;
   void *m_debugUserData = nullptr;
+
+  // Reading and writing.
+  friend struct VDicomDSReader;
+  friend struct VDicomDSWriter;
+  // The VR a tag takes at a place when its encoding does not say: the context is element
+  // itself when elementIsParent is non-zero, else its parent.
+  uint16_t GetDefaultVR(_DICOMELEMENT *element, uint32_t tag, unsigned int elementIsParent);
+  // Resolves multi-referenced file records of a directory: each record's (0004,1504) goes away
+  // and the record takes the Referenced File ID of the record it pointed to.
+  void RefreshKeys();
+  bool m_incompleteLoad = false;
 };
 
 #endif

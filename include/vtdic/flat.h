@@ -5,5 +5,6 @@
 
 #include <vtdic/flat/core.h>
 #include <vtdic/flat/dictionary.h>
+#include <vtdic/flat/io.h>
 
 #endif

@@ -44,12 +44,16 @@ enum {
   VTDIC_DS_BIG_ENDIAN = 0x0008,
   VTDIC_DS_IMPLICIT_VR = 0x0010,
   VTDIC_DS_EXPLICIT_VR = 0x0020,
-  VTDIC_DS_GROUP_LENGTHS = 0x0040,
+  VTDIC_DS_GROUP_LENGTHS = 0x0040,  /* save: a group length element before every group */
+  VTDIC_DS_DEFINED_LENGTHS = 0x0080, /* save: sequences and items with defined lengths */
   VTDIC_DS_NO_META = 0x0100,
   VTDIC_DS_VALUES_COPIED = 0x0200,
   VTDIC_DS_KEEP_PIXEL_DATA = 0x0400,
   VTDIC_DS_ELEMENT_OFFSETS = 0x0800,
   VTDIC_DS_MANDATORY_ONLY = 0x1000,
+  VTDIC_DS_DEFLATED = 0x2000, /* the data set after the meta group is deflated (explicit VR
+                                 little endian): a load flag for raw input, kept by a load
+                                 that inflated, a save flag */
   VTDIC_DS_DEFAULT = 0x0025
 };
 

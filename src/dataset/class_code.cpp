@@ -1,4 +1,4 @@
-// VDicomDS: the class of a data set, from its SOP class UID and the IOD dictionary.
+// VDicomDS: the class of a data set, from its SOP class UID and the IOD dictionary, and back.
 #include <vtdic/dataset.h>
 
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include <vtdic/iod.h>
 
-#include "dataset/codes.h"
+#include "dataset/stream_codes.h"
 
 using namespace vtdic;
 
@@ -15,6 +15,9 @@ namespace {
 constexpr uint32_t kNoClass = 0xFFFF;
 // Longer than any UID; a longer value names no class.
 constexpr uint32_t kMaxUidText = 256;
+
+// Stored in (0002,0016) by SetClass: peers see it in the files the library writes.
+constexpr std::string_view kSourceApplicationTitle = "VANTROKIT";
 
 // Whether the backslash-separated list holds the UID, compared whole.
 bool ListHolds(const char *list, std::string_view uid) {
@@ -29,26 +32,87 @@ bool ListHolds(const char *list, std::string_view uid) {
   }
 }
 
-} // namespace
-
-uint32_t VDicomDS::GetClassCode() {
-  _DICOMELEMENT *element = FindFirstElement(nullptr, kTagMediaStorageSopClass, 1);
-  if (!element)
-    element = FindFirstElement(nullptr, kTagSopClass, 1);
-  if (!element || element->length == 0 || element->length > kMaxUidText)
-    return kNoClass;
-  char text[kMaxUidText];
-  if (!GetFileBinaryValue(element, text, 0, element->length))
-    return kNoClass;
-  std::string_view uid(text, strnlen(text, element->length));
-  while (!uid.empty() && uid.front() == ' ')
-    uid.remove_prefix(1);
-  while (!uid.empty() && uid.back() == ' ')
-    uid.remove_suffix(1);
+uint32_t ClassOfUid(std::string_view uid) {
   if (uid.empty())
     return kNoClass;
   for (_DICOMIOD *node = VDicomIOD::GetFirst(nullptr, 1); node; node = VDicomIOD::GetNext(node, 1))
     if (node->kind == VTDIC_IOD_CLASS && ListHolds(node->description, uid))
       return node->code;
   return kNoClass;
+}
+
+struct ClassModality {
+  uint32_t first; // class codes first to last
+  uint32_t last;
+  std::string_view modality;
+};
+
+constexpr ClassModality kModalities[] = {
+    {0, 0, "CR"},       {1, 1, "CT"},     {2, 2, "MR"},       {3, 4, "NM"},
+    {5, 8, "US"},       {9, 14, "OT"},    {15, 16, "XA"},     {17, 17, "RF"},
+    {18, 18, "RTIMAGE"}, {19, 19, "RTDOSE"}, {20, 20, "RTSTRUCT"}, {21, 21, "RTPLAN"},
+    {22, 22, "PT"},     {23, 24, "OT"},   {25, 26, "HC"},     {27, 28, "DX"},
+    {29, 30, "MG"},     {31, 32, "IO"},   {36, 36, "ES"},     {37, 37, "GM"},
+    {38, 38, "SM"},     {39, 39, "XC"}};
+
+std::string_view ModalityOf(uint32_t classCode) {
+  for (const ClassModality &row : kModalities)
+    if (classCode >= row.first && classCode <= row.last)
+      return row.modality;
+  return {};
+}
+
+} // namespace
+
+unsigned int VDicomDS::GetClass(uint32_t *classCode, const char *uid) {
+  uint32_t code = kNoClass;
+  unsigned int named = 1;
+  if (uid) {
+    code = ClassOfUid(uid);
+  } else {
+    _DICOMELEMENT *element = FindFirstElement(nullptr, kTagMediaStorageSopClass, 1);
+    if (!element)
+      element = FindFirstElement(nullptr, kTagSopClass, 1);
+    char text[kMaxUidText];
+    if (!element)
+      named = 0;
+    else if (element->length != 0 && element->length <= kMaxUidText &&
+             GetFileBinaryValue(element, text, 0, element->length)) {
+      std::string_view value(text, strnlen(text, element->length));
+      while (!value.empty() && value.front() == ' ')
+        value.remove_prefix(1);
+      while (!value.empty() && value.back() == ' ')
+        value.remove_suffix(1);
+      code = ClassOfUid(value);
+    }
+  }
+  if (classCode)
+    *classCode = code;
+  return named;
+}
+
+uint32_t VDicomDS::GetClassCode() {
+  uint32_t code;
+  GetClass(&code, nullptr);
+  return code;
+}
+
+unsigned int VDicomDS::SetClass(uint32_t classCode) {
+  const _DICOMIOD *node = VDicomIOD::FindClass(classCode);
+  if (!node)
+    return 0;
+  std::string_view uid = node->description ? node->description : "";
+  uid = uid.substr(0, uid.find('\\'));
+  if (uid.empty())
+    return 1;
+  auto set = [this](uint32_t tag, std::string_view text) {
+    _DICOMELEMENT *element = FindFirstElement(nullptr, tag, 1);
+    if (!element)
+      element = InsertElement(nullptr, 0, tag, 0, 0, 0);
+    return element && SetBinaryValue(element, text.data(), static_cast<uint32_t>(text.size()));
+  };
+  bool ok = set(kTagMediaStorageSopClass, uid) && set(kTagSopClass, uid);
+  if (const std::string_view modality = ModalityOf(classCode); ok && !modality.empty())
+    ok = set(kTagModality, modality);
+  return ok && set(kTagSourceApplicationEntity, kSourceApplicationTitle) ? 1 : 0;
 }

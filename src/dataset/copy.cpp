@@ -41,7 +41,9 @@ uint16_t VDicomDS::CopyDS(_DICOMELEMENT *destinationParent, VDicomDS *source,
     std::memcpy(m_preamble, source->m_preamble, kPreambleSize);
   }
   const bool directory = source->GetClassCode() == VTDIC_CLASS_BASIC_DIRECTORY;
-  return CopyLevel(destinationParent, *source, sourceElement, directory);
+  const uint16_t result = CopyLevel(destinationParent, *source, sourceElement, directory);
+  RefreshKeys();
+  return result;
 }
 
 uint16_t VDicomDS::CopyLevel(_DICOMELEMENT *destinationParent, VDicomDS &source,

@@ -1,0 +1,25 @@
+/* Flat functions of data set reading and writing. Each forwards to the VDicomDS operation of
+   the same name (the overloads that take a file name) and returns its result; a null data set
+   handle gives 9. */
+#ifndef VTDIC_FLAT_IO_H
+#define VTDIC_FLAT_IO_H
+
+#include <stdint.h>
+
+#include <vtdic/export.h>
+#include <vtdic/results.h>
+
+#ifdef __cplusplus
+class VDicomDS;
+#else
+typedef struct VDicomDS VDicomDS; /* opaque to C callers */
+#endif
+
+VTDIC_FLAT uint16_t V_DicomLoadDS(VDicomDS *dataSet, const char *fileName, uint16_t flags);
+VTDIC_FLAT uint16_t V_DicomLoadDSMemory(VDicomDS *dataSet, const unsigned char *buffer,
+                                        uint32_t length, uint16_t flags);
+VTDIC_FLAT uint16_t V_DicomSaveDS(VDicomDS *dataSet, const char *fileName, uint16_t flags);
+/* 1 when the last load stopped before the end of its input; 0 also for a null handle. */
+VTDIC_FLAT unsigned int V_DicomIsIncompleteDS(VDicomDS *dataSet);
+
+#endif

@@ -1,0 +1,41 @@
+// Tags and VR codes the reader and the writer refer to by meaning.
+#ifndef VTDIC_DATASET_STREAM_CODES_H
+#define VTDIC_DATASET_STREAM_CODES_H
+
+#include <cstdint>
+
+#include "dataset/codes.h"
+
+namespace vtdic {
+
+constexpr uint32_t kTagMetaGroupLength = VTDIC_TAG(0x0002, 0x0000);
+constexpr uint32_t kTagTransferSyntax = VTDIC_TAG(0x0002, 0x0010);
+constexpr uint32_t kTagSourceApplicationEntity = VTDIC_TAG(0x0002, 0x0016);
+constexpr uint32_t kTagModality = VTDIC_TAG(0x0008, 0x0060);
+constexpr uint32_t kTagDirectoryRecordSequence = VTDIC_TAG(0x0004, 0x1220);
+constexpr uint32_t kTagReferencedFileId = VTDIC_TAG(0x0004, 0x1500);
+constexpr uint32_t kTagMrdrOffset = VTDIC_TAG(0x0004, 0x1504);
+
+constexpr uint16_t kVrOD = VTDIC_VR_CODE('O', 'D');
+constexpr uint16_t kVrOL = VTDIC_VR_CODE('O', 'L');
+constexpr uint16_t kVrOV = VTDIC_VR_CODE('O', 'V');
+constexpr uint16_t kVrSV = VTDIC_VR_CODE('S', 'V');
+constexpr uint16_t kVrUC = VTDIC_VR_CODE('U', 'C');
+constexpr uint16_t kVrUR = VTDIC_VR_CODE('U', 'R');
+constexpr uint16_t kVrUV = VTDIC_VR_CODE('U', 'V');
+
+// The directory link elements: their values are record offsets, which the reader keeps in the
+// element's record offset and the writer replaces by the output offset of the target record.
+constexpr bool IsDirectoryLink(uint32_t tag) {
+  return tag == VTDIC_TAG(0x0004, 0x1200) || tag == VTDIC_TAG(0x0004, 0x1202) ||
+         tag == VTDIC_TAG(0x0004, 0x1400) || tag == VTDIC_TAG(0x0004, 0x1420) ||
+         tag == kTagMrdrOffset;
+}
+
+constexpr bool IsDelimitation(uint32_t tag) {
+  return tag == kTagItemDelimitation || tag == kTagSequenceDelimitation;
+}
+
+} // namespace vtdic
+
+#endif

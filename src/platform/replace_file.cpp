@@ -1,0 +1,41 @@
+#include "platform/replace_file.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vtdic::platform {
+
+std::string FolderOf(const std::string &name) {
+  const size_t slash = name.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+bool IsReplaceable(const std::string &name) {
+  struct stat status;
+  if (::stat(name.c_str(), &status) != 0)
+    return errno == ENOENT;
+  return !S_ISDIR(status.st_mode) && ::access(name.c_str(), W_OK) == 0;
+}
+
+bool ReplaceFile(const std::string &temporary, const std::string &target) {
+  int fd;
+  do
+    fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return false;
+  struct stat status;
+  const bool kept = ::stat(target.c_str(), &status) != 0 ||
+                    ::fchmod(fd, status.st_mode & 07777) == 0;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return kept && synced && ::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+} // namespace vtdic::platform

@@ -1,0 +1,23 @@
+// Replacing a file by a new one in a single step, so that readers (and a crash) see either the
+// old file or the complete new one.
+#ifndef VTDIC_PLATFORM_REPLACE_FILE_H
+#define VTDIC_PLATFORM_REPLACE_FILE_H
+
+#include <string>
+
+namespace vtdic::platform {
+
+// The folder that holds name ("." for a name without one).
+std::string FolderOf(const std::string &name);
+
+// Whether a new file may take name's place: nothing is there, or a file this process may
+// write (a folder or a write-protected file is left alone).
+bool IsReplaceable(const std::string &name);
+
+// Flushes the file at temporary to disk and renames it to target. An existing target's
+// permission bits carry over. False (nothing renamed) on failure.
+bool ReplaceFile(const std::string &temporary, const std::string &target);
+
+} // namespace vtdic::platform
+
+#endif

@@ -1,0 +1,200 @@
+// Loading: the form of the input, the encodings tried, what the data set holds afterwards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include <vtdic/dataset.h>
+
+#include "dataset/internals.h"
+#include "stream_builder.h"
+#include "temp_folder.h"
+#include "tree_dump.h"
+
+namespace {
+
+using rw::Stream;
+
+constexpr uint32_t kPatientName = 0x00100010u;
+constexpr uint32_t kPatientId = 0x00100020u;
+
+Stream SmallDataSet(rw::Encoding encoding) {
+  Stream s(encoding);
+  s.Element(0x00080060u, "CS", "OT").Element(kPatientName, "PN", "DOE^JOHN").Element(kPatientId, "LO", "ID42");
+  return s;
+}
+
+std::string ValueOf(VDicomDS &ds, uint32_t tag) {
+  _DICOMELEMENT *element = ds.FindFirstElement(nullptr, tag, 0);
+  if (!element || element->length == VTDIC_UNDEFINED_LENGTH)
+    return "<none>";
+  std::string value(element->length, '\0');
+  if (element->length)
+    ds.GetBinaryValue(element, value.data(), element->length);
+  return value;
+}
+
+uint16_t Load(VDicomDS &ds, const std::string &bytes, uint16_t flags) {
+  return ds.LoadDSMemory(reinterpret_cast<const uint8_t *>(bytes.data()),
+                         static_cast<uint32_t>(bytes.size()), flags);
+}
+
+uint16_t FlagsOf(VDicomDS &ds) {
+  uint16_t flags;
+  ds.GetInfoDS(nullptr, &flags);
+  return flags;
+}
+
+struct FormCase {
+  const char *name;
+  std::string bytes;
+  uint16_t loadFlags;
+  uint16_t result;
+  uint16_t flags; // data set flags after the load
+};
+
+class LoadForm : public testing::TestWithParam<FormCase> {};
+
+TEST_P(LoadForm, EndsWithTheEncodingThatReadsIt) {
+  const FormCase &c = GetParam();
+  VDicomDS ds;
+  ASSERT_EQ(Load(ds, c.bytes, c.loadFlags), c.result);
+  EXPECT_EQ(FlagsOf(ds), c.flags);
+  if (c.result == VTDIC_OK)
+    EXPECT_EQ(ValueOf(ds, kPatientName), "DOE^JOHN");
+  else
+    EXPECT_EQ(ds.GetFirstElement(nullptr, 1, 1), nullptr);
+}
+
+const std::string kPart10Explicit =
+    rw::Part10("1.2.840.10008.1.2.1", SmallDataSet(rw::kExplicitLittle));
+const std::string kPart10Implicit =
+    rw::Part10("1.2.840.10008.1.2", SmallDataSet(rw::kImplicitLittle));
+const std::string kPart10Big = rw::Part10("1.2.840.10008.1.2.2", SmallDataSet(rw::kExplicitBig));
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LoadForm,
+    testing::Values(
+        FormCase{"Part10ExplicitLittle", kPart10Explicit, 0, VTDIC_OK, 0x0025},
+        FormCase{"Part10Implicit", kPart10Implicit, 0, VTDIC_OK, 0x0015},
+        FormCase{"Part10Big", kPart10Big, 0, VTDIC_OK, 0x0029},
+        FormCase{"Part10Demanded", kPart10Explicit, VTDIC_DS_PART10, VTDIC_OK, 0x0025},
+        FormCase{"RawImplicit", SmallDataSet(rw::kImplicitLittle).Bytes(), VTDIC_DS_RAW, VTDIC_OK,
+                 0x0016},
+        FormCase{"RawExplicitWithoutFlags", SmallDataSet(rw::kExplicitLittle).Bytes(), 0, VTDIC_OK,
+                 0x0026},
+        FormCase{"RawBig", SmallDataSet(rw::kExplicitBig).Bytes(), VTDIC_DS_BIG_ENDIAN, VTDIC_OK,
+                 0x002A},
+        FormCase{"PrefixWithoutPreamble", "DICM" + SmallDataSet(rw::kExplicitLittle).Bytes(), 0,
+                 VTDIC_OK, 0x0026},
+        // The transfer syntax rules out the encodings that the flags leave.
+        FormCase{"FlagsAgainstTransferSyntax", kPart10Explicit, VTDIC_DS_IMPLICIT_VR,
+                 VTDIC_ERR_NOT_DICOM, VTDIC_DS_DEFAULT},
+        FormCase{"Part10DemandedOfRaw",
+                 SmallDataSet(rw::kExplicitLittle).Element(0x00200010u, "SH", std::string(200, 'x')).Bytes(),
+                 VTDIC_DS_PART10, VTDIC_ERR_NOT_DICOM, VTDIC_DS_DEFAULT},
+        FormCase{"Part10DemandedOfShortInput", "DICM", VTDIC_DS_PART10, VTDIC_ERR_READ,
+                 VTDIC_DS_DEFAULT},
+        FormCase{"NotDicom", std::string(300, 'x'), 0, VTDIC_ERR_NOT_DICOM, VTDIC_DS_DEFAULT}),
+    [](const testing::TestParamInfo<FormCase> &info) { return std::string(info.param.name); });
+
+TEST(Load, PreambleOfAPart10FileIsKept) {
+  std::string bytes = kPart10Explicit;
+  std::memset(bytes.data(), 'P', kPreambleSize);
+  VDicomDS ds;
+  ASSERT_EQ(Load(ds, bytes, 0), VTDIC_OK);
+  char preamble[kPreambleSize];
+  ds.GetPreamble(preamble, sizeof preamble);
+  EXPECT_EQ(std::string(preamble, sizeof preamble), std::string(kPreambleSize, 'P'));
+}
+
+TEST(Load, BigEndianValuesStayInTheirOrderAndReadNative) {
+  Stream s(rw::kExplicitBig);
+  s.U16Element(0x00280010u, 0x0102);
+  VDicomDS ds;
+  ASSERT_EQ(Load(ds, s.Bytes(), VTDIC_DS_BIG_ENDIAN), VTDIC_OK);
+  _DICOMELEMENT *rows = ds.FindFirstElement(nullptr, 0x00280010u, 1);
+  ASSERT_NE(rows, nullptr);
+  uint16_t value = 0;
+  ASSERT_TRUE(ds.GetBinaryValue(rows, &value, sizeof value));
+  EXPECT_EQ(value, 0x0102);
+}
+
+// Elements come out in tag order whatever the input's order; the first of two equal tags on
+// one level stays; group lengths and trailing padding are not kept.
+TEST(Load, LevelsAreOrderedAndUnique) {
+  Stream s(rw::kExplicitLittle);
+  s.Element(0x00080000u, "UL", std::string("\x10\0\0\0", 4))
+      .Element(kPatientId, "LO", "ID42")
+      .Element(kPatientName, "PN", "FIRST ")
+      .Element(kPatientName, "PN", "SECOND")
+      .Element(0x00080060u, "CS", "OT")
+      .Element(0xFFFCFFFCu, "OB", std::string(4, '\0'));
+  VDicomDS ds;
+  ASSERT_EQ(Load(ds, s.Bytes(), VTDIC_DS_RAW), VTDIC_OK);
+  std::vector<uint32_t> tags;
+  for (_DICOMELEMENT *e = ds.GetFirstElement(nullptr, 1, 1); e; e = ds.GetNextElement(e, 1, 1))
+    tags.push_back(e->tag);
+  EXPECT_EQ(tags, (std::vector<uint32_t>{0x00080060u, kPatientName, kPatientId}));
+  EXPECT_EQ(ValueOf(ds, kPatientName), "FIRST ");
+}
+
+TEST(Load, ElementOffsetsAreHeaderPositions) {
+  VDicomDS ds;
+  ASSERT_EQ(Load(ds, kPart10Explicit, VTDIC_DS_ELEMENT_OFFSETS), VTDIC_OK);
+  EXPECT_TRUE(FlagsOf(ds) & VTDIC_DS_ELEMENT_OFFSETS);
+  // (0002,0000) at 132 is not kept; (0002,0010) follows its 12 bytes.
+  EXPECT_EQ(ds.GetElementOffset(ds.FindFirstElement(nullptr, 0x00020010u, 1)), 144u);
+  const size_t name = kPart10Explicit.find("\x10\x00\x10\x00PN", 0, 6);
+  EXPECT_EQ(ds.GetElementOffset(ds.FindFirstElement(nullptr, kPatientName, 1)), name);
+
+  VDicomDS plain;
+  ASSERT_EQ(Load(plain, kPart10Explicit, 0), VTDIC_OK);
+  EXPECT_EQ(plain.GetElementOffset(plain.FindFirstElement(nullptr, kPatientName, 1)), 0u);
+}
+
+TEST(Load, ValuesStayInTheInputUnlessCopied) {
+  TempFolder folder;
+  const std::string path = folder.File("in.dcm");
+  std::ofstream(path, std::ios::binary) << kPart10Explicit;
+
+  VDicomDS lazy;
+  ASSERT_EQ(lazy.LoadDS(path.c_str(), 0), VTDIC_OK);
+  _DICOMELEMENT *name = lazy.FindFirstElement(nullptr, kPatientName, 1);
+  EXPECT_EQ(name->segmentFiles[0], VDicomDSInternals::InputFile(lazy));
+  EXPECT_NE(VDicomDSInternals::InputFile(lazy)->GetHandle(), kFileNoHandle);
+
+  VDicomDS copied;
+  ASSERT_EQ(copied.LoadDS(path.c_str(), VTDIC_DS_VALUES_COPIED), VTDIC_OK);
+  EXPECT_TRUE(FlagsOf(copied) & VTDIC_DS_VALUES_COPIED);
+  EXPECT_EQ(VDicomDSInternals::InputFile(copied)->GetHandle(), kFileNoHandle);
+  EXPECT_EQ(copied.FindFirstElement(nullptr, kPatientName, 1)->segmentFiles[0],
+            VDicomDSInternals::ScratchFile(copied));
+  EXPECT_EQ(rw::Dump(copied), rw::Dump(lazy));
+}
+
+TEST(Load, FromCallersFileObjectLeavesItOpen) {
+  VDicomFile file;
+  ASSERT_TRUE(file.Open(nullptr, kFileMemory | kFileRead | kFileWrite));
+  ASSERT_TRUE(file.Write(kPart10Explicit.data(), static_cast<uint32_t>(kPart10Explicit.size())));
+  VDicomDS ds;
+  ASSERT_EQ(ds.LoadDS(&file, 0), VTDIC_OK);
+  EXPECT_EQ(VDicomDSInternals::InputFile(ds), &file);
+  EXPECT_EQ(ValueOf(ds, kPatientId), "ID42");
+}
+
+TEST(Load, ArgumentsAndMissingFiles) {
+  VDicomDS ds;
+  EXPECT_EQ(ds.LoadDSMemory(nullptr, 10, 0), VTDIC_ERR_ARGUMENT);
+  EXPECT_EQ(ds.LoadDSMemory(reinterpret_cast<const uint8_t *>("x"), 0, 0), VTDIC_ERR_ARGUMENT);
+  EXPECT_EQ(ds.LoadDS(static_cast<VDicomFile *>(nullptr), 0), VTDIC_ERR_ARGUMENT);
+  EXPECT_EQ(ds.LoadDS("/nonexistent/file.dcm", 0), VTDIC_ERR_OPEN);
+}
+
+TEST(Load, KeepPixelDataFlagIsSetWhateverTheResult) {
+  VDicomDS ds;
+  EXPECT_EQ(Load(ds, std::string(200, 'x'), VTDIC_DS_KEEP_PIXEL_DATA), VTDIC_ERR_NOT_DICOM);
+  EXPECT_TRUE(ds.GetKeepPixelDataIntactFlag());
+}
+
+} // namespace
