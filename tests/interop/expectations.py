@@ -2,13 +2,14 @@
 comparison of two canonical dumps that honours it.
 
 expected_differences.tsv, one row per difference: file (relative to pydicom's test folder),
-scope (read, write, or write-<encoding>), tag (gggg,eeee; * for force), kind and reason. Kinds:
+scope (read; write for every written encoding, write-<encoding> for one; all for both), tag
+(gggg,eeee; * for force), kind and reason. Kinds:
   force   pydicom reads the file only with force=True (a raw data set without preamble)
   vr      the VR of the element differs
   length  the value length differs (an odd length repaired to an even one)
   value   the value differs
   absent  the element is in one reading and not in the other
-  tree    the two trees differ from this element on (compared up to its first line only)
+  subtree the element and what it contains differ (a sequence on one side, bytes on the other)
 Every row must be needed: a row whose difference does not occur fails the test, so the table
 stays true.
 """
@@ -16,7 +17,7 @@ import difflib
 import os
 
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "expected_differences.tsv")
-KINDS = {"force", "vr", "length", "value", "absent", "tree"}
+KINDS = {"force", "vr", "length", "value", "absent", "subtree"}
 
 
 class Expectation:
@@ -26,7 +27,9 @@ class Expectation:
         self.file, self.scope, self.tag, self.kind, self.reason = file, scope, tag, kind, reason
 
     def applies(self, scope):
-        return self.scope == scope or (self.scope == "write" and scope.startswith("write-"))
+        if self.scope in (scope, "all"):
+            return True
+        return self.scope == "write" and scope.startswith("write-")
 
     def __str__(self):
         return f"{self.file} [{self.scope}] {self.tag} {self.kind}: {self.reason}"
@@ -52,10 +55,22 @@ def split(line):
     return level, tag, rest
 
 
+def subtree_ends(lines, start):
+    """The index after the element at start and the lines nested in it."""
+    level = int(split(lines[start])[0])
+    end = start + 1
+    while end < len(lines) and int(split(lines[end])[0]) > level:
+        end += 1
+    return end
+
+
 def normalise(lines, expectation):
     """The lines with the expected difference masked out."""
     out = []
-    for line in lines:
+    index = 0
+    while index < len(lines):
+        line = lines[index]
+        index += 1
         level, tag, rest = split(line)
         if tag != expectation.tag:
             out.append(line)
@@ -64,23 +79,25 @@ def normalise(lines, expectation):
         if expectation.kind == "vr":
             out.append(f"{level} {tag} * {payload}")
         elif expectation.kind == "length":
-            head, _, text = payload.partition(" ")
+            _, _, text = payload.partition(" ")
             out.append(f"{level} {tag} {vr} len=* {text}")
         elif expectation.kind == "value":
             out.append(f"{level} {tag} {vr} *")
-        elif expectation.kind == "tree":
-            out.append(f"{level} {tag} (the rest differs on purpose)")
-            break
+        elif expectation.kind == "subtree":
+            out.append(f"{level} {tag} (differs on purpose)")
+            index = subtree_ends(lines, index - 1)
         # "absent": the line is dropped
     return out
 
 
 def touched(lines, expectation):
-    """The lines an expectation masks: those with its tag, for "tree" all from the first on."""
-    tags = [split(line)[1] for line in lines]
-    if expectation.kind == "tree":
-        return lines[tags.index(expectation.tag):] if expectation.tag in tags else []
-    return [line for line, tag in zip(lines, tags) if tag == expectation.tag]
+    """The lines an expectation masks: those with its tag, and for "subtree" what they hold."""
+    found = []
+    for index, line in enumerate(lines):
+        if split(line)[1] == expectation.tag:
+            end = subtree_ends(lines, index) if expectation.kind == "subtree" else index + 1
+            found += lines[index:end]
+    return found
 
 
 def compare(ours, theirs, expectations, scope, label):

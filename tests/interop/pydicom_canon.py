@@ -96,7 +96,8 @@ def tag_text(tag):
 
 
 def vr_text(vr):
-    return str(getattr(vr, "value", vr))
+    """The VR as one word: a choice pydicom left open ("OB or OW") reads "OB/OW"."""
+    return str(getattr(vr, "value", vr)).replace(" or ", "/")
 
 
 def fragments(data):
@@ -114,8 +115,14 @@ def fragments(data):
     return out
 
 
-def walk(ds, level, out, little, as_bytes):
-    for tag in sorted(ds._dict):
+def entries(*datasets):
+    """(tag, data set) of the elements of the data sets, in tag order."""
+    found = [(tag, ds) for ds in datasets if ds is not None for tag in ds._dict]
+    return sorted(found, key=lambda entry: entry[0])
+
+
+def walk(elements, level, out, little, as_bytes):
+    for tag, ds in elements:
         if tag & 0xFFFF == 0:
             continue
         elem = ds[tag]
@@ -135,7 +142,7 @@ def walk(ds, level, out, little, as_bytes):
             out.append(f"{level} {tag_text(tag)} {shown} items={len(elem.value)}")
             for item in elem.value:
                 out.append(f"{level + 1} FFFE,E000 item")
-                walk(item, level + 2, out, little, as_bytes)
+                walk(entries(item), level + 2, out, little, as_bytes)
             continue
         if raw is None:
             raise ValueError(f"no raw bytes for {tag_text(tag)}")
@@ -153,25 +160,37 @@ def raw_meta(path, ds):
         return read_dataset(fp, False, True, stop_when=lambda tag, vr, length: tag.group != 2)
 
 
-def read(path, force=False):
+def read(path, force=False, raw_encoding=None):
+    """pydicom's reading of the file; raw_encoding (implicit VR, little endian) reads a raw data
+    set in that encoding instead of letting pydicom guess it."""
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        return pydicom.dcmread(path, force=force)
+        if raw_encoding is None:
+            return pydicom.dcmread(path, force=force)
+        with open(path, "rb") as fp:
+            ds = read_dataset(fp, *raw_encoding)
+        ds.is_implicit_VR, ds.is_little_endian = raw_encoding
+        return ds
 
 
-def canonical(path, force=False, as_bytes=False):
+def canonical(path, force=False, as_bytes=False, raw_encoding=None):
     """The canonical lines of pydicom's reading of the file (raises when pydicom cannot).
     as_bytes: VRs shown as "--" and every value as bytes, for implicit VR files, where the VR
     is the reader's dictionary's and not the file's."""
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        ds = read(path, force)
+        ds = read(path, force, raw_encoding)
+        meta = None if raw_encoding else raw_meta(path, ds)
         out = []
-        meta = raw_meta(path, ds)
-        if meta is not None:
-            walk(meta, 0, out, True, as_bytes)
-        walk(ds, 0, out, ds.is_little_endian is not False, as_bytes)
+        walk(entries(meta, ds), 0, out, ds.is_little_endian is not False, as_bytes)
         return out
+
+
+def record_offsets(path, force=False, raw_encoding=None):
+    """{file offset of the item: index} of the records of a directory file, else {}."""
+    ds = read(path, force, raw_encoding)
+    records = ds.get("DirectoryRecordSequence")
+    return {item.seq_item_tell: index for index, item in enumerate(records or [])}
 
 
 def reads_strictly(path):
