@@ -5,6 +5,7 @@ multiframe.dcm   a 200 MiB multi-frame CT: 400 frames of 512 x 512 signed 16-bit
                  explicit VR little endian
 nested_items.dcm 50,000 items in nested sequences: 10,000 items of a root sequence, each with
                  three elements and a nested sequence of four items of two elements each
+minimal.dcm      a meta group and two elements: what a program costs before it loads anything
 
 usage: make_inputs.py FOLDER   (files already there are kept)
 """
@@ -72,10 +73,15 @@ def nested_items(path):
     ds.save_as(path, write_like_original=False)
 
 
+def minimal(path):
+    base("1.2.840.10008.5.1.4.1.1.7").save_as(path, write_like_original=False)
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, make in (("multiframe.dcm", multiframe), ("nested_items.dcm", nested_items)):
+    for name, make in (("multiframe.dcm", multiframe), ("nested_items.dcm", nested_items),
+                       ("minimal.dcm", minimal)):
         path = os.path.join(folder, name)
         if not os.path.exists(path):
             make(path + ".part")
