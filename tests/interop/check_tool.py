@@ -27,6 +27,9 @@ def command_cases(work, files):
     no_folder = os.path.join(work, "no-such-folder", "out.dcm")
     sample = os.path.join(work, "sample.dcm")
     mr = os.path.join(files, "MR_small.dcm")
+    deflated = os.path.join(files, "image_dfl.dcm")
+    big_endian = os.path.join(files, "MR_small_bigendian.dcm")
+    raw_implicit = os.path.join(files, "rtstruct.dcm")
     # (arguments, exit status, stream, text that must be in it, one-line message)
     return [
         (["--help"], 0, "stdout", "usage: vtdic COMMAND", False),
@@ -39,6 +42,12 @@ def command_cases(work, files):
         (["dump", "--frobnicate", mr], 2, "stderr", "unknown option --frobnicate", True),
         (["dump", missing], 1, "stderr", f"{missing}: cannot load (result 3:", True),
         (["dump", missing, mr], 1, "stdout", "(0010,0010) PN [CompressedSamples^MR1]", False),
+        (["dump", mr], 0, "stdout", ": Part 10 file, explicit VR little endian\n", False),
+        (["dump", deflated], 0, "stdout", ": Part 10 file, deflated explicit VR little endian\n",
+         False),
+        (["dump", big_endian], 0, "stdout", ": Part 10 file, explicit VR big endian\n", False),
+        (["dump", raw_implicit], 0, "stdout", ": raw data set, implicit VR little endian\n", False),
+        (["dump", big_endian], 0, "stdout", "(0028,0010) US 64 ", False),
         (["convert", mr], 2, "stderr", "give an input and an output file", True),
         (["convert", "-t", "sideways", mr, sample], 2, "stderr", "unknown value of -t", True),
         (["convert", "-t"], 2, "stderr", "unknown value of -t", True),
