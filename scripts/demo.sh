@@ -23,7 +23,7 @@ step "vtdic dump $out/sample.dcm"
 "$vtdic" dump "$out/sample.dcm"
 
 step "vtdic convert to every encoding, each checked with dcmdump -q"
-for encoding in implicit explicit big-endian; do
+for encoding in implicit explicit big-endian deflate; do
   "$vtdic" convert -t "$encoding" "$out/sample.dcm" "$out/sample-$encoding.dcm"
 done
 "$vtdic" convert --raw -t implicit "$out/sample.dcm" "$out/sample-raw.dcm"
