@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The demonstration: installs what it needs, builds the release configuration, writes a
+# synthetic CT image with vtdic, dumps it, converts it to every encoding, checks each result
+# with dcmtk's dcmdump and dumps one back. Files land in build/demo/.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+source scripts/deps.sh
+vtdic_install_deps
+
+cmake -S . -B build/release -G Ninja >/dev/null
+cmake --build build/release -j 4
+vtdic=build/release/out/vtdic
+out=build/demo
+rm -rf "$out"
+mkdir -p "$out"
+
+step() { printf '\n== %s\n' "$*"; }
+
+step "vtdic sample: a 128 x 128 signed 16-bit CT phantom"
+"$vtdic" sample "$out/sample.dcm"
+step "vtdic dump $out/sample.dcm"
+"$vtdic" dump "$out/sample.dcm"
+
+step "vtdic convert to every encoding, each checked with dcmdump -q"
+for encoding in implicit explicit big-endian deflate; do
+  "$vtdic" convert -t "$encoding" "$out/sample.dcm" "$out/sample-$encoding.dcm"
+done
+"$vtdic" convert --raw -t implicit "$out/sample.dcm" "$out/sample-raw.dcm"
+for file in "$out"/sample-*.dcm; do
+  dcmdump -q "$file" >/dev/null
+  printf '%-34s %8d bytes  dcmdump -q: ok\n' "$file" "$(stat -c %s "$file")"
+done
+
+step "vtdic dump $out/sample-big-endian.dcm"
+"$vtdic" dump "$out/sample-big-endian.dcm"

@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+"""Interop test of one input file.
+
+Reading: when pydicom reads the file, our element tree (vtdic_canon) must equal pydicom's
+(pydicom_canon), up to the deliberate differences of expected_differences.tsv; when pydicom
+cannot read it, our load must end with a result code or a tree, never a crash.
+Writing: the tree saved in every encoding must be read by `dcmdump -q` with exit status 0 and
+by pydicom to the same canonical form as our tree.
+
+usage: check_file.py BIN_DIR WORK_DIR TEST_FILES_DIR FILE
+"""
+import os
+import sys
+
+import expectations
+import pydicom_canon
+from runner import Programs, crash_of, lines, run
+
+# (name, convert options, raw data set)
+ENCODINGS = [
+    ("implicit", ["--part10", "-t", "implicit"], False),
+    ("explicit", ["--part10", "-t", "explicit"], False),
+    ("big-endian", ["--part10", "-t", "big-endian"], False),
+    ("deflate", ["--part10", "-t", "deflate"], False),
+    ("raw", ["--raw", "-t", "explicit"], True),
+]
+TRANSFER_SYNTAX = "0002,0010"
+RAW_ENCODING = (False, True)  # the raw output: explicit VR little endian
+# Directory elements whose values are file offsets of records: the writer computes them for the
+# layout it writes, so they are compared as the records they point to.
+LINK_TAGS = {"0004,1200", "0004,1202", "0004,1400", "0004,1420", "0004,1504"}
+
+
+def without_meta(canonical, everything):
+    """Drops the transfer syntax line (the writer sets it), or with everything the whole meta
+    group (a raw data set has none)."""
+    return [line for line in canonical
+            if not (line.startswith("0 0002,") and (everything or TRANSFER_SYNTAX in line))]
+
+
+def records_linked(canonical, offsets):
+    """The lines with every directory link shown as the index of the record it points to."""
+    out = []
+    for line in canonical:
+        level, tag, rest = expectations.split(line)
+        vr, _, payload = rest.partition(" ")
+        if tag in LINK_TAGS and payload.startswith("len=4 hex:"):
+            offset = int.from_bytes(bytes.fromhex(payload[len("len=4 hex:"):]), "little")
+            target = "none" if offset == 0 else offsets.get(offset, f"nothing at {offset}")
+            line = f"{level} {tag} {vr} record={target}"
+        out.append(line)
+    return out
+
+
+class Check:
+    def __init__(self, programs, work, name, path):
+        self.programs, self.work, self.name, self.path = programs, work, name, path
+        self.table = expectations.load(name)
+        self.force = any(e.kind == "force" for e in self.table)
+        self.problems, self.notes = [], []
+
+    def ours(self, path, as_bytes=False):
+        """Our canonical lines of a file, or None (with the problem recorded)."""
+        process = run([self.programs.canon] + (["--bytes"] if as_bytes else []) + [path])
+        crash = crash_of(process)
+        if crash:
+            self.problems.append(f"vtdic_canon {path}: {crash}")
+            return None
+        if process.returncode != 0:
+            self.problems.append(f"vtdic_canon {path}: {process.stderr.decode().strip()}")
+            return None
+        return lines(process)
+
+    def compare(self, ours, theirs, scope, label):
+        problems, notes = expectations.compare(ours, theirs, self.table, scope, label)
+        self.problems += problems
+        self.notes += notes
+        return not problems
+
+    def unreadable(self):
+        """pydicom cannot read the file: ours must not crash, and a failure must be a result."""
+        process = run([self.programs.canon, self.path])
+        crash = crash_of(process)
+        if crash:
+            self.problems.append(f"vtdic_canon: {crash}")
+        elif process.returncode == 0:
+            self.notes.append(f"pydicom cannot read it; ours loads {len(lines(process))} elements")
+        else:
+            self.notes.append(f"pydicom cannot read it; ours: {process.stderr.decode().strip()}")
+
+    def read(self):
+        ours = self.ours(self.path)
+        if ours is None:
+            return None
+        theirs = pydicom_canon.canonical(self.path, self.force)
+        if self.compare(ours, theirs, "read", self.name):
+            self.notes.append(f"read: {len(ours)} elements equal pydicom's")
+        return ours
+
+    def write(self, tree, as_bytes_tree, encoding, options, raw):
+        out = os.path.join(self.work, f"{encoding}.dcm")
+        process = run([self.programs.vtdic, "convert"] + options + [self.path, out])
+        crash = crash_of(process)
+        if crash or process.returncode != 0:
+            self.problems.append(f"convert to {encoding}: {crash or process.stderr.decode().strip()}")
+            return
+        dcmdump = run(["dcmdump", "-q", out])
+        if dcmdump.returncode != 0:
+            self.problems.append(f"dcmdump -q {encoding} output: exit {dcmdump.returncode} "
+                                 f"{dcmdump.stderr.decode().strip()[:500]}")
+        raw_encoding = RAW_ENCODING if raw else None
+        try:
+            written_implicit = pydicom_canon.read(out, raw_encoding=raw_encoding).is_implicit_VR
+            theirs = pydicom_canon.canonical(out, as_bytes=written_implicit,
+                                             raw_encoding=raw_encoding)
+            theirs = records_linked(theirs, pydicom_canon.record_offsets(out, False, raw_encoding))
+        except Exception as error:  # pydicom's failure is the finding
+            self.problems.append(f"pydicom cannot read the {encoding} output: {error!r}")
+            return
+        ours = records_linked(as_bytes_tree if written_implicit else tree,
+                              pydicom_canon.record_offsets(self.path, self.force))
+        if self.compare(without_meta(ours, raw), without_meta(theirs, raw),
+                        f"write-{encoding}", f"{self.name} as {encoding}"):
+            self.notes.append(f"write {encoding}: dcmdump reads it, pydicom reads our tree")
+
+    def run(self):
+        if not self.force and not pydicom_canon.reads_strictly(self.path):
+            self.unreadable()
+            return
+        tree = self.read()
+        if tree is None:
+            return
+        as_bytes_tree = self.ours(self.path, as_bytes=True)
+        if as_bytes_tree is None:
+            return
+        directory = bool(pydicom_canon.record_offsets(self.path, self.force))
+        for encoding, options, raw in ENCODINGS:
+            if directory and encoding == "deflate":
+                # A directory file is explicit VR little endian by definition; readers do not
+                # agree where the record offsets of a deflated one would count from.
+                self.notes.append("write deflate: not done for a directory file")
+                continue
+            self.write(tree, as_bytes_tree, encoding, options, raw)
+
+
+def main():
+    bin_dir, work, root, name = sys.argv[1:5]
+    path = name if os.path.isabs(name) else os.path.join(root, name)
+    os.makedirs(work, exist_ok=True)
+    check = Check(Programs(bin_dir), work, name, path)
+    check.run()
+    for note in check.notes:
+        print(note)
+    for problem in check.problems:
+        print("FAIL:", problem)
+    return 1 if check.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,34 @@
+"""Running our programs and the peers' from the interop tests."""
+import os
+import subprocess
+
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
+
+
+class Programs:
+    """Our programs in the build's output folder."""
+
+    def __init__(self, folder):
+        self.vtdic = os.path.join(folder, "vtdic")
+        self.canon = os.path.join(folder, "vtdic_canon")
+
+
+def run(command, timeout=120):
+    return subprocess.run(command, capture_output=True, timeout=timeout)
+
+
+def crash_of(process):
+    """A description of how the process crashed, or None: a signal, a sanitizer report, or an
+    exit status our programs never use (they exit 0, 1 or 2)."""
+    stderr = process.stderr.decode("utf-8", "replace")
+    if process.returncode < 0:
+        return f"killed by signal {-process.returncode}: {stderr[-2000:]}"
+    if any(mark in stderr for mark in SANITIZER_MARKS):
+        return f"sanitizer report: {stderr[-2000:]}"
+    if process.returncode not in (0, 1, 2):
+        return f"exit status {process.returncode}: {stderr[-2000:]}"
+    return None
+
+
+def lines(process):
+    return process.stdout.decode("utf-8", "replace").splitlines()

@@ -1,0 +1,60 @@
+// vtdic convert: loads a file and saves it again with the chosen encoding and form.
+#include <cstdio>
+#include <string>
+
+#include <vtdic.h>
+
+#include "command.h"
+#include "save_options.h"
+
+namespace {
+
+constexpr const char *kCommand = "convert";
+
+void PrintHelp() {
+  std::printf("usage: vtdic convert [OPTIONS] IN OUT\n\n"
+              "Loads IN and writes its data set to OUT. Without options OUT keeps IN's encoding\n"
+              "and form (a raw data set stays raw).\n\noptions:\n%s",
+              kSaveOptionsHelp);
+}
+
+} // namespace
+
+int RunConvert(int argc, char **argv) {
+  SaveOptions options;
+  const char *files[2] = {};
+  int fileCount = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (IsHelpOption(argv[i])) {
+      PrintHelp();
+      return kExitOk;
+    }
+    const char *option = argv[i];
+    switch (ParseSaveOption(argc, argv, &i, &options)) {
+    case OptionResult::kTaken:
+      continue;
+    case OptionResult::kBad:
+      return ReportUsage(kCommand, (std::string("missing or unknown value of ") + option).c_str());
+    case OptionResult::kNotMine:
+      break;
+    }
+    if (argv[i][0] == '-' && argv[i][1] != '\0')
+      return ReportUsage(kCommand, (std::string("unknown option ") + argv[i]).c_str());
+    if (fileCount == 2)
+      return ReportUsage(kCommand, "more than two files given");
+    files[fileCount++] = argv[i];
+  }
+  if (fileCount != 2)
+    return ReportUsage(kCommand, "give an input and an output file");
+
+  VDicomDS dataSet;
+  uint16_t result = dataSet.LoadDS(files[0], 0);
+  if (result != VTDIC_OK)
+    return ReportResult(kCommand, files[0], "cannot load", result);
+  uint16_t flags = 0;
+  dataSet.GetInfoDS(nullptr, &flags);
+  result = dataSet.SaveDS(files[1], SaveFlags(options, flags));
+  if (result != VTDIC_OK)
+    return ReportResult(kCommand, files[1], "cannot save", result);
+  return kExitOk;
+}

@@ -1,0 +1,159 @@
+// vtdic dump: one line per element, nesting shown by indentation, in the layout DICOM users
+// know from other dump tools: tag, VR, value, then after '#' the length, the multiplicity and
+// the name.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <vtdic.h>
+
+#include "command.h"
+#include "element_text.h"
+
+namespace {
+
+constexpr const char *kCommand = "dump";
+constexpr uint32_t kItem = VTDIC_TAG(0xFFFE, 0xE000);
+constexpr uint32_t kItemEnd = VTDIC_TAG(0xFFFE, 0xE00D);
+constexpr uint32_t kSequenceEnd = VTDIC_TAG(0xFFFE, 0xE0DD);
+constexpr uint32_t kPixelData = VTDIC_TAG(0x7FE0, 0x0010);
+constexpr size_t kCommentColumn = 58;
+
+void PrintHelp() {
+  std::printf("usage: vtdic dump FILE...\n\n"
+              "Prints every element of each file, one line each: tag, VR, value (long values\n"
+              "abbreviated), then after '#' the value length (u/l: undefined), the number of\n"
+              "values and the name from the tag dictionary. Items and the elements of nested\n"
+              "data sets are indented one step per level; every item and sequence ends with\n"
+              "its delimitation line. Exit status 1 when a file cannot be loaded.\n");
+}
+
+void PrintLine(uint32_t level, uint32_t tag, const std::string &vr, const std::string &value,
+               uint32_t length, uint32_t multiplicity, const std::string &name) {
+  std::string line(2 * level, ' ');
+  line += TagText(tag) + " " + vr + " " + value;
+  if (line.size() < kCommentColumn + 2 * level)
+    line.resize(kCommentColumn + 2 * level, ' ');
+  char counts[32];
+  if (length == VTDIC_UNDEFINED_LENGTH)
+    std::snprintf(counts, sizeof counts, "# u/l, %u ", static_cast<unsigned>(multiplicity));
+  else
+    std::snprintf(counts, sizeof counts, "# %3u, %u ", static_cast<unsigned>(length),
+                  static_cast<unsigned>(multiplicity));
+  std::printf("%s %s%s\n", line.c_str(), counts, name.c_str());
+}
+
+uint32_t CountChildren(VDicomDS &dataSet, _DICOMELEMENT *element) {
+  uint32_t count = 0;
+  for (_DICOMELEMENT *child = dataSet.GetChildElement(element, 1); child != nullptr;
+       child = dataSet.GetNextElement(child, 1, 1))
+    ++count;
+  return count;
+}
+
+std::string Plural(uint32_t count, const char *noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// A container: a sequence, an item holding a data set, or encapsulated pixel data.
+void PrintContainer(VDicomDS &dataSet, _DICOMELEMENT *element, uint32_t level) {
+  uint32_t children = CountChildren(dataSet, element);
+  std::string what;
+  std::string vr = VrText(element->vr);
+  if (element->tag == kItem) {
+    what = "(item, " + Plural(children, "element") + ")";
+    vr = "na";
+  } else if (element->tag == kPixelData) {
+    what = "(encapsulated, " + Plural(children, "fragment") + ")";
+  } else {
+    what = "(sequence, " + Plural(children, "item") + ")";
+  }
+  PrintLine(level, element->tag, vr, what, element->length, 1, TagName(element->tag));
+}
+
+void PrintEnd(_DICOMELEMENT *container, uint32_t level) {
+  bool item = container->tag == kItem;
+  uint32_t tag = item ? kItemEnd : kSequenceEnd;
+  PrintLine(level, tag, "na", item ? "(end of item)" : "(end of sequence)", 0, 0, TagName(tag));
+}
+
+bool IsContainer(const _DICOMELEMENT *element) {
+  return element->length == VTDIC_UNDEFINED_LENGTH;
+}
+
+// Closes the innermost open element: containers end with their delimitation line.
+void Close(std::vector<_DICOMELEMENT *> *open) {
+  _DICOMELEMENT *element = open->back();
+  open->pop_back();
+  if (IsContainer(element))
+    PrintEnd(element, static_cast<uint32_t>(open->size()));
+}
+
+// Walks the tree in pre-order without recursion, so deep nesting costs no stack. Every element
+// goes on the ancestor stack; the parent of the next one is always on it.
+void PrintTree(VDicomDS &dataSet) {
+  std::vector<_DICOMELEMENT *> open;
+  for (_DICOMELEMENT *element = dataSet.GetFirstElement(nullptr, 1, 1); element != nullptr;
+       element = dataSet.GetNextElement(element, 0, 1)) {
+    _DICOMELEMENT *parent = dataSet.GetParentElement(element);
+    while (!open.empty() && open.back() != parent)
+      Close(&open);
+    uint32_t level = static_cast<uint32_t>(open.size());
+    open.push_back(element);
+    if (IsContainer(element)) {
+      PrintContainer(dataSet, element, level);
+      continue;
+    }
+    ValueText value = DescribeValue(dataSet, element);
+    PrintLine(level, element->tag, VrText(element->vr), value.text, element->length,
+              value.multiplicity, TagName(element->tag));
+  }
+  while (!open.empty())
+    Close(&open);
+}
+
+std::string DescribeEncoding(uint16_t flags) {
+  std::string text = (flags & VTDIC_DS_RAW) != 0 ? "raw data set, " : "Part 10 file, ";
+  if ((flags & VTDIC_DS_DEFLATED) != 0)
+    text += "deflated ";
+  text += (flags & VTDIC_DS_IMPLICIT_VR) != 0 ? "implicit VR " : "explicit VR ";
+  text += (flags & VTDIC_DS_BIG_ENDIAN) != 0 ? "big endian" : "little endian";
+  return text;
+}
+
+int DumpFile(const char *name) {
+  VDicomDS dataSet;
+  uint16_t result = dataSet.LoadDS(name, 0);
+  if (result != VTDIC_OK)
+    return ReportResult(kCommand, name, "cannot load", result);
+  uint16_t flags = 0;
+  dataSet.GetInfoDS(nullptr, &flags);
+  std::printf("# %s: %s\n", name, DescribeEncoding(flags).c_str());
+  PrintTree(dataSet);
+  return kExitOk;
+}
+
+} // namespace
+
+int RunDump(int argc, char **argv) {
+  std::vector<const char *> files;
+  for (int i = 0; i < argc; ++i) {
+    if (IsHelpOption(argv[i])) {
+      PrintHelp();
+      return kExitOk;
+    }
+    if (argv[i][0] == '-' && argv[i][1] != '\0')
+      return ReportUsage(kCommand, (std::string("unknown option ") + argv[i]).c_str());
+    files.push_back(argv[i]);
+  }
+  if (files.empty())
+    return ReportUsage(kCommand, "no file given");
+  int status = kExitOk;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (i > 0)
+      std::printf("\n");
+    if (DumpFile(files[i]) != kExitOk)
+      status = kExitFailure;
+  }
+  return status;
+}

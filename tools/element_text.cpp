@@ -1,0 +1,168 @@
+// Rendering of element values for dump. Long values are never read whole for display: pixel
+// data of hundreds of megabytes costs one small read.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "element_text.h"
+
+namespace {
+
+constexpr uint32_t kBinaryBytesShown = 64;
+constexpr uint32_t kTextBytesShown = 256;
+constexpr uint32_t kCountPiece = 65536;
+
+bool IsVr(uint16_t vr, const char *letters) { return vr == VTDIC_VR_CODE(letters[0], letters[1]); }
+
+bool IsAnyVr(uint16_t vr, std::initializer_list<const char *> list) {
+  return std::any_of(list.begin(), list.end(), [vr](const char *letters) { return IsVr(vr, letters); });
+}
+
+bool IsTextVr(uint16_t vr) {
+  return IsAnyVr(vr, {"AE", "AS", "CS", "DA", "DS", "DT", "IS", "LO", "LT", "PN", "SH", "ST",
+                      "TM", "UC", "UI", "UR", "UT"});
+}
+
+// One value whatever backslashes it holds.
+bool IsSingleTextVr(uint16_t vr) { return IsAnyVr(vr, {"LT", "ST", "UT", "UR"}); }
+
+bool IsNumberVr(uint16_t vr) { return IsAnyVr(vr, {"US", "SS", "UL", "SL", "FL", "FD", "AT"}); }
+
+std::vector<uint8_t> ReadBytes(VDicomDS &dataSet, _DICOMELEMENT *element, uint32_t offset,
+                               uint32_t count) {
+  std::vector<uint8_t> bytes(std::min(count, element->length - offset));
+  if (bytes.empty() || !dataSet.GetBinaryValue(element, bytes.data(), offset,
+                                               static_cast<uint32_t>(bytes.size())))
+    bytes.clear();
+  return bytes;
+}
+
+// Counts the backslashes of the whole value, reading it in pieces.
+uint32_t CountSeparators(VDicomDS &dataSet, _DICOMELEMENT *element) {
+  uint32_t count = 0;
+  for (uint32_t offset = 0; offset < element->length; offset += kCountPiece) {
+    std::vector<uint8_t> piece = ReadBytes(dataSet, element, offset, kCountPiece);
+    if (piece.empty())
+      break;
+    count += static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\\'));
+  }
+  return count;
+}
+
+void Cut(std::string *text, bool more) {
+  if (text->size() > kValueTextWidth) {
+    text->resize(kValueTextWidth - 3);
+    more = true;
+  }
+  if (more)
+    *text += "...";
+}
+
+ValueText DescribeText(VDicomDS &dataSet, _DICOMELEMENT *element) {
+  std::vector<uint8_t> bytes = ReadBytes(dataSet, element, 0, kTextBytesShown);
+  bool more = element->length > bytes.size();
+  while (!more && !bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0'))
+    bytes.pop_back();
+  std::string text = "[";
+  for (uint8_t byte : bytes)
+    text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+  Cut(&text, more);
+  text += "]";
+  uint32_t multiplicity = IsSingleTextVr(element->vr) ? 1 : CountSeparators(dataSet, element) + 1;
+  return {text, multiplicity};
+}
+
+template <typename T> T Load(const uint8_t *bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+// One number of a numeric VR, from native bytes.
+std::string NumberText(uint16_t vr, const uint8_t *bytes) {
+  char text[48];
+  if (IsVr(vr, "US"))
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(Load<uint16_t>(bytes)));
+  else if (IsVr(vr, "SS"))
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(Load<int16_t>(bytes)));
+  else if (IsVr(vr, "UL"))
+    std::snprintf(text, sizeof text, "%" PRIu32, Load<uint32_t>(bytes));
+  else if (IsVr(vr, "SL"))
+    std::snprintf(text, sizeof text, "%" PRId32, Load<int32_t>(bytes));
+  else if (IsVr(vr, "FL"))
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(Load<float>(bytes)));
+  else if (IsVr(vr, "FD"))
+    std::snprintf(text, sizeof text, "%g", Load<double>(bytes));
+  else // AT: group and element as two native 16-bit halves
+    std::snprintf(text, sizeof text, "(%04X,%04X)", static_cast<unsigned>(Load<uint16_t>(bytes)),
+                  static_cast<unsigned>(Load<uint16_t>(bytes + 2)));
+  return text;
+}
+
+uint32_t UnitSize(uint16_t vr) {
+  if (IsAnyVr(vr, {"US", "SS", "OW"}))
+    return 2;
+  if (IsAnyVr(vr, {"UL", "SL", "FL", "AT", "OF", "OL"}))
+    return 4;
+  if (IsAnyVr(vr, {"FD", "OD", "OV", "SV", "UV"}))
+    return 8;
+  return 1;
+}
+
+// Numbers or hexadecimal units joined by backslashes, as many as fit.
+ValueText DescribeBinary(VDicomDS &dataSet, _DICOMELEMENT *element) {
+  uint32_t unit = UnitSize(element->vr);
+  std::vector<uint8_t> bytes = ReadBytes(dataSet, element, 0, kBinaryBytesShown);
+  bool numbers = IsNumberVr(element->vr);
+  std::string text;
+  for (size_t at = 0; at + unit <= bytes.size() && text.size() <= kValueTextWidth; at += unit) {
+    if (!text.empty())
+      text += '\\';
+    if (numbers) {
+      text += NumberText(element->vr, bytes.data() + at);
+      continue;
+    }
+    for (size_t byte = unit; byte-- > 0;) { // native order: most significant byte last
+      char digits[3];
+      std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(bytes[at + byte]));
+      text += digits;
+    }
+  }
+  Cut(&text, element->length > bytes.size());
+  uint32_t multiplicity = numbers ? element->length / unit : 1;
+  return {text, multiplicity};
+}
+
+} // namespace
+
+std::string VrText(uint16_t vr) {
+  char first = static_cast<char>(vr >> 8), second = static_cast<char>(vr & 0xFF);
+  if (first < 'A' || first > 'Z' || second < 'A' || second > 'Z')
+    return "??";
+  return std::string{first, second};
+}
+
+std::string TagText(uint32_t tag) {
+  char text[16];
+  std::snprintf(text, sizeof text, "(%04X,%04X)", static_cast<unsigned>(tag >> 16),
+                static_cast<unsigned>(tag & 0xFFFF));
+  return text;
+}
+
+std::string TagName(uint32_t tag) {
+  uint16_t group = static_cast<uint16_t>(tag >> 16), number = static_cast<uint16_t>(tag & 0xFFFF);
+  bool isPrivate = (group & 1) != 0 && group > 0x0008 && group != 0xFFFF;
+  if (isPrivate && number >= 0x0010 && number <= 0x00FF)
+    return "Private Creator";
+  if (const _DICOMTAG *entry = VDicomTag::Find(tag); entry != nullptr && entry->name != nullptr)
+    return entry->name;
+  return isPrivate ? "Private" : "Unknown";
+}
+
+ValueText DescribeValue(VDicomDS &dataSet, _DICOMELEMENT *element) {
+  if (element->length == 0)
+    return {"(no value)", 0};
+  return IsTextVr(element->vr) ? DescribeText(dataSet, element) : DescribeBinary(dataSet, element);
+}

@@ -1,0 +1,23 @@
+// The options that choose how convert and sample write a data set, turned into save flags.
+#ifndef VTDIC_TOOLS_SAVE_OPTIONS_H
+#define VTDIC_TOOLS_SAVE_OPTIONS_H
+
+#include <cstdint>
+
+struct SaveOptions {
+  uint16_t encoding = 0; // byte order and VR bits, 0: the data set's own
+  uint16_t form = 0;     // Part 10 or raw bits, 0: the data set's own
+  uint16_t extras = 0;   // group lengths, defined lengths
+};
+
+enum class OptionResult { kTaken, kNotMine, kBad };
+
+// Takes argv[*index] (and its argument, advancing *index) when it is a save option.
+OptionResult ParseSaveOption(int argc, char **argv, int *index, SaveOptions *options);
+// The save flags for a data set whose own flags are dataSetFlags: a raw data set stays raw
+// and is written without a meta group unless --part10 asks for one.
+uint16_t SaveFlags(const SaveOptions &options, uint16_t dataSetFlags);
+// The help text of the options, one per line.
+extern const char kSaveOptionsHelp[];
+
+#endif
