@@ -391,6 +391,9 @@ private:
                  std::string_view *part, uint16_t *result);
   bool RenderValue(_DICOMELEMENT *element, uint32_t index, std::string &text);
   _DICOMELEMENT *FindUpward(_DICOMELEMENT *context, uint32_t tag);
+  // The VR an element with the tag takes at its place: the context is the element itself when
+  // elementIsParent is non-zero, else its parent.
+  uint16_t GetDefaultVR(_DICOMELEMENT *element, uint32_t tag, unsigned int elementIsParent);
 
   VDicomTree m_tree;
   uint16_t m_flags = VTDIC_DS_DEFAULT;

@@ -240,8 +240,10 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
   }
   bool truncated = false;
   if (!undefined && !opaque) {
-    if (level.defined && valueEnd > level.end)
-      return VTDIC_ERR_NOT_DICOM; // past the end of its item
+    // Past the end of its item or sequence: damage, unless that level itself runs to the end
+    // of the input, which is what a truncated file leaves (handled below).
+    if (level.defined && valueEnd > level.end && level.end < inputEnd)
+      return VTDIC_ERR_NOT_DICOM;
     if (valueEnd > inputEnd) {
       // Later elements that pass the end of the input are what a truncated file leaves; a
       // value keeps what is there.
