@@ -119,8 +119,8 @@ const DamageCase kCases[] = {
     {"RefusedDuplicateSequenceKeepsItsContentOutOfTheRoot",
      [] {
        Stream s;
-       s.Sequence(kSequence).Item().Element(0x00081150u, "UI", "1.2\0").ItemEnd().SequenceEnd();
-       s.Sequence(kSequence).Item().Element(0x0020000Du, "UI", "9.9\0").ItemEnd().SequenceEnd();
+       s.Sequence(kSequence).Item().Element(0x00081150u, "UI", std::string("1.2\0", 4)).ItemEnd().SequenceEnd();
+       s.Sequence(kSequence).Item().Element(0x0020000Du, "UI", std::string("9.9\0", 4)).ItemEnd().SequenceEnd();
        return NameAndId(s).Bytes();
      }(),
      VTDIC_DS_RAW, VTDIC_OK,
@@ -140,7 +140,7 @@ const DamageCase kCases[] = {
     {"HeaderCrossingTheEndOfItsItemIsNoDicom",
      [] {
        Stream s;
-       s.Sequence(kSequence).Item(12).Element(0x00081150u, "UI", "1.2\0").SequenceEnd();
+       s.Sequence(kSequence).Item(6).Element(0x00081150u, "UI", std::string("1.2\0", 4)).SequenceEnd();
        return NameAndId(s).Bytes();
      }(),
      VTDIC_DS_RAW, VTDIC_ERR_NOT_DICOM, nullptr},
@@ -195,7 +195,7 @@ const DamageCase kCases[] = {
     {"SequenceDelimiterEndsAnItemWithoutItsDelimiter",
      [] {
        Stream s;
-       s.Sequence(kSequence).Item().Element(0x00081150u, "UI", "1.2\0").SequenceEnd();
+       s.Sequence(kSequence).Item().Element(0x00081150u, "UI", std::string("1.2\0", 4)).SequenceEnd();
        return NameAndId(s).Bytes();
      }(),
      VTDIC_DS_RAW, VTDIC_OK,
@@ -226,7 +226,7 @@ const DamageCase kCases[] = {
      [] {
        Stream s;
        s.Header(0x00091010u, "UN", rw::kUndefined)
-           .Append(Im().Item().Element(0x00081150u, "UI", "1.2\0").ItemEnd().SequenceEnd());
+           .Append(Im().Item().Element(0x00081150u, "UI", std::string("1.2\0", 4)).ItemEnd().SequenceEnd());
        return NameAndId(s).Bytes();
      }(),
      VTDIC_DS_RAW, VTDIC_OK,
@@ -275,7 +275,7 @@ const DamageCase kCases[] = {
     {"ImplicitUndefinedLengthIsASequence",
      [] {
        Stream s(rw::kImplicitLittle);
-       s.Header(0x00091010u, nullptr, rw::kUndefined).Item().Element(0x00081150u, "UI", "1.2\0").ItemEnd().SequenceEnd();
+       s.Header(0x00091010u, nullptr, rw::kUndefined).Item().Element(0x00081150u, "UI", std::string("1.2\0", 4)).ItemEnd().SequenceEnd();
        return NameAndId(s).Bytes();
      }(),
      0x0016, VTDIC_OK,
@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, LoadDamage, testing::ValuesIn(kCases),
 TEST(LoadDamage, CutAndFlippedInputsEndWithAResult) {
   Stream s;
   s.Element(0x00080060u, "CS", "OT");
-  s.Sequence(kSequence).Item().Element(0x00081150u, "UI", "1.2\0").ItemEnd().SequenceEnd();
+  s.Sequence(kSequence).Item().Element(0x00081150u, "UI", std::string("1.2\0", 4)).ItemEnd().SequenceEnd();
   s.Sequence(0x00400275u, 24).Item(16).Element(0x00400007u, "LO", "STEP");
   s = NameAndId(s);
   s.Header(kPixelData, "OB", rw::kUndefined).Item(0).Item(4).Raw("JPEG").SequenceEnd();

@@ -1,0 +1,121 @@
+// Saving by file name: a temporary file beside the target, renamed over it when complete.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vtdic/dataset.h>
+
+#include "core/thread_io.h"
+#include "temp_folder.h"
+#include "tree_dump.h"
+
+namespace {
+
+std::string Contents(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void Text(VDicomDS &ds, uint32_t tag, const std::string &text) {
+  _DICOMELEMENT *element = ds.InsertElement(nullptr, 0, tag, 0, 0, 0);
+  ds.SetBinaryValue(element, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+class SaveFile : public testing::Test {
+protected:
+  void SetUp() override {
+    Text(ds_, 0x00100010u, "DOE^J ");
+    target_ = folder_.File("out.dcm");
+    std::ofstream(target_, std::ios::binary) << "OLD CONTENT";
+  }
+  TempFolder folder_;
+  VDicomDS ds_;
+  std::string target_;
+};
+
+TEST_F(SaveFile, ReplacesTheTargetAndKeepsItsPermissions) {
+  ASSERT_EQ(::chmod(target_.c_str(), 0640), 0);
+  ASSERT_EQ(ds_.SaveDS(target_.c_str(), 0), VTDIC_OK);
+  EXPECT_EQ(Contents(target_).substr(128, 4), "DICM");
+  struct stat status;
+  ASSERT_EQ(::stat(target_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"out.dcm"});
+}
+
+TEST_F(SaveFile, FailureLeavesTheOldFileAndNoTemporary) {
+  Text(ds_, 0x00204000u, std::string(70000, 'x')); // too long for LT's length field
+  EXPECT_EQ(ds_.SaveDS(target_.c_str(), 0x0025), VTDIC_ERR_WRITE);
+  EXPECT_EQ(Contents(target_), "OLD CONTENT");
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"out.dcm"});
+  EXPECT_EQ(ds_.SaveDS(target_.c_str(), 0x0018), VTDIC_ERR_ARGUMENT);
+  EXPECT_EQ(Contents(target_), "OLD CONTENT");
+}
+
+TEST_F(SaveFile, TargetsThatCannotBeReplaced) {
+  EXPECT_EQ(ds_.SaveDS(folder_.Path().c_str(), 0), VTDIC_ERR_OPEN);
+  EXPECT_EQ(ds_.SaveDS(folder_.File("missing/out.dcm").c_str(), 0), VTDIC_ERR_OPEN);
+  EXPECT_EQ(ds_.SaveDS(static_cast<const char *>(nullptr), 0), VTDIC_ERR_OPEN);
+  if (::geteuid() != 0) { // root may write anything
+    ASSERT_EQ(::chmod(target_.c_str(), 0444), 0);
+    EXPECT_EQ(ds_.SaveDS(target_.c_str(), 0), VTDIC_ERR_OPEN);
+    EXPECT_EQ(Contents(target_), "OLD CONTENT");
+  }
+}
+
+// The values still come from the old file while the new one is written under another name.
+TEST_F(SaveFile, OverTheFileTheDataSetReadsFrom) {
+  ASSERT_EQ(ds_.SaveDS(target_.c_str(), 0x0025), VTDIC_OK);
+  VDicomDS loaded;
+  ASSERT_EQ(loaded.LoadDS(target_.c_str(), 0), VTDIC_OK);
+  const auto before = rw::Dump(loaded);
+  ASSERT_EQ(loaded.SaveDS(target_.c_str(), 0x0029), VTDIC_OK);
+  EXPECT_EQ(rw::Dump(loaded), before);
+  VDicomDS again;
+  ASSERT_EQ(again.LoadDS(target_.c_str(), 0), VTDIC_OK);
+  uint16_t flags;
+  again.GetInfoDS(nullptr, &flags);
+  EXPECT_EQ(flags, 0x0029);
+  std::vector<std::string> withoutMeta;
+  for (const std::string &line : rw::Dump(again))
+    if (line.rfind("0 0002,", 0) != 0)
+      withoutMeta.push_back(line);
+  EXPECT_EQ(withoutMeta, std::vector<std::string>(before.end() - 1, before.end()));
+}
+
+// Callbacks that lead elsewhere get the target name itself, for loading and for saving.
+VtrFileHandle RecordingOpen(const char *name, int mode, int permission, void *user) {
+  static_cast<std::vector<std::string> *>(user)->push_back(name);
+  return VtrFileOpen(name, mode, permission, nullptr);
+}
+
+TEST_F(SaveFile, ThroughRedirectedCallbacks) {
+  std::vector<std::string> opened;
+  VtrFileOpenFn open = RecordingOpen;
+  VtrFileReadFn read = nullptr;
+  VtrFileWriteFn write = nullptr;
+  VtrFileSeekFn seek = nullptr;
+  VtrFileCloseFn close = nullptr;
+  void *openUser = &opened, *readUser = nullptr, *writeUser = nullptr, *seekUser = nullptr,
+       *closeUser = nullptr;
+  vtdic::ExchangeThreadIo(open, read, write, seek, close, openUser, readUser, writeUser, seekUser,
+                          closeUser);
+  const uint16_t saved = ds_.SaveDS(target_.c_str(), 0);
+  VDicomDS loaded;
+  const uint16_t load = loaded.LoadDS(target_.c_str(), 0);
+  vtdic::ExchangeThreadIo(open, read, write, seek, close, openUser, readUser, writeUser, seekUser,
+                          closeUser);
+  EXPECT_EQ(saved, VTDIC_OK);
+  EXPECT_EQ(load, VTDIC_OK);
+  EXPECT_EQ(opened, (std::vector<std::string>{target_, target_}));
+  EXPECT_EQ(rw::Dump(loaded).back(), rw::Dump(ds_).back());
+}
+
+} // namespace
