@@ -88,7 +88,8 @@ TEST(Deflate, LoadsAPart10FileIntoScratchStorage) {
   VDicomDS plain;
   ASSERT_EQ(Load(plain, bytes, VTDIC_DS_RAW), VTDIC_OK);
   VDicomDS ds;
-  ASSERT_EQ(Load(ds, DeflatedFile(Deflate(DataSet().Bytes())), 0), VTDIC_OK);
+  const std::string input = DeflatedFile(Deflate(DataSet().Bytes())); // values stay in it
+  ASSERT_EQ(Load(ds, input, 0), VTDIC_OK);
   EXPECT_EQ(FlagsOf(ds), VTDIC_DS_DEFLATED | 0x0025);
   EXPECT_FALSE(ds.IsIncompleteDS());
   EXPECT_EQ(WithoutMeta(rw::Dump(ds)), rw::Dump(plain));
@@ -120,7 +121,8 @@ TEST(Deflate, SavesWhatLoadsBack) {
 // A loaded deflated data set saves deflated unless another encoding is asked for.
 TEST(Deflate, EncodingCarriesOverToSaving) {
   VDicomDS ds;
-  ASSERT_EQ(Load(ds, DeflatedFile(Deflate(DataSet().Bytes())), 0), VTDIC_OK);
+  const std::string input = DeflatedFile(Deflate(DataSet().Bytes())); // values stay in it
+  ASSERT_EQ(Load(ds, input, 0), VTDIC_OK);
   VDicomFile out;
   out.Open(nullptr, kFileMemory | kFileRead | kFileWrite);
   ASSERT_EQ(ds.SaveDS(&out, 0), VTDIC_OK);

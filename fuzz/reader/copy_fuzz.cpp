@@ -1,0 +1,7 @@
+// libFuzzer entry of the copy harness (reader_fuzz.cpp holds the body).
+#include "reader_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzzreader::copyInput(data, size);
+  return 0;
+}

@@ -1,0 +1,125 @@
+#include "reader_fuzz.h"
+
+#include <string>
+#include <vector>
+
+#include <vtdic/dataset.h>
+#include <vtdic/file.h>
+
+namespace fuzzreader {
+namespace {
+
+constexpr uint16_t kFlagBits[8] = {
+    VTDIC_DS_PART10,
+    VTDIC_DS_RAW,
+    VTDIC_DS_LITTLE_ENDIAN,
+    VTDIC_DS_BIG_ENDIAN,
+    VTDIC_DS_IMPLICIT_VR,
+    VTDIC_DS_EXPLICIT_VR,
+    VTDIC_DS_VALUES_COPIED | VTDIC_DS_KEEP_PIXEL_DATA,
+    VTDIC_DS_DEFLATED | VTDIC_DS_ELEMENT_OFFSETS,
+};
+
+// Values beyond this index of one element are not read one by one (a walk stays fast).
+constexpr uint32_t kMaxValues = 16;
+
+void readElement(VDicomDS &ds, _DICOMELEMENT *element) {
+  const uint32_t n = ds.GetCountValue(element);
+  for (uint32_t i = 0; i < n && i < kMaxValues; ++i) {
+    ds.GetCharValue(element, i, 1);
+    ds.GetShortValue(element, i, 1);
+    ds.GetLongValue(element, i, 1);
+    ds.GetFloatValue(element, i, 1);
+    ds.GetDoubleValue(element, i, 1);
+    ds.GetStringValue(element, i, 1);
+    ds.GetAgeValue(element, i, 1);
+    ds.GetDateValue(element, i, 1);
+    ds.GetTimeValue(element, i, 1);
+    ds.GetDateTimeValue(element, i, 1);
+    _VALUEDATERANGE dates;
+    _VALUETIMERANGE times;
+    _VALUEDATETIMERANGE dateTimes;
+    ds.GetDateRangeValue(element, i, &dates);
+    ds.GetTimeRangeValue(element, i, &times);
+    ds.GetDateTimeRangeValue(element, i, &dateTimes);
+    int64_t wide;
+    ds.GetLong64Value(element, &wide, i, 1);
+  }
+  // All values at once, the way a caller reading a whole array does.
+  ds.GetCharValue(element, 0, VTDIC_ALL_VALUES);
+  ds.GetDoubleValue(element, 0, VTDIC_ALL_VALUES);
+  std::vector<uint8_t> bytes(element->length == VTDIC_UNDEFINED_LENGTH ? 0 : element->length);
+  if (!bytes.empty())
+    ds.GetBinaryValue(element, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  const uint32_t textSize = ds.GetConvertValue(element, nullptr);
+  if (textSize) {
+    std::string text(textSize, '\0');
+    ds.GetConvertValue(element, text.data());
+  }
+}
+
+// Every element of the tree in pre-order, every way of reading it.
+void walk(VDicomDS &ds) {
+  for (_DICOMELEMENT *e = ds.GetFirstElement(nullptr, 0, 1); e; e = ds.GetNextElement(e, 0, 1))
+    readElement(ds, e);
+}
+
+// Saves into memory with the flags and loads the bytes back; the reload must read what the
+// writer wrote.
+void saveAndReload(VDicomDS &ds, uint16_t saveFlags) {
+  VDicomFile out;
+  if (!out.Open(nullptr, kFileMemory | kFileRead | kFileWrite))
+    return;
+  if (ds.SaveDS(&out, saveFlags) != 0 || !out.GetMemory())
+    return;
+  const std::vector<uint8_t> saved(out.GetMemory(), out.GetMemory() + out.GetSize());
+  VDicomDS again;
+  if (again.LoadDSMemory(saved.data(), static_cast<uint32_t>(saved.size()), 0) == 0)
+    walk(again);
+}
+
+} // namespace
+
+uint16_t loadFlags(uint8_t selector) {
+  uint16_t flags = 0;
+  for (int bit = 0; bit < 8; ++bit)
+    if (selector & (1u << bit))
+      flags |= kFlagBits[bit];
+  return flags;
+}
+
+uint16_t loadInput(const uint8_t *data, size_t size) {
+  if (size < 1 || size > kMaxInput)
+    return 0;
+  VDicomDS ds;
+  const uint16_t flags = loadFlags(data[0]);
+  const uint16_t result = ds.LoadDSMemory(data + 1, static_cast<uint32_t>(size - 1), flags);
+  if (result != 0)
+    return result;
+  walk(ds);
+  // The encoding the input was read in, then a second one with lengths of every kind.
+  saveAndReload(ds, 0);
+  saveAndReload(ds, VTDIC_DS_GROUP_LENGTHS | VTDIC_DS_DEFINED_LENGTHS |
+                        ((data[0] & 1) ? VTDIC_DS_RAW : VTDIC_DS_NO_META));
+  return result;
+}
+
+uint16_t copyInput(const uint8_t *data, size_t size) {
+  if (size < 1 || size > kMaxInput)
+    return 0;
+  VDicomDS source;
+  const uint16_t loaded = source.LoadDSMemory(data + 1, static_cast<uint32_t>(size - 1),
+                                              loadFlags(data[0]));
+  if (loaded != 0)
+    return loaded;
+  VDicomDS destination;
+  const uint16_t result = destination.CopyDS(nullptr, &source, nullptr);
+  walk(destination);
+  // A second copy merges into what the first one made.
+  destination.CopyDS(nullptr, &source, nullptr);
+  walk(destination);
+  saveAndReload(destination, 0);
+  return result;
+}
+
+} // namespace fuzzreader
