@@ -289,7 +289,7 @@ public:
   // or a directory link points to no record, 9 null argument or contradictory flags. By name,
   // the file is written under a temporary name beside the target and renamed over it: a failed
   // save leaves an existing file as it was. To a file object, writing starts at its position
-  // and ends with a plain close.
+  // and ends with a plain close; the data set's own input is refused (9).
   uint16_t SaveDS(const char *fileName, uint16_t flags);
   uint16_t SaveDS(VDicomFile *file, uint16_t flags);
   // The encoding flags (VTDIC_DS_LITTLE_ENDIAN ... VTDIC_DS_EXPLICIT_VR, plus VTDIC_DS_DEFLATED)

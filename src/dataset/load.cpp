@@ -144,8 +144,9 @@ uint16_t VDicomDS::LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe) 
       m_incompleteLoad = reader.Incomplete() || read != VTDIC_OK;
       if (form == VTDIC_DS_PART10)
         std::memcpy(m_preamble, head, kPreambleSize);
-      RefreshKeys();
+      // Repaired first: the refresh deletes elements the repair list may hold.
       result = probe ? uint16_t{VTDIC_OK} : reader.RepairOddLengths();
+      RefreshKeys();
       return true;
     }
     return false;

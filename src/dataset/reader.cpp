@@ -84,16 +84,16 @@ void VDicomDSReader::EndOfInput(bool inOpenLevel) {
 }
 
 // At the root, once the meta group is behind: a deflated remainder is inflated into scratch
-// storage and read from there.
+// storage and read from there. The meta group goes on while group 0002 follows, up to its
+// group length when there is one (deflated bytes may happen to begin like group 0002).
 uint16_t VDicomDSReader::InflateIfDue() {
   if (!m_deflatePending)
     return VTDIC_OK;
   const uint64_t position = m_window.Position();
-  if (m_metaEnd ? position < m_metaEnd : [&] {
-        uint32_t available;
-        const uint8_t *bytes = m_window.Peek(2, &available);
-        return bytes && available == 2 && bytes[0] == 0x02 && bytes[1] == 0x00;
-      }())
+  uint32_t available;
+  const uint8_t *bytes = m_window.Peek(2, &available);
+  const bool metaFollows = bytes && available == 2 && bytes[0] == 0x02 && bytes[1] == 0x00;
+  if (metaFollows && (!m_metaEnd || position < m_metaEnd))
     return VTDIC_OK;
   m_deflatePending = false;
   InflatedRange range;
@@ -165,99 +165,46 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
     return VTDIC_OK;
   }
   const bool inSequence = level.kind == LevelKind::kSequence;
-  const bool inFragments = level.kind == LevelKind::kFragments;
   // Sequences and encapsulated pixel data hold items only, and items nothing else.
-  if ((tag == kTagItem) != (inSequence || inFragments))
+  if ((tag == kTagItem) != (inSequence || level.kind == LevelKind::kFragments))
     return VTDIC_ERR_NOT_DICOM;
 
-  _DICOMELEMENT *context = level.discard ? nullptr : level.parent;
   uint16_t vr = header.vr;
   if (vr == kNoVr || tag == kTagItem)
-    vr = m_ds.GetDefaultVR(context, tag, 1);
-  const bool undefined = header.length == VTDIC_UNDEFINED_LENGTH;
+    vr = m_ds.GetDefaultVR(level.discard ? nullptr : level.parent, tag, 1);
   const uint64_t valueStart = start + header.size;
   const uint64_t inputEnd = m_window.End();
   const uint64_t limit = level.defined ? std::min(level.end, inputEnd) : inputEnd;
+  Shape shape;
+  if (const uint16_t result = ShapeOf(level, header, valueStart, limit, &vr, &shape);
+      result != VTDIC_OK)
+    return result;
 
-  Level child;
-  child.littleEndian = level.littleEndian;
-  child.explicitVr = level.explicitVr;
-  bool container = false;
-  uint32_t opaqueLength = 0; // a private OB that ends at a sequence delimitation item
-  bool opaque = false;
-  if (tag == kTagItem) {
-    if (inFragments && undefined)
-      return VTDIC_ERR_NOT_DICOM;
-    container = inSequence;
-    child.kind = LevelKind::kItem;
-  } else if (undefined) {
-    container = true;
-    if (header.explicitVr && header.littleEndian && (TagGroup(tag) & 1) && vr == kVrOB &&
-        !StartsWith(valueStart, kItemBytes)) {
-      // Some writers give private data this form without items: the value runs up to the
-      // first sequence delimitation item.
-      m_window.MoveTo(valueStart);
-      const uint64_t found = m_window.Find(kSequenceDelimitationBytes, limit);
-      if (m_window.Failed())
-        return VTDIC_ERR_READ;
-      if (found < limit) {
-        container = false;
-        opaque = true;
-        opaqueLength = static_cast<uint32_t>(found - valueStart);
-      }
-      child.kind = LevelKind::kFragments;
-    } else if (header.explicitVr && vr == kVrUN) {
-      // Unknown content of undefined length is a sequence in implicit VR little endian.
-      vr = kVrSQ;
-      child.kind = LevelKind::kSequence;
-      child.littleEndian = true;
-      child.explicitVr = false;
-    } else if (tag == kTagPixelData || vr == kVrOB || vr == kVrOW) {
-      child.kind = LevelKind::kFragments;
-    } else if (!header.explicitVr || vr == kVrSQ) {
-      vr = kVrSQ;
-      child.kind = LevelKind::kSequence;
-    } else {
-      return VTDIC_ERR_NOT_DICOM;
-    }
-  } else if (vr == kVrSQ) {
-    container = true;
-    child.kind = LevelKind::kSequence;
-  }
-
-  uint64_t valueEnd = valueStart + (opaque ? opaqueLength : undefined ? 0 : header.length);
-  // The first element of the input and the first after its meta group: a length past the
-  // end of the input means the wrong encoding there, not a truncated file.
-  const bool meta = TagGroup(tag) == 0x0002;
-  const bool first =
-      level.kind == LevelKind::kRoot && (!m_rootElementRead || (!meta && !m_dataSetReached));
-  if (level.kind == LevelKind::kRoot) {
-    m_rootElementRead = true;
-    if (!meta && !m_dataSetReached) {
-      m_dataSetReached = true;
-      m_dataSetStart = m_inflated ? 0 : start;
-    }
-  }
+  const bool undefined = header.length == VTDIC_UNDEFINED_LENGTH;
+  uint64_t valueEnd = valueStart + (shape.opaque ? shape.opaqueLength : undefined ? 0 : header.length);
+  const bool first = NoteRootElement(level, tag, start);
   bool truncated = false;
-  if (!undefined && !opaque) {
+  if (!undefined && !shape.opaque) {
     // Past the end of its item or sequence: damage, unless that level itself runs to the end
     // of the input, which is what a truncated file leaves (handled below).
     if (level.defined && valueEnd > level.end && level.end < inputEnd)
       return VTDIC_ERR_NOT_DICOM;
     if (valueEnd > inputEnd) {
-      // Later elements that pass the end of the input are what a truncated file leaves; a
-      // value keeps what is there.
+      // The first element, or the first after the meta group, passing the end of the input
+      // means the wrong encoding; later ones are what a truncated file leaves, and a value
+      // keeps what is there.
       if (first)
         return VTDIC_ERR_NOT_DICOM;
       truncated = true;
-      if (!container)
+      if (!shape.container)
         valueEnd = inputEnd;
     }
   }
 
   _DICOMELEMENT *element = nullptr;
   if (!level.discard && !IsDropped(tag))
-    if (const uint16_t result = Insert(level, tag, vr, container, &element); result != VTDIC_OK)
+    if (const uint16_t result = Insert(level, tag, vr, shape.container, &element);
+        result != VTDIC_OK)
       return result;
   if (element) {
     if (tag == kTagItem)
@@ -271,18 +218,22 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
     }
   }
 
-  if (container) {
+  if (shape.container) {
     if (level.depth + 1 >= kMaxReadDepth)
       return VTDIC_ERR_NOT_DICOM;
+    Level child;
     child.parent = element;
     child.discard = !element;
+    child.kind = shape.kind;
     child.defined = !undefined;
     child.end = valueEnd;
+    child.littleEndian = shape.implicitInside || level.littleEndian;
+    child.explicitVr = !shape.implicitInside && level.explicitVr;
     child.depth = level.depth + 1;
     m_window.MoveTo(valueStart);
     if (const uint16_t result = ReadLevel(child); result != VTDIC_OK)
       return result;
-    if (child.closesSequence && inSequence && !level.defined)
+    if (child.closesSequence && inSequence && open)
       *levelEnds = true;
     return VTDIC_OK;
   }
@@ -300,7 +251,7 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
     m_metaEnd = valueEnd + Get32(bytes, true);
   }
   uint64_t next = valueEnd;
-  if (opaque) {
+  if (shape.opaque) {
     // The delimitation item that ended the value is consumed with it.
     next += 8;
     if (next > limit) {
@@ -313,6 +264,70 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
   if (truncated)
     EndOfInput(true);
   return VTDIC_OK;
+}
+
+// Whether the element is read as a value or as a level of its own, and what kind of level.
+uint16_t VDicomDSReader::ShapeOf(const Level &level, const ElementHeader &header,
+                                 uint64_t valueStart, uint64_t limit, uint16_t *vr,
+                                 Shape *shape) {
+  const uint32_t tag = header.tag;
+  if (tag == kTagItem) {
+    // Items of a sequence hold elements; fragments hold bytes.
+    if (level.kind == LevelKind::kSequence) {
+      shape->container = true;
+      shape->kind = LevelKind::kItem;
+      return VTDIC_OK;
+    }
+    return header.length == VTDIC_UNDEFINED_LENGTH ? VTDIC_ERR_NOT_DICOM : VTDIC_OK;
+  }
+  if (header.length != VTDIC_UNDEFINED_LENGTH) {
+    shape->container = *vr == kVrSQ;
+    shape->kind = LevelKind::kSequence;
+    return VTDIC_OK;
+  }
+  shape->container = true;
+  if (header.explicitVr && header.littleEndian && (TagGroup(tag) & 1) && *vr == kVrOB &&
+      !StartsWith(valueStart, kItemBytes)) {
+    // Some writers give private data this form without items: the value runs up to the
+    // first sequence delimitation item.
+    m_window.MoveTo(valueStart);
+    const uint64_t found = m_window.Find(kSequenceDelimitationBytes, limit);
+    if (m_window.Failed())
+      return VTDIC_ERR_READ;
+    shape->opaque = found < limit;
+    shape->opaqueLength = static_cast<uint32_t>(found - valueStart);
+    shape->container = !shape->opaque;
+    shape->kind = LevelKind::kFragments;
+  } else if (header.explicitVr && *vr == kVrUN) {
+    // Unknown content of undefined length is a sequence in implicit VR little endian.
+    *vr = kVrSQ;
+    shape->kind = LevelKind::kSequence;
+    shape->implicitInside = true;
+  } else if (tag == kTagPixelData || *vr == kVrOB || *vr == kVrOW) {
+    shape->kind = LevelKind::kFragments;
+  } else if (!header.explicitVr || *vr == kVrSQ) {
+    // In implicit VR only sequences take this form.
+    *vr = kVrSQ;
+    shape->kind = LevelKind::kSequence;
+  } else {
+    return VTDIC_ERR_NOT_DICOM;
+  }
+  return VTDIC_OK;
+}
+
+// Notes a root-level element; true for the first element and for the first after the meta
+// group.
+bool VDicomDSReader::NoteRootElement(const Level &level, uint32_t tag, uint64_t start) {
+  if (level.kind != LevelKind::kRoot)
+    return false;
+  const bool meta = TagGroup(tag) == 0x0002;
+  const bool first = !m_rootElementRead || (!meta && !m_dataSetReached);
+  m_rootElementRead = true;
+  if (!meta && !m_dataSetReached) {
+    m_dataSetReached = true;
+    m_dataSetStart = m_inflated ? 0 : start;
+  }
+  return first;
 }
 
 uint16_t VDicomDSReader::Insert(Level &level, uint32_t tag, uint16_t vr, bool container,

@@ -41,10 +41,21 @@ struct VDicomDSReader {
 private:
   enum class LevelKind : uint8_t { kRoot, kSequence, kItem, kFragments };
   struct Level;
+  // How an element is read: as a value, or as a container of a level of the given kind.
+  struct Shape {
+    bool container = false;
+    LevelKind kind = LevelKind::kSequence;
+    bool implicitInside = false; // the level inside is implicit VR little endian
+    bool opaque = false;         // a value that runs to a sequence delimitation item
+    uint32_t opaqueLength = 0;
+  };
 
   uint16_t ReadLevel(Level &level);
   uint16_t ReadElement(Level &level, const vtdic::ElementHeader &header, uint64_t start,
                        bool *levelEnds);
+  uint16_t ShapeOf(const Level &level, const vtdic::ElementHeader &header, uint64_t valueStart,
+                   uint64_t limit, uint16_t *vr, Shape *shape);
+  bool NoteRootElement(const Level &level, uint32_t tag, uint64_t start);
   uint16_t Insert(Level &level, uint32_t tag, uint16_t vr, bool container,
                   _DICOMELEMENT **element);
   uint16_t TakeValue(Level &level, _DICOMELEMENT *element, const vtdic::ElementHeader &header,

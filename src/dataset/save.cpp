@@ -21,7 +21,8 @@ bool CallbacksReachFiles() {
 } // namespace
 
 uint16_t VDicomDS::SaveDS(VDicomFile *file, uint16_t flags) {
-  if (!file)
+  // Writing into the input would overwrite the values being written.
+  if (!file || file == m_pInput)
     return VTDIC_ERR_ARGUMENT;
   uint16_t completed;
   uint16_t result = VDicomDSWriter::CompleteFlags(*this, flags, &completed);
@@ -34,7 +35,8 @@ uint16_t VDicomDS::SaveDS(VDicomFile *file, uint16_t flags) {
 // The new file is written beside the target under a temporary name and renamed over it only
 // when complete: a failed save leaves the old file, and saving over the file this data set
 // still reads its values from is safe (the old data lives on until the input is closed).
-// Callbacks that lead elsewhere than to real files get the target itself.
+// Callbacks that lead elsewhere than to real files get the target itself, which a failed
+// save removes; the file the data set reads from is refused then.
 uint16_t VDicomDS::SaveDS(const char *fileName, uint16_t flags) {
   uint16_t completed;
   if (const uint16_t result = VDicomDSWriter::CompleteFlags(*this, flags, &completed);
@@ -44,10 +46,15 @@ uint16_t VDicomDS::SaveDS(const char *fileName, uint16_t flags) {
     return VTDIC_ERR_OPEN;
   VDicomFile output;
   if (!CallbacksReachFiles()) {
+    // Truncating the input would destroy the values being written.
+    if (m_pInput->GetHandle() != kFileNoHandle && m_pInput->GetName() == fileName)
+      return VTDIC_ERR_OPEN;
     if (!output.Open(fileName, kFileSaveByName))
       return VTDIC_ERR_OPEN;
     const uint16_t result = VDicomDSWriter::Save(*this, &output, completed);
     output.Close(0);
+    if (result != VTDIC_OK)
+      vtdic::platform::RemoveFile(fileName);
     return result;
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 
 #include "dataset/byte_order.h"
 #include "dataset/element_header.h"
@@ -25,6 +26,8 @@ constexpr char kPrefix[4] = {'D', 'I', 'C', 'M'};
 constexpr uint32_t kValuePiece = 64 * 1024;
 constexpr uint32_t kSmallValuePiece = 1024;
 constexpr uint32_t kMaxLength = 0xFFFFFFFEu;
+// Room for a transfer syntax UID of the table and its fill byte.
+constexpr size_t kMaxUidValue = 66;
 
 // Encapsulated pixel data and other data in fragments: always undefined length, whatever the
 // save flags, as the standard demands.
@@ -88,15 +91,12 @@ uint16_t VDicomDSWriter::Save(VDicomDS &ds, VDicomFile *file, uint16_t flags) {
   // The transfer syntax element says the encoding written, unless the data set keeps its
   // own for encapsulated pixel data; it is written with that value and the tree keeps its own.
   _DICOMELEMENT *added = nullptr;
+  char uid[kMaxUidValue];
   if (!(flags & VTDIC_DS_NO_META) && !TransferSyntaxOf(ds).Encapsulated()) {
-    const std::string_view uid = TransferSyntaxUid(flags & kEncodingBits, 0);
-    try {
-      writer.m_transferSyntax.assign(uid);
-      if (writer.m_transferSyntax.size() % 2)
-        writer.m_transferSyntax.push_back('\0');
-    } catch (const std::bad_alloc &) {
-      return VTDIC_ERR_WRITE;
-    }
+    const std::string_view text = TransferSyntaxUid(flags & kEncodingBits, 0);
+    text.copy(uid, text.size());
+    uid[text.size()] = '\0'; // the fill byte of an odd UID
+    writer.m_transferSyntax = std::string_view(uid, text.size() + text.size() % 2);
     if (!ds.FindFirstElement(nullptr, kTagTransferSyntax, 1)) {
       added = ds.LinkNewElement(nullptr, kTagTransferSyntax, kVrUI, false, VTDIC_APPEND);
       if (!added)

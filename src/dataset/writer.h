@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <vtdic/dataset.h>
@@ -50,7 +50,7 @@ private:
   vtdic::EncodedOutput &m_out;
   Mode m_mode;
   // The root-level transfer syntax is written with this value when it is not empty.
-  std::string m_transferSyntax;
+  std::string_view m_transferSyntax;
   // Output offset of the first element (after preamble and prefix).
   uint64_t m_base = 0;
   std::shared_ptr<std::unordered_map<uint32_t, uint32_t>> m_itemOffsets;

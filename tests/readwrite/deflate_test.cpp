@@ -87,9 +87,9 @@ TEST(Deflate, LoadsAPart10FileIntoScratchStorage) {
   const std::string bytes = DataSet().Bytes(); // values stay in the buffer
   VDicomDS plain;
   ASSERT_EQ(Load(plain, bytes, VTDIC_DS_RAW), VTDIC_OK);
+  const std::string file = DeflatedFile(Deflate(bytes)); // the meta group stays in it
   VDicomDS ds;
-  const std::string input = DeflatedFile(Deflate(DataSet().Bytes())); // values stay in it
-  ASSERT_EQ(Load(ds, input, 0), VTDIC_OK);
+  ASSERT_EQ(Load(ds, file, 0), VTDIC_OK);
   EXPECT_EQ(FlagsOf(ds), VTDIC_DS_DEFLATED | 0x0025);
   EXPECT_FALSE(ds.IsIncompleteDS());
   EXPECT_EQ(WithoutMeta(rw::Dump(ds)), rw::Dump(plain));
@@ -120,9 +120,9 @@ TEST(Deflate, SavesWhatLoadsBack) {
 
 // A loaded deflated data set saves deflated unless another encoding is asked for.
 TEST(Deflate, EncodingCarriesOverToSaving) {
+  const std::string file = DeflatedFile(Deflate(DataSet().Bytes()));
   VDicomDS ds;
-  const std::string input = DeflatedFile(Deflate(DataSet().Bytes())); // values stay in it
-  ASSERT_EQ(Load(ds, input, 0), VTDIC_OK);
+  ASSERT_EQ(Load(ds, file, 0), VTDIC_OK);
   VDicomFile out;
   out.Open(nullptr, kFileMemory | kFileRead | kFileWrite);
   ASSERT_EQ(ds.SaveDS(&out, 0), VTDIC_OK);
@@ -137,8 +137,9 @@ TEST(Deflate, EncodingCarriesOverToSaving) {
 
 TEST(Deflate, DamagedStreams) {
   const std::string deflated = Deflate(DataSet().Bytes());
+  const std::string cutFile = DeflatedFile(deflated.substr(0, deflated.size() / 2));
   VDicomDS cut;
-  ASSERT_EQ(Load(cut, DeflatedFile(deflated.substr(0, deflated.size() / 2)), 0), VTDIC_OK);
+  ASSERT_EQ(Load(cut, cutFile, 0), VTDIC_OK);
   EXPECT_TRUE(cut.IsIncompleteDS());
   EXPECT_NE(cut.FindFirstElement(nullptr, 0x00080060u, 1), nullptr);
 
@@ -153,8 +154,9 @@ TEST(Deflate, DamagedStreams) {
 TEST(Deflate, LargeDataSetsGoToTheScratchFile) {
   Stream s;
   s.Element(0x00100010u, "PN", "DOE^J ").Header(0x7FE00010u, "OB", 8u << 20).Raw(std::string(8u << 20, '\x42'));
+  const std::string file = DeflatedFile(Deflate(s.Bytes()));
   VDicomDS ds;
-  ASSERT_EQ(Load(ds, DeflatedFile(Deflate(s.Bytes())), 0), VTDIC_OK);
+  ASSERT_EQ(Load(ds, file, 0), VTDIC_OK);
   EXPECT_TRUE(VDicomDSInternals::ScratchInFile(ds));
   _DICOMELEMENT *pixels = ds.FindFirstElement(nullptr, 0x7FE00010u, 1);
   ASSERT_EQ(pixels->length, 8u << 20);

@@ -80,6 +80,20 @@ TEST(Directory, LoadingResolvesMultiReferencedFiles) {
   EXPECT_EQ(value, "DIR\\FILE1 ");
 }
 
+// A reference of odd length points nowhere; it goes away like any other.
+TEST(Directory, ReferenceOfOddLengthIsRemoved) {
+  Stream s;
+  s.Sequence(kRecords).Item().Element(kType, "CS", "IMAGE ").Element(kMrdr, "UL", "12345");
+  s.ItemEnd().SequenceEnd();
+  const std::string input = s.Bytes();
+  VDicomDS ds;
+  ASSERT_EQ(Load(ds, input), VTDIC_OK);
+  _DICOMELEMENT *image = ds.GetChildElement(ds.FindFirstElement(nullptr, kRecords, 1), 1);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(Child(ds, image, kMrdr), nullptr);
+  EXPECT_EQ(Child(ds, image, kFileId), nullptr);
+}
+
 // Written links hold the offsets of their records in the new file, whatever the layout.
 TEST(Directory, LinksAreWrittenAsOffsetsOfTheirRecords) {
   VDicomDS ds;

@@ -183,6 +183,9 @@ TEST(Load, FromCallersFileObjectLeavesItOpen) {
   ASSERT_EQ(ds.LoadDS(&file, 0), VTDIC_OK);
   EXPECT_EQ(VDicomDSInternals::InputFile(ds), &file);
   EXPECT_EQ(ValueOf(ds, kPatientId), "ID42");
+  // Saving into it would overwrite the values being saved.
+  EXPECT_EQ(ds.SaveDS(&file, 0), VTDIC_ERR_ARGUMENT);
+  EXPECT_EQ(ValueOf(ds, kPatientId), "ID42");
 }
 
 TEST(Load, ArgumentsAndMissingFiles) {

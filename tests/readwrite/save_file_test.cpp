@@ -110,11 +110,21 @@ TEST_F(SaveFile, ThroughRedirectedCallbacks) {
   const uint16_t saved = ds_.SaveDS(target_.c_str(), 0);
   VDicomDS loaded;
   const uint16_t load = loaded.LoadDS(target_.c_str(), 0);
+  const uint16_t overInput = loaded.SaveDS(target_.c_str(), 0x0029);
+  VDicomDS tooLong;
+  Text(tooLong, 0x00204000u, std::string(70000, 'x'));
+  const uint16_t failed = tooLong.SaveDS(folder_.File("failed.dcm").c_str(), 0x0025);
   vtdic::ExchangeThreadIo(open, read, write, seek, close, openUser, readUser, writeUser, seekUser,
                           closeUser);
   EXPECT_EQ(saved, VTDIC_OK);
   EXPECT_EQ(load, VTDIC_OK);
-  EXPECT_EQ(opened, (std::vector<std::string>{target_, target_}));
+  // Through such callbacks the input itself cannot be replaced safely: refused.
+  EXPECT_EQ(overInput, VTDIC_ERR_OPEN);
+  EXPECT_EQ(Contents(target_).substr(128, 4), "DICM");
+  // A failed save removes what it wrote.
+  EXPECT_EQ(failed, VTDIC_ERR_WRITE);
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("failed.dcm")));
+  EXPECT_EQ(opened, (std::vector<std::string>{target_, target_, folder_.File("failed.dcm")}));
   EXPECT_EQ(rw::Dump(loaded).back(), rw::Dump(ds_).back());
 }
 

@@ -1,19 +1,14 @@
 /* Flat functions of data set reading and writing. Each forwards to the VDicomDS operation of
    the same name (the overloads that take a file name) and returns its result; a null data set
-   handle gives 9. */
+   handle (V_DicomCreateDS) gives 9. */
 #ifndef VTDIC_FLAT_IO_H
 #define VTDIC_FLAT_IO_H
 
 #include <stdint.h>
 
 #include <vtdic/export.h>
+#include <vtdic/flat/dataset.h>
 #include <vtdic/results.h>
-
-#ifdef __cplusplus
-class VDicomDS;
-#else
-typedef struct VDicomDS VDicomDS; /* opaque to C callers */
-#endif
 
 VTDIC_FLAT uint16_t V_DicomLoadDS(VDicomDS *dataSet, const char *fileName, uint16_t flags);
 VTDIC_FLAT uint16_t V_DicomLoadDSMemory(VDicomDS *dataSet, const unsigned char *buffer,
