@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                            ? static_cast<uint16_t>(VTDIC_DS_RAW | (encapsulated ? 0x0024 : saveFlags & 0x203C))
                            : 0;
   // A raw explicit VR output loads again with every element. (Implicit VR cannot say that a
-  // private element of undefined length holds fragments; Part 10 outputs gain meta elements.)
+  // private element of undefined length holds fragments; file outputs gain meta elements.)
   // Big endian streams cannot tell group 0x0200 from group 0002, which is always written
   // little endian.
   bool ambiguous = false;
