@@ -1,5 +1,5 @@
 // VDicomDS: loading from a file by name, a memory buffer or a caller's file object: the form
-// of the input (DICOM file or raw data set), the encodings tried in turn, and what follows a load.
+// of the input (DICOM file or raw data set), the encodings tried in turn, what follows a load.
 #include <vtdic/dataset.h>
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 
 #include <vtdic/vr.h>
 
-#include "dataset/element_header.h"
 #include "dataset/reader.h"
 
 namespace {

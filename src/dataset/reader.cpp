@@ -199,6 +199,9 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
     }
   }
 
+  // Refused before it is kept: the tree never holds a container whose content was not read.
+  if (shape.container && level.depth + 1 >= kMaxReadDepth)
+    return VTDIC_ERR_NOT_DICOM;
   _DICOMELEMENT *element = nullptr;
   if (!level.discard && !IsDropped(tag))
     if (const uint16_t result = Insert(level, tag, vr, shape.container, &element);
@@ -217,8 +220,6 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
   }
 
   if (shape.container) {
-    if (level.depth + 1 >= kMaxReadDepth)
-      return VTDIC_ERR_NOT_DICOM;
     Level child;
     child.parent = element;
     child.discard = !element;
