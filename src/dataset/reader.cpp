@@ -302,7 +302,7 @@ uint16_t VDicomDSReader::ShapeOf(const Level &level, const ElementHeader &header
     *vr = kVrSQ;
     shape->kind = LevelKind::kSequence;
     shape->implicitInside = true;
-  } else if (tag == kTagPixelData || *vr == kVrOB || *vr == kVrOW) {
+  } else if (HoldsFragments(tag, *vr)) {
     shape->kind = LevelKind::kFragments;
   } else if (!header.explicitVr || *vr == kVrSQ) {
     // In implicit VR only sequences take this form.
