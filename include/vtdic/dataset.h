@@ -259,13 +259,13 @@ public:
 
   // Reading and writing.
   //
-  // Loading empties the data set and reads a Part 10 file or a raw data set. Load flags: the
+  // Loading empties the data set and reads a DICOM file (preamble, "DICM", meta group) or a raw data set. Load flags: the
   // data set flag bits; VTDIC_DS_PART10 demands a preamble and "DICM", VTDIC_DS_RAW skips the
   // detection; byte order and VR bits limit the encodings tried (implicit VR little endian,
   // explicit VR little endian, explicit VR big endian; all three when none is given);
   // VTDIC_DS_VALUES_COPIED copies every value into scratch storage and closes the input;
   // VTDIC_DS_KEEP_PIXEL_DATA sets that flag; VTDIC_DS_ELEMENT_OFFSETS records header offsets;
-  // VTDIC_DS_DEFLATED says that a raw input is deflated (a Part 10 file says so itself). Values
+  // VTDIC_DS_DEFLATED says that a raw input is deflated (a DICOM file says so in its meta group). Values
   // stay in the input otherwise, which must stay open and unchanged while the data set lives.
   // Elements read with an odd length are completed with a fill byte (numbers are cut to whole
   // units). Results: 0 success, 2 no memory, 3 the file cannot be opened, 4 a read failed, 8 not
@@ -279,7 +279,7 @@ public:
   // 1 when the last load stopped before the end of its input (a truncated value, or damage
   // after the pixel data that the load forgave) and kept what it had read.
   unsigned int IsIncompleteDS();
-  // Saving writes the tree as a Part 10 file (preamble, "DICM", meta group with its group
+  // Saving writes the tree as a DICOM file (preamble, "DICM", meta group with its group
   // length) or a raw data set. Save flags: the data set flag bits (those not given are taken
   // from the data set), VTDIC_DS_GROUP_LENGTHS, VTDIC_DS_DEFINED_LENGTHS, VTDIC_DS_NO_META,
   // VTDIC_DS_DEFLATED. A data set whose transfer syntax names a compression is always written

@@ -1,5 +1,5 @@
 // VDicomDS: loading from a file by name, a memory buffer or a caller's file object: the form
-// of the input (Part 10 or raw), the encodings tried in turn, and what follows a load.
+// of the input (DICOM file or raw data set), the encodings tried in turn, what follows a load.
 #include <vtdic/dataset.h>
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 
 #include <vtdic/vr.h>
 
-#include "dataset/element_header.h"
 #include "dataset/reader.h"
 
 namespace {
@@ -15,7 +14,7 @@ namespace {
 constexpr uint16_t kImplicitLittle = VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_IMPLICIT_VR;
 constexpr uint16_t kExplicitLittle = VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR;
 constexpr uint16_t kExplicitBig = VTDIC_DS_BIG_ENDIAN | VTDIC_DS_EXPLICIT_VR;
-constexpr uint32_t kPart10Start = kPreambleSize + 4;
+constexpr uint32_t kDataSetStartInFile = kPreambleSize + 4;
 constexpr char kPrefix[4] = {'D', 'I', 'C', 'M'};
 // A load that fails after reading pixel data and at least this many elements keeps them.
 constexpr uint32_t kRescuedElements = 11;
@@ -95,7 +94,7 @@ uint16_t VDicomDS::LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe) 
   m_pInput = file;
   m_incompleteLoad = false;
 
-  uint8_t head[kPart10Start];
+  uint8_t head[kDataSetStartInFile];
   const bool headRead = file->Seek(0, kSeekStart) && file->Read(head, sizeof head);
   const bool prefixed = headRead && std::memcmp(head + kPreambleSize, kPrefix, 4) == 0;
   uint16_t form = VTDIC_DS_RAW;
@@ -105,12 +104,12 @@ uint16_t VDicomDS::LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe) 
     if (!headRead)
       result = VTDIC_ERR_READ;
     form = VTDIC_DS_PART10;
-    start = kPart10Start;
+    start = kDataSetStartInFile;
   } else if (!(flags & VTDIC_DS_RAW)) {
     uint8_t first[4];
     if (prefixed) {
       form = VTDIC_DS_PART10;
-      start = kPart10Start;
+      start = kDataSetStartInFile;
     } else if (file->Seek(0, kSeekStart) && file->Read(first, sizeof first) &&
                std::memcmp(first, kPrefix, 4) == 0) {
       start = 4; // "DICM" without a preamble

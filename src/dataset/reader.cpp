@@ -201,6 +201,9 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
     }
   }
 
+  // Refused before it is kept: the tree never holds a container whose content was not read.
+  if (shape.container && level.depth + 1 >= kMaxReadDepth)
+    return VTDIC_ERR_NOT_DICOM;
   _DICOMELEMENT *element = nullptr;
   if (!level.discard && !IsDropped(tag))
     if (const uint16_t result = Insert(level, tag, vr, shape.container, &element);
@@ -219,8 +222,6 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
   }
 
   if (shape.container) {
-    if (level.depth + 1 >= kMaxReadDepth)
-      return VTDIC_ERR_NOT_DICOM;
     Level child;
     child.parent = element;
     child.discard = !element;
@@ -303,7 +304,7 @@ uint16_t VDicomDSReader::ShapeOf(const Level &level, const ElementHeader &header
     *vr = kVrSQ;
     shape->kind = LevelKind::kSequence;
     shape->implicitInside = true;
-  } else if (tag == kTagPixelData || *vr == kVrOB || *vr == kVrOW) {
+  } else if (HoldsFragments(tag, *vr)) {
     shape->kind = LevelKind::kFragments;
   } else if (!header.explicitVr || *vr == kVrSQ) {
     // In implicit VR only sequences take this form.

@@ -30,6 +30,12 @@ constexpr bool IsDirectoryLink(uint32_t tag) {
          tag == kTagMrdrOffset;
 }
 
+// An element of undefined length whose items are fragments of bytes (encapsulated pixel data
+// and the like), not data sets. A VR of SQ always makes a sequence.
+constexpr bool HoldsFragments(uint32_t tag, uint16_t vr) {
+  return tag != kTagItem && vr != kVrSQ && (tag == kTagPixelData || vr == kVrOB || vr == kVrOW);
+}
+
 constexpr bool IsDelimitation(uint32_t tag) {
   return tag == kTagItemDelimitation || tag == kTagSequenceDelimitation;
 }

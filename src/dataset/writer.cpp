@@ -29,13 +29,6 @@ constexpr uint32_t kMaxLength = 0xFFFFFFFEu;
 // Room for a transfer syntax UID of the table and its fill byte.
 constexpr size_t kMaxUidValue = 66;
 
-// Encapsulated pixel data and other data in fragments: always undefined length, whatever the
-// save flags, as the standard demands.
-bool HoldsFragments(const _DICOMELEMENT *element) {
-  return element->tag != kTagItem &&
-         (element->tag == kTagPixelData || element->vr == kVrOB || element->vr == kVrOW);
-}
-
 // One bit of a pair: the caller's, else the data set's, else the fallback. False when the
 // caller gives both.
 bool TakePair(uint16_t given, uint16_t own, uint16_t pair, uint16_t fallback, uint16_t *out) {
@@ -168,7 +161,8 @@ uint16_t VDicomDSWriter::WriteElement(_DICOMELEMENT *element, bool root) {
   }
 
   if (element->length == VTDIC_UNDEFINED_LENGTH) {
-    const bool fragments = HoldsFragments(element);
+    // Fragments keep undefined length whatever the flags, as the standard demands.
+    const bool fragments = HoldsFragments(tag, element->vr);
     const bool defined = (m_flags & VTDIC_DS_DEFINED_LENGTHS) && !fragments;
     _DICOMLINK *first = element->link.firstChild;
     uint32_t length = defined ? 0 : VTDIC_UNDEFINED_LENGTH;

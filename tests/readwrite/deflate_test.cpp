@@ -58,9 +58,9 @@ Stream DataSet() {
   return s;
 }
 
-// The meta group as Part10 writes it, then the data set deflated.
+// The meta group as DicomFile writes it, then the data set deflated.
 std::string DeflatedFile(const std::string &deflated) {
-  const std::string plain = rw::Part10(kDeflatedUid, Stream());
+  const std::string plain = rw::DicomFile(kDeflatedUid, Stream());
   return plain + deflated;
 }
 
@@ -83,7 +83,7 @@ std::vector<std::string> WithoutMeta(const std::vector<std::string> &lines) {
   return kept;
 }
 
-TEST(Deflate, LoadsAPart10FileIntoScratchStorage) {
+TEST(Deflate, LoadsADicomFileIntoScratchStorage) {
   const std::string bytes = DataSet().Bytes(); // values stay in the buffer
   VDicomDS plain;
   ASSERT_EQ(Load(plain, bytes, VTDIC_DS_RAW), VTDIC_OK);
@@ -182,7 +182,7 @@ TEST(Deflate, FilesOfPeers) {
 
   const std::string ours = folder.File("ours.dcm");
   const std::string deflated = folder.File("deflated.dcm");
-  std::ofstream(ours, std::ios::binary) << rw::Part10("1.2.840.10008.1.2.1", DataSet());
+  std::ofstream(ours, std::ios::binary) << rw::DicomFile("1.2.840.10008.1.2.1", DataSet());
   ASSERT_EQ(rw::Run("dcmconv +td " + rw::Quoted(ours) + " " + rw::Quoted(deflated)).status, 0);
   VDicomDS plain, fromPeer;
   ASSERT_EQ(plain.LoadDS(ours.c_str(), 0), VTDIC_OK);

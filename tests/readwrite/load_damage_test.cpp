@@ -328,17 +328,17 @@ const DamageCase kCases[] = {
      0, VTDIC_OK, [](VDicomDS &ds) { EXPECT_EQ(FlagsOf(ds), 0x0025); }},
     // Writers have named an explicit VR syntax over an implicit VR data set.
     {"ImplicitDataSetUnderAnExplicitTransferSyntax",
-     rw::Part10("1.2.840.10008.1.2.4.50", NameAndId(Im())), 0, VTDIC_OK,
+     rw::DicomFile("1.2.840.10008.1.2.4.50", NameAndId(Im())), 0, VTDIC_OK,
      [](VDicomDS &ds) {
        EXPECT_EQ(FlagsOf(ds), 0x0015);
        EXPECT_EQ(RootValue(ds, kPatientName), "DOE^J ");
      }},
     {"LaterStandardTransferSyntaxIsExplicitLittle",
-     rw::Part10("1.2.840.10008.1.2.4.201", NameAndId(Ex())), 0, VTDIC_OK,
+     rw::DicomFile("1.2.840.10008.1.2.4.201", NameAndId(Ex())), 0, VTDIC_OK,
      [](VDicomDS &ds) { EXPECT_EQ(FlagsOf(ds), 0x0025); }},
-    {"ForeignTransferSyntaxOverExplicit", rw::Part10("1.2.3.4", NameAndId(Ex())), 0, VTDIC_OK,
+    {"ForeignTransferSyntaxOverExplicit", rw::DicomFile("1.2.3.4", NameAndId(Ex())), 0, VTDIC_OK,
      [](VDicomDS &ds) { EXPECT_EQ(FlagsOf(ds), 0x0025); }},
-    {"ForeignTransferSyntaxOverImplicit", rw::Part10("1.2.3.4", NameAndId(Im())), 0, VTDIC_OK,
+    {"ForeignTransferSyntaxOverImplicit", rw::DicomFile("1.2.3.4", NameAndId(Im())), 0, VTDIC_OK,
      [](VDicomDS &ds) { EXPECT_EQ(FlagsOf(ds), 0x0015); }},
 };
 
@@ -356,7 +356,7 @@ TEST(LoadDamage, CutAndFlippedInputsEndWithAResult) {
   s.Sequence(0x00400275u, 24).Item(16).Element(0x00400007u, "LO", "STEP");
   s = NameAndId(s);
   s.Header(kPixelData, "OB", rw::kUndefined).Item(0).Item(4).Raw("JPEG").SequenceEnd();
-  const std::string file = rw::Part10("1.2.840.10008.1.2.1", s);
+  const std::string file = rw::DicomFile("1.2.840.10008.1.2.1", s);
   for (size_t cut = 0; cut <= file.size(); ++cut) {
     VDicomDS ds;
     const uint16_t result =

@@ -68,19 +68,19 @@ TEST_P(LoadForm, EndsWithTheEncodingThatReadsIt) {
     EXPECT_EQ(ds.GetFirstElement(nullptr, 1, 1), nullptr);
 }
 
-const std::string kPart10Explicit =
-    rw::Part10("1.2.840.10008.1.2.1", SmallDataSet(rw::kExplicitLittle));
-const std::string kPart10Implicit =
-    rw::Part10("1.2.840.10008.1.2", SmallDataSet(rw::kImplicitLittle));
-const std::string kPart10Big = rw::Part10("1.2.840.10008.1.2.2", SmallDataSet(rw::kExplicitBig));
+const std::string kFileExplicit =
+    rw::DicomFile("1.2.840.10008.1.2.1", SmallDataSet(rw::kExplicitLittle));
+const std::string kFileImplicit =
+    rw::DicomFile("1.2.840.10008.1.2", SmallDataSet(rw::kImplicitLittle));
+const std::string kFileBig = rw::DicomFile("1.2.840.10008.1.2.2", SmallDataSet(rw::kExplicitBig));
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, LoadForm,
     testing::Values(
-        FormCase{"Part10ExplicitLittle", kPart10Explicit, 0, VTDIC_OK, 0x0025},
-        FormCase{"Part10Implicit", kPart10Implicit, 0, VTDIC_OK, 0x0015},
-        FormCase{"Part10Big", kPart10Big, 0, VTDIC_OK, 0x0029},
-        FormCase{"Part10Demanded", kPart10Explicit, VTDIC_DS_PART10, VTDIC_OK, 0x0025},
+        FormCase{"FileExplicitLittle", kFileExplicit, 0, VTDIC_OK, 0x0025},
+        FormCase{"FileImplicit", kFileImplicit, 0, VTDIC_OK, 0x0015},
+        FormCase{"FileBig", kFileBig, 0, VTDIC_OK, 0x0029},
+        FormCase{"FileDemanded", kFileExplicit, VTDIC_DS_PART10, VTDIC_OK, 0x0025},
         FormCase{"RawImplicit", SmallDataSet(rw::kImplicitLittle).Bytes(), VTDIC_DS_RAW, VTDIC_OK,
                  0x0016},
         FormCase{"RawExplicitWithoutFlags", SmallDataSet(rw::kExplicitLittle).Bytes(), 0, VTDIC_OK,
@@ -90,18 +90,18 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"PrefixWithoutPreamble", "DICM" + SmallDataSet(rw::kExplicitLittle).Bytes(), 0,
                  VTDIC_OK, 0x0026},
         // The transfer syntax rules out the encodings that the flags leave.
-        FormCase{"FlagsAgainstTransferSyntax", kPart10Explicit, VTDIC_DS_IMPLICIT_VR,
+        FormCase{"FlagsAgainstTransferSyntax", kFileExplicit, VTDIC_DS_IMPLICIT_VR,
                  VTDIC_ERR_NOT_DICOM, VTDIC_DS_DEFAULT},
-        FormCase{"Part10DemandedOfRaw",
+        FormCase{"FileDemandedOfRaw",
                  SmallDataSet(rw::kExplicitLittle).Element(0x00200010u, "SH", std::string(200, 'x')).Bytes(),
                  VTDIC_DS_PART10, VTDIC_ERR_NOT_DICOM, VTDIC_DS_DEFAULT},
-        FormCase{"Part10DemandedOfShortInput", "DICM", VTDIC_DS_PART10, VTDIC_ERR_READ,
+        FormCase{"FileDemandedOfShortInput", "DICM", VTDIC_DS_PART10, VTDIC_ERR_READ,
                  VTDIC_DS_DEFAULT},
         FormCase{"NotDicom", std::string(300, 'x'), 0, VTDIC_ERR_NOT_DICOM, VTDIC_DS_DEFAULT}),
     [](const testing::TestParamInfo<FormCase> &info) { return std::string(info.param.name); });
 
-TEST(Load, PreambleOfAPart10FileIsKept) {
-  std::string bytes = kPart10Explicit;
+TEST(Load, PreambleOfADicomFileIsKept) {
+  std::string bytes = kFileExplicit;
   std::memset(bytes.data(), 'P', kPreambleSize);
   VDicomDS ds;
   ASSERT_EQ(Load(ds, bytes, 0), VTDIC_OK);
@@ -143,22 +143,22 @@ TEST(Load, LevelsAreOrderedAndUnique) {
 
 TEST(Load, ElementOffsetsAreHeaderPositions) {
   VDicomDS ds;
-  ASSERT_EQ(Load(ds, kPart10Explicit, VTDIC_DS_ELEMENT_OFFSETS), VTDIC_OK);
+  ASSERT_EQ(Load(ds, kFileExplicit, VTDIC_DS_ELEMENT_OFFSETS), VTDIC_OK);
   EXPECT_TRUE(FlagsOf(ds) & VTDIC_DS_ELEMENT_OFFSETS);
   // (0002,0000) at 132 is not kept; (0002,0010) follows its 12 bytes.
   EXPECT_EQ(ds.GetElementOffset(ds.FindFirstElement(nullptr, 0x00020010u, 1)), 144u);
-  const size_t name = kPart10Explicit.find("\x10\x00\x10\x00PN", 0, 6);
+  const size_t name = kFileExplicit.find("\x10\x00\x10\x00PN", 0, 6);
   EXPECT_EQ(ds.GetElementOffset(ds.FindFirstElement(nullptr, kPatientName, 1)), name);
 
   VDicomDS plain;
-  ASSERT_EQ(Load(plain, kPart10Explicit, 0), VTDIC_OK);
+  ASSERT_EQ(Load(plain, kFileExplicit, 0), VTDIC_OK);
   EXPECT_EQ(plain.GetElementOffset(plain.FindFirstElement(nullptr, kPatientName, 1)), 0u);
 }
 
 TEST(Load, ValuesStayInTheInputUnlessCopied) {
   TempFolder folder;
   const std::string path = folder.File("in.dcm");
-  std::ofstream(path, std::ios::binary) << kPart10Explicit;
+  std::ofstream(path, std::ios::binary) << kFileExplicit;
 
   VDicomDS lazy;
   ASSERT_EQ(lazy.LoadDS(path.c_str(), 0), VTDIC_OK);
@@ -178,7 +178,7 @@ TEST(Load, ValuesStayInTheInputUnlessCopied) {
 TEST(Load, FromCallersFileObjectLeavesItOpen) {
   VDicomFile file;
   ASSERT_TRUE(file.Open(nullptr, kFileMemory | kFileRead | kFileWrite));
-  ASSERT_TRUE(file.Write(kPart10Explicit.data(), static_cast<uint32_t>(kPart10Explicit.size())));
+  ASSERT_TRUE(file.Write(kFileExplicit.data(), static_cast<uint32_t>(kFileExplicit.size())));
   VDicomDS ds;
   ASSERT_EQ(ds.LoadDS(&file, 0), VTDIC_OK);
   EXPECT_EQ(VDicomDSInternals::InputFile(ds), &file);

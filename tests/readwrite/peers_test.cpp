@@ -154,11 +154,11 @@ TEST_P(WrittenFiles, AreReadByPeersAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, WrittenFiles,
-    testing::Values(Output{"Part10ExplicitLittle", 0x0025, true, "part10"},
-                    Output{"Part10Implicit", 0x0015, true, nullptr},
-                    Output{"Part10ExplicitBig", 0x0029, true, "part10"},
-                    Output{"Part10Deflated", 0x2025, true, "part10"},
-                    Output{"Part10DefinedLengthsGroupLengths", 0x00E5, true, "part10"},
+    testing::Values(Output{"FileExplicitLittle", 0x0025, true, "part10"},
+                    Output{"FileImplicit", 0x0015, true, nullptr},
+                    Output{"FileExplicitBig", 0x0029, true, "part10"},
+                    Output{"FileDeflated", 0x2025, true, "part10"},
+                    Output{"FileDefinedLengthsGroupLengths", 0x00E5, true, "part10"},
                     Output{"RawExplicitLittle", 0x0126, true, "raw-el"},
                     Output{"RawImplicit", 0x0116, true, nullptr},
                     Output{"RawExplicitBig", 0x012A, true, "raw-eb"},

@@ -37,7 +37,7 @@ std::string Preamble() { return std::string(128, '\0') + "DICM"; }
 // Where a byte sequence begins in bytes (npos when nowhere).
 size_t Find(const std::string &bytes, const Stream &pattern) { return bytes.find(pattern.Bytes()); }
 
-TEST(SaveLayout, Part10ExplicitLittleWritesMetaGroupLengthAndTransferSyntax) {
+TEST(SaveLayout, FileExplicitLittleWritesMetaGroupLengthAndTransferSyntax) {
   VDicomDS ds;
   Text(ds, nullptr, kPatientName, "DOE^J ");
   const std::string bytes = Saved(ds, 0);

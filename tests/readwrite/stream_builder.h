@@ -111,9 +111,9 @@ private:
   std::string bytes_;
 };
 
-// A Part 10 file: preamble, prefix, a meta group with its group length and the transfer
+// A DICOM file: preamble, prefix, a meta group with its group length and the transfer
 // syntax, then the data set.
-inline std::string Part10(const std::string &transferSyntax, const Stream &dataSet) {
+inline std::string DicomFile(const std::string &transferSyntax, const Stream &dataSet) {
   std::string uid = transferSyntax;
   if (uid.size() % 2)
     uid.push_back('\0');
