@@ -1,5 +1,5 @@
-// Library load (every dictionary's built-in content, IOD tree included) and tag lookup, with
-// the indexed VDicomTag::Find beside the plain walk it replaces, on the same tag mix.
+// Library load (every dictionary's built-in content, the IOD tree on its first use) and tag
+// lookup, with the indexed VDicomTag::Find beside the plain walk it replaces, on the same tag mix.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -30,6 +30,19 @@ void BM_LoadLibrary(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_LoadLibrary)->ArgName("fresh_pages")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The IOD tree is built by its first use after the library load.
+void BM_FirstIodUse(benchmark::State &state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    vtdic::UnloadDictionaries();
+    malloc_trim(0);
+    vtdic::LoadDictionaries();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(VDicomIOD::GetFirst(nullptr, 1));
+  }
+}
+BENCHMARK(BM_FirstIodUse)->Unit(benchmark::kMillisecond);
 
 void BM_UnloadLibrary(benchmark::State &state) {
   for (auto _ : state) {

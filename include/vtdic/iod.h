@@ -88,6 +88,8 @@ public:
   static unsigned int SetName(_DICOMIOD *node, const char *name);
   static unsigned int SetDescription(_DICOMIOD *node, const char *description);
 
+  // The tree itself. Loading the library leaves the built-in content to be built by the first
+  // VDicomIOD operation, so code that walks this tree directly calls one first (GetFirst).
   static VDicomTreeEx m_InfoIOD;
 };
 #endif

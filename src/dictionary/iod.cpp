@@ -1,5 +1,8 @@
 #include <vtdic/iod.h>
 
+#include <atomic>
+#include <mutex>
+
 #include <vtdic/tag.h>
 
 #include "dictionary/dictionary_text.h"
@@ -99,10 +102,8 @@ bool BuildRows(_DICOMIOD *parent, uint32_t first, uint32_t count) {
   return true;
 }
 
-} // namespace
-
-unsigned int VDicomIOD::Default() {
-  Reset();
+// The built-in classes appended to the root level. 1 on success.
+unsigned int BuildBuiltin() {
   for (uint32_t i = 0; i < vtdic::builtin::kIodClassRowsCount; ++i) {
     const vtdic::builtin::IodClassRow &row = vtdic::builtin::kIodClassRows[i];
     _DICOMIOD *node =
@@ -114,8 +115,48 @@ unsigned int VDicomIOD::Default() {
   return 1;
 }
 
+// The built-in tree has some 54,000 nodes, most processes never look at it, and building it
+// is most of the library's start-up: loading the library only marks it pending, and the first
+// operation on the tree builds it. The mutex makes a first use from two threads at once safe;
+// once built the flag is read without it.
+std::atomic<bool> g_builtinPending{false};
+std::mutex g_builtinMutex;
+
+void BuildPending() {
+  if (!g_builtinPending.load(std::memory_order_acquire))
+    return;
+  const std::lock_guard<std::mutex> lock(g_builtinMutex);
+  if (g_builtinPending.load(std::memory_order_relaxed)) {
+    BuildBuiltin();
+    g_builtinPending.store(false, std::memory_order_release);
+  }
+}
+
+// Every operation that reads or changes the tree goes through this.
+VDicomTreeEx &BuiltTree() {
+  BuildPending();
+  return Tree();
+}
+
+} // namespace
+
+namespace vtdic {
+
+void DeferBuiltinIod() {
+  VDicomIOD::Reset();
+  g_builtinPending.store(true, std::memory_order_release);
+}
+
+} // namespace vtdic
+
+unsigned int VDicomIOD::Default() {
+  Reset();
+  return BuildBuiltin();
+}
+
 _DICOMIOD *VDicomIOD::Insert(_DICOMIOD *parent, unsigned int asChild, uint32_t code,
                              const char *name, char kind, uint16_t usage, const char *description) {
+  BuildPending();
   const auto nodeKind = static_cast<uint8_t>(kind);
   if (nodeKind > VTDIC_IOD_ELEMENT)
     return nullptr;
@@ -135,6 +176,7 @@ _DICOMIOD *VDicomIOD::Insert(_DICOMIOD *parent, unsigned int asChild, uint32_t c
 _DICOMIOD *VDicomIOD::Delete(_DICOMIOD *node) {
   if (!node)
     return nullptr;
+  BuildPending();
   _DICOMLINK *after = node->link.next   ? node->link.next
                       : node->link.prev ? node->link.prev
                                         : node->link.parent;
@@ -143,31 +185,32 @@ _DICOMIOD *VDicomIOD::Delete(_DICOMIOD *node) {
 }
 
 void VDicomIOD::Reset() {
+  g_builtinPending.store(false, std::memory_order_release);
   while (_DICOMLINK *first = Tree().GetFirst(nullptr, 1))
     DeleteSubtree(As(first));
 }
 
-_DICOMIOD *VDicomIOD::GetRoot(_DICOMIOD *node) { return As(Tree().GetRoot(Link(node))); }
-_DICOMIOD *VDicomIOD::GetParent(_DICOMIOD *node) { return As(Tree().GetParent(Link(node))); }
-_DICOMIOD *VDicomIOD::GetChild(_DICOMIOD *node) { return As(Tree().GetChild(Link(node))); }
+_DICOMIOD *VDicomIOD::GetRoot(_DICOMIOD *node) { return As(BuiltTree().GetRoot(Link(node))); }
+_DICOMIOD *VDicomIOD::GetParent(_DICOMIOD *node) { return As(BuiltTree().GetParent(Link(node))); }
+_DICOMIOD *VDicomIOD::GetChild(_DICOMIOD *node) { return As(BuiltTree().GetChild(Link(node))); }
 
 _DICOMIOD *VDicomIOD::GetFirst(_DICOMIOD *node, unsigned int sameLevel) {
-  return As(Tree().GetFirst(Link(node), sameLevel));
+  return As(BuiltTree().GetFirst(Link(node), sameLevel));
 }
 
 _DICOMIOD *VDicomIOD::GetLast(_DICOMIOD *node, unsigned int sameLevel) {
-  return As(Tree().GetLast(Link(node), sameLevel));
+  return As(BuiltTree().GetLast(Link(node), sameLevel));
 }
 
 _DICOMIOD *VDicomIOD::GetPrev(_DICOMIOD *node, unsigned int sameLevel) {
-  return As(Tree().GetPrev(Link(node), sameLevel));
+  return As(BuiltTree().GetPrev(Link(node), sameLevel));
 }
 
 _DICOMIOD *VDicomIOD::GetNext(_DICOMIOD *node, unsigned int sameLevel) {
-  return As(Tree().GetNext(Link(node), sameLevel));
+  return As(BuiltTree().GetNext(Link(node), sameLevel));
 }
 
-unsigned int VDicomIOD::Exists(_DICOMIOD *node) { return Tree().Exists(Link(node)); }
+unsigned int VDicomIOD::Exists(_DICOMIOD *node) { return BuiltTree().Exists(Link(node)); }
 
 _DICOMIOD *VDicomIOD::Find(_DICOMIOD *start, uint32_t code, char kind, unsigned int sameLevel) {
   const auto nodeKind = static_cast<uint8_t>(kind);
@@ -190,7 +233,7 @@ _DICOMIOD *VDicomIOD::FindModule(uint32_t classCode, uint32_t moduleCode) {
     return nullptr;
   _DICOMLINK *end = SubtreeEnd(&iodClass->link);
   for (_DICOMLINK *node = iodClass->link.firstChild; node && node != end;
-       node = Tree().GetNext(node, 0))
+       node = BuiltTree().GetNext(node, 0))
     if (As(node)->kind == VTDIC_IOD_MODULE && As(node)->code == moduleCode)
       return As(node);
   return nullptr;

@@ -18,11 +18,11 @@ VDicomTreeEx VDicomContextGroup::m_ContextGroupsTable;
 namespace vtdic {
 
 unsigned int LoadDictionaries() {
-  // The IOD tree takes its element names from the tag dictionary: tags first.
   unsigned int loaded = VDicomVR::Default();
   loaded &= VDicomUID::Default();
   loaded &= VDicomTag::Default();
-  loaded &= VDicomIOD::Default();
+  // Built on first use; it takes its element names from the tag dictionary then.
+  DeferBuiltinIod();
   return loaded;
 }
 

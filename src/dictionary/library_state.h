@@ -7,6 +7,8 @@ namespace vtdic {
 
 // The built-in VR, UID, tag and IOD content; context groups stay empty. 1 on success.
 unsigned int LoadDictionaries();
+// Empties the IOD tree and has its built-in content built by the first operation on it.
+void DeferBuiltinIod();
 // Empties all five tables.
 void UnloadDictionaries();
 

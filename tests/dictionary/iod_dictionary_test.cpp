@@ -2,6 +2,8 @@
 #include <vtdic/tag.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "restore_dictionaries.h"
 
@@ -197,6 +199,42 @@ TEST_F(IodDictionary, StringsSurviveChangesOfTheTagDictionary) {
   ASSERT_EQ(VDicomIOD::SetDescription(node, "Described."), 1u);
   EXPECT_STREQ(node->name, "Name");
   EXPECT_STREQ(node->description, "Described.");
+}
+
+// The library load leaves the built-in tree to its first use; first uses on several threads at
+// once build it once.
+TEST_F(IodDictionary, BuiltOnceByConcurrentFirstUses) {
+  vtdic::UnloadDictionaries();
+  ASSERT_EQ(vtdic::LoadDictionaries(), 1u);
+  std::vector<uint32_t> classes(8, 0);
+  std::vector<std::thread> threads;
+  for (uint32_t &count : classes)
+    threads.emplace_back([&count] {
+      for (_DICOMIOD *node = VDicomIOD::GetFirst(nullptr, 1); node;
+           node = VDicomIOD::GetNext(node, 1))
+        ++count;
+    });
+  for (std::thread &thread : threads)
+    thread.join();
+  for (uint32_t count : classes)
+    EXPECT_EQ(count, 112u);
+}
+
+// What the application does first decides: an insertion comes after the built-in classes, a
+// Reset leaves the tree empty for good.
+TEST_F(IodDictionary, FirstOperationSeesTheBuiltinTree) {
+  vtdic::UnloadDictionaries();
+  ASSERT_EQ(vtdic::LoadDictionaries(), 1u);
+  _DICOMIOD *added = VDicomIOD::Insert(nullptr, 1, 500, "Added", VTDIC_IOD_CLASS, 0, "");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(VDicomIOD::GetFirst(nullptr, 1)->code, 0u);
+  EXPECT_EQ(VDicomIOD::GetLast(nullptr, 1), added);
+
+  vtdic::UnloadDictionaries();
+  ASSERT_EQ(vtdic::LoadDictionaries(), 1u);
+  VDicomIOD::Reset();
+  EXPECT_EQ(VDicomIOD::GetFirst(nullptr, 1), nullptr);
+  EXPECT_EQ(VDicomIOD::FindClass(1), nullptr);
 }
 
 } // namespace
