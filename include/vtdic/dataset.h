@@ -277,7 +277,8 @@ public:
   // test).
   uint16_t LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe = 0);
   // 1 when the last load stopped before the end of its input (a truncated value, or damage
-  // after the pixel data that the load forgave) and kept what it had read.
+  // after the pixel data that the load forgave) and kept what it had read; 0 again after a
+  // reset.
   unsigned int IsIncompleteDS();
   // Saving writes the tree as a DICOM file (preamble, "DICM", meta group with its group
   // length) or a raw data set. Save flags: the data set flag bits (those not given are taken

@@ -31,6 +31,7 @@ void VDicomDS::ResetDS(bool closeInput) {
     DeleteSubtree(first);
   m_pState->Clear();
   m_flags = VTDIC_DS_DEFAULT;
+  m_incompleteLoad = false;
   if (closeInput) {
     m_pInput->Close(0);
     m_pInput = &m_loadFile;

@@ -92,7 +92,6 @@ uint16_t VDicomDS::LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe) 
   // The previous content goes, and with it its input unless that is the file to load.
   ResetDS(file != m_pInput);
   m_pInput = file;
-  m_incompleteLoad = false;
 
   uint8_t head[kDataSetStartInFile];
   const bool headRead = file->Seek(0, kSeekStart) && file->Read(head, sizeof head);

@@ -28,6 +28,8 @@ TEST(FlatIo, TruncatedInputAndNullHandles) {
   ASSERT_NE(ds, nullptr);
   ASSERT_EQ(V_DicomLoadDSMemory(ds, truncated, sizeof truncated, VTDIC_DS_RAW | 0x0014), VTDIC_OK);
   EXPECT_EQ(V_DicomIsIncompleteDS(ds), 1u);
+  V_DicomResetDS(ds); // the mark belongs to the content a reset discards
+  EXPECT_EQ(V_DicomIsIncompleteDS(ds), 0u);
   // The first element passing the end of the input is no truncation but the wrong encoding.
   EXPECT_EQ(V_DicomLoadDSMemory(ds, truncated + 10, 9, VTDIC_DS_RAW | 0x0014), VTDIC_ERR_NOT_DICOM);
   V_DicomFreeDS(ds);
