@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "dataset/byte_order.h"
 #include "dataset/data_set_state.h"
 #include "dataset/element_link.h"
 #include "dataset/inflate.h"
@@ -369,8 +370,12 @@ uint16_t VDicomDSReader::TakeValue(Level &level, _DICOMELEMENT *element,
       return VTDIC_ERR_READ;
     element->recordOffset = Get32(bytes, header.littleEndian);
   }
-  if (m_copyValues && m_window.File() != m_ds.m_pState->scratch.File())
-    return CopyToScratch(element, start, length);
+  // Values are stored in the data set's byte order; the little endian items of an unknown
+  // sequence in big endian input are turned into it on the way to the scratch storage.
+  const uint16_t unit = SwapUnitOf(element->vr);
+  const bool turned = header.littleEndian != m_littleEndian && TagGroup(tag) != 0x0002 && unit > 1;
+  if (turned || (m_copyValues && m_window.File() != m_ds.m_pState->scratch.File()))
+    return CopyToScratch(element, start, length, turned ? unit : 1);
   return VTDIC_OK;
 }
 
@@ -394,7 +399,8 @@ uint16_t VDicomDSReader::CheckTransferSyntax(_DICOMELEMENT *element) {
   return VTDIC_OK;
 }
 
-uint16_t VDicomDSReader::CopyToScratch(_DICOMELEMENT *element, uint64_t start, uint32_t length) {
+uint16_t VDicomDSReader::CopyToScratch(_DICOMELEMENT *element, uint64_t start, uint32_t length,
+                                       uint16_t swapUnit) {
   if (length == 0)
     return VTDIC_OK;
   if (!m_copyBuffer)
@@ -408,6 +414,7 @@ uint16_t VDicomDSReader::CopyToScratch(_DICOMELEMENT *element, uint64_t start, u
     if (!m_input->Seek(static_cast<int64_t>(start + done), kSeekStart) ||
         !m_input->Read(m_copyBuffer.get(), count))
       return VTDIC_ERR_READ;
+    SwapUnits(m_copyBuffer.get(), count, swapUnit, 0); // pieces hold whole units
     uint32_t at;
     if (!scratch.Append(m_copyBuffer.get(), count, &at) || (done && at != first + done))
       return VTDIC_ERR_WRITE;

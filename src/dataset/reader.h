@@ -61,7 +61,10 @@ private:
   uint16_t TakeValue(Level &level, _DICOMELEMENT *element, const vtdic::ElementHeader &header,
                      uint64_t start, uint32_t length);
   uint16_t CheckTransferSyntax(_DICOMELEMENT *element);
-  uint16_t CopyToScratch(_DICOMELEMENT *element, uint64_t start, uint32_t length);
+  // Copies the value into the scratch storage, reversing the bytes of every swapUnit-byte unit
+  // (1: as it is).
+  uint16_t CopyToScratch(_DICOMELEMENT *element, uint64_t start, uint32_t length,
+                         uint16_t swapUnit);
   uint16_t InflateIfDue();
   void EndOfInput(bool inOpenLevel);
   bool StartsWith(uint64_t position, const uint8_t (&bytes)[4]);

@@ -203,3 +203,38 @@ TEST(Load, KeepPixelDataFlagIsSetWhateverTheResult) {
 }
 
 } // namespace
+
+// An explicit UN of undefined length holds implicit little endian items, also in a big endian
+// input: its numbers must read as written and keep their value through saves in both orders.
+TEST(Load, LittleEndianItemsOfAnUnknownSequenceInBigEndianInput) {
+  Stream item(rw::kImplicitLittle);
+  item.Item().U16Element(0x00280010u, 0x0102).ItemEnd().SequenceEnd();
+  Stream s(rw::kExplicitBig);
+  s.Header(0x00111010u, "UN", rw::kUndefined).Append(item).U16Element(0x00280011u, 0x0304);
+
+  VDicomDS ds;
+  ASSERT_EQ(Load(ds, s.Bytes(), VTDIC_DS_RAW | VTDIC_DS_BIG_ENDIAN | VTDIC_DS_EXPLICIT_VR),
+            VTDIC_OK);
+  auto rowsAndColumns = [](VDicomDS &loaded) {
+    uint16_t rows = 0, columns = 0;
+    _DICOMELEMENT *inner = loaded.FindFirstElement(nullptr, 0x00280010u, 0);
+    _DICOMELEMENT *outer = loaded.FindFirstElement(nullptr, 0x00280011u, 1);
+    if (inner)
+      loaded.GetBinaryValue(inner, &rows, sizeof rows);
+    if (outer)
+      loaded.GetBinaryValue(outer, &columns, sizeof columns);
+    return std::pair<uint16_t, uint16_t>(rows, columns);
+  };
+  EXPECT_EQ(rowsAndColumns(ds), std::make_pair(uint16_t{0x0102}, uint16_t{0x0304}));
+
+  for (uint16_t order : {VTDIC_DS_BIG_ENDIAN, VTDIC_DS_LITTLE_ENDIAN}) {
+    VDicomFile out;
+    out.Open(nullptr, kFileMemory | kFileRead | kFileWrite);
+    const uint16_t flags = VTDIC_DS_RAW | VTDIC_DS_EXPLICIT_VR | order;
+    ASSERT_EQ(ds.SaveDS(&out, flags), VTDIC_OK);
+    VDicomDS back;
+    ASSERT_EQ(back.LoadDSMemory(out.GetMemory(), out.GetSize(), flags), VTDIC_OK);
+    EXPECT_EQ(rowsAndColumns(back), std::make_pair(uint16_t{0x0102}, uint16_t{0x0304}))
+        << "saved with flags " << flags;
+  }
+}
