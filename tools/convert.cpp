@@ -29,17 +29,12 @@ int RunConvert(int argc, char **argv) {
       PrintHelp();
       return kExitOk;
     }
-    const char *option = argv[i];
-    switch (ParseSaveOption(argc, argv, &i, &options)) {
-    case OptionResult::kTaken:
+    std::string refusal;
+    const OptionResult taken = TakeSaveOption(argc, argv, &i, &options, &refusal);
+    if (taken == OptionResult::kBad)
+      return ReportUsage(kCommand, refusal.c_str());
+    if (taken == OptionResult::kTaken)
       continue;
-    case OptionResult::kBad:
-      return ReportUsage(kCommand, (std::string("missing or unknown value of ") + option).c_str());
-    case OptionResult::kNotMine:
-      break;
-    }
-    if (argv[i][0] == '-' && argv[i][1] != '\0')
-      return ReportUsage(kCommand, (std::string("unknown option ") + argv[i]).c_str());
     if (fileCount == 2)
       return ReportUsage(kCommand, "more than two files given");
     files[fileCount++] = argv[i];

@@ -190,16 +190,12 @@ int RunSample(int argc, char **argv) {
       size = std::strcmp(argv[++i], "64") == 0 ? 64 : 128;
       continue;
     }
-    switch (ParseSaveOption(argc, argv, &i, &options)) {
-    case OptionResult::kTaken:
+    std::string refusal;
+    const OptionResult taken = TakeSaveOption(argc, argv, &i, &options, &refusal);
+    if (taken == OptionResult::kBad)
+      return ReportUsage(kCommand, refusal.c_str());
+    if (taken == OptionResult::kTaken)
       continue;
-    case OptionResult::kBad:
-      return ReportUsage(kCommand, (std::string("missing or unknown value of ") + option).c_str());
-    case OptionResult::kNotMine:
-      break;
-    }
-    if (option[0] == '-' && option[1] != '\0')
-      return ReportUsage(kCommand, (std::string("unknown option ") + option).c_str());
     if (output != nullptr)
       return ReportUsage(kCommand, "more than one output file given");
     output = option;

@@ -34,6 +34,8 @@ const char kSaveOptionsHelp[] =
     "  --group-lengths      a group length element before every group, at every level\n"
     "  --defined-lengths    sequences and items with defined lengths, no delimitation items\n";
 
+namespace {
+
 OptionResult ParseSaveOption(int argc, char **argv, int *index, SaveOptions *options) {
   const char *argument = argv[*index];
   if (std::strcmp(argument, "-t") == 0 || std::strcmp(argument, "--to") == 0) {
@@ -58,6 +60,21 @@ OptionResult ParseSaveOption(int argc, char **argv, int *index, SaveOptions *opt
   else
     return OptionResult::kNotMine;
   return OptionResult::kTaken;
+}
+
+} // namespace
+
+OptionResult TakeSaveOption(int argc, char **argv, int *index, SaveOptions *options,
+                            std::string *refusal) {
+  const std::string argument = argv[*index];
+  const OptionResult result = ParseSaveOption(argc, argv, index, options);
+  if (result == OptionResult::kBad) {
+    *refusal = "missing or unknown value of " + argument;
+  } else if (result == OptionResult::kNotMine && argument.size() > 1 && argument[0] == '-') {
+    *refusal = "unknown option " + argument;
+    return OptionResult::kBad;
+  }
+  return result;
 }
 
 uint16_t SaveFlags(const SaveOptions &options, uint16_t dataSetFlags) {

@@ -3,6 +3,7 @@
 #define VTDIC_TOOLS_SAVE_OPTIONS_H
 
 #include <cstdint>
+#include <string>
 
 struct SaveOptions {
   uint16_t encoding = 0; // byte order and VR bits, 0: the data set's own
@@ -12,8 +13,11 @@ struct SaveOptions {
 
 enum class OptionResult { kTaken, kNotMine, kBad };
 
-// Takes argv[*index] (and its argument, advancing *index) when it is a save option.
-OptionResult ParseSaveOption(int argc, char **argv, int *index, SaveOptions *options);
+// kTaken when argv[*index] is a save option (*index then passes its value); kBad, with
+// *refusal saying why, for a missing or unknown value or any other option; kNotMine for a
+// file name.
+OptionResult TakeSaveOption(int argc, char **argv, int *index, SaveOptions *options,
+                            std::string *refusal);
 // The save flags for a data set whose own flags are dataSetFlags: a raw data set stays raw
 // and is written without a meta group unless --part10 asks for one.
 uint16_t SaveFlags(const SaveOptions &options, uint16_t dataSetFlags);

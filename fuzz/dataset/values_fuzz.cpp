@@ -8,6 +8,7 @@
 #include <vtdic/dataset.h>
 #include <vtdic/vr.h>
 
+#include "common/read_element.h"
 #include "dataset/internals.h"
 
 namespace {
@@ -39,30 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   _DICOMELEMENT *element = ds.InsertElement(nullptr, 0, 0x00291010, vr, 0, 0);
   ds.SetBinaryValue(element, value.data(), static_cast<uint32_t>(value.size()));
 
+  fuzzcommon::readElement(ds, element);
   const uint32_t n = ds.GetCountValue(element);
-  for (uint32_t i = 0; i < n && i < 16; ++i) {
-    ds.GetCharValue(element, i, 1);
-    ds.GetShortValue(element, i, 1);
-    ds.GetLongValue(element, i, 1);
-    ds.GetFloatValue(element, i, 1);
-    ds.GetDoubleValue(element, i, 1);
-    ds.GetStringValue(element, i, 1);
-    ds.GetAgeValue(element, i, 1);
-    ds.GetDateValue(element, i, 1);
-    ds.GetTimeValue(element, i, 1);
-    ds.GetDateTimeValue(element, i, 1);
-    _VALUEDATERANGE dates;
-    _VALUETIMERANGE times;
-    _VALUEDATETIMERANGE dateTimes;
-    ds.GetDateRangeValue(element, i, &dates);
-    ds.GetTimeRangeValue(element, i, &times);
-    ds.GetDateTimeRangeValue(element, i, &dateTimes);
-    int64_t wide;
-    ds.GetLong64Value(element, &wide, i, 1);
-  }
   std::vector<uint8_t> converted(64);
   for (int16_t type = 0; type <= 4; ++type)
     ds.FindGetValue(nullptr, 0x00291010, converted.data(), count, 8, type);
+  // The element's own text parsed back.
   const uint32_t textSize = ds.GetConvertValue(element, nullptr);
   if (textSize) {
     std::string text(textSize, '\0');

@@ -1,5 +1,7 @@
 #include "reader_fuzz.h"
 
+#include "common/read_element.h"
+
 #include <string>
 #include <vector>
 
@@ -20,48 +22,10 @@ constexpr uint16_t kFlagBits[8] = {
     VTDIC_DS_DEFLATED | VTDIC_DS_ELEMENT_OFFSETS,
 };
 
-// Values beyond this index of one element are not read one by one (a walk stays fast).
-constexpr uint32_t kMaxValues = 16;
-
-void readElement(VDicomDS &ds, _DICOMELEMENT *element) {
-  const uint32_t n = ds.GetCountValue(element);
-  for (uint32_t i = 0; i < n && i < kMaxValues; ++i) {
-    ds.GetCharValue(element, i, 1);
-    ds.GetShortValue(element, i, 1);
-    ds.GetLongValue(element, i, 1);
-    ds.GetFloatValue(element, i, 1);
-    ds.GetDoubleValue(element, i, 1);
-    ds.GetStringValue(element, i, 1);
-    ds.GetAgeValue(element, i, 1);
-    ds.GetDateValue(element, i, 1);
-    ds.GetTimeValue(element, i, 1);
-    ds.GetDateTimeValue(element, i, 1);
-    _VALUEDATERANGE dates;
-    _VALUETIMERANGE times;
-    _VALUEDATETIMERANGE dateTimes;
-    ds.GetDateRangeValue(element, i, &dates);
-    ds.GetTimeRangeValue(element, i, &times);
-    ds.GetDateTimeRangeValue(element, i, &dateTimes);
-    int64_t wide;
-    ds.GetLong64Value(element, &wide, i, 1);
-  }
-  // All values at once, the way a caller reading a whole array does.
-  ds.GetCharValue(element, 0, VTDIC_ALL_VALUES);
-  ds.GetDoubleValue(element, 0, VTDIC_ALL_VALUES);
-  std::vector<uint8_t> bytes(element->length == VTDIC_UNDEFINED_LENGTH ? 0 : element->length);
-  if (!bytes.empty())
-    ds.GetBinaryValue(element, bytes.data(), static_cast<uint32_t>(bytes.size()));
-  const uint32_t textSize = ds.GetConvertValue(element, nullptr);
-  if (textSize) {
-    std::string text(textSize, '\0');
-    ds.GetConvertValue(element, text.data());
-  }
-}
-
 // Every element of the tree in pre-order, every way of reading it.
 void walk(VDicomDS &ds) {
   for (_DICOMELEMENT *e = ds.GetFirstElement(nullptr, 0, 1); e; e = ds.GetNextElement(e, 0, 1))
-    readElement(ds, e);
+    fuzzcommon::readElement(ds, e);
 }
 
 // Saves into memory with the flags and loads the bytes back; the reload must read what the

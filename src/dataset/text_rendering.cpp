@@ -37,17 +37,6 @@ void AppendTime(std::string &text, const _VALUETIME &time) {
   AppendTime(text, time.hours, time.minutes, time.seconds, time.fraction);
 }
 
-template <typename Range, typename Append>
-void AppendRange(std::string &text, const Range &range, Append append) {
-  if (range.rangeType == VTDIC_RANGE_UNTIL)
-    text += '-';
-  append(text, range.first);
-  if (range.rangeType == VTDIC_RANGE_FROM || range.rangeType == VTDIC_RANGE_BETWEEN)
-    text += '-';
-  if (range.rangeType == VTDIC_RANGE_BETWEEN)
-    append(text, range.second);
-}
-
 const char *AgeUnitWord(char unit) {
   switch (unit) {
   case 'D':

@@ -41,18 +41,6 @@ void AppendDateTime(std::string &text, const _VALUEDATETIME &value, bool range) 
   AppendInteger(text, range && outside ? 0 : value.offset, 5, true);
 }
 
-// "A", "A-", "-A" or "A-B" by the range type; both bounds written by `append`.
-template <typename Range, typename Append>
-void AppendRange(std::string &text, const Range &range, Append append) {
-  if (range.rangeType == VTDIC_RANGE_UNTIL)
-    text += '-';
-  append(text, range.first);
-  if (range.rangeType == VTDIC_RANGE_FROM || range.rangeType == VTDIC_RANGE_BETWEEN)
-    text += '-';
-  if (range.rangeType == VTDIC_RANGE_BETWEEN)
-    append(text, range.second);
-}
-
 void AppendOne(std::string &text, uint16_t vr, const void *values, uint32_t index, bool range) {
   switch (FormOf(vr)) {
   case ParsedForm::kAges: {

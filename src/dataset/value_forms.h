@@ -4,6 +4,7 @@
 #define VTDIC_DATASET_VALUE_FORMS_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include <vtdic/element.h>
@@ -63,6 +64,18 @@ _VALUEAGE ParseAge(std::string_view text);
 _VALUEDATE ParseDate(std::string_view text);
 _VALUETIME ParseTime(std::string_view text);
 _VALUEDATETIME ParseDateTime(std::string_view text);
+
+// "A", "A-", "-A" or "A-B" by the range type; both bounds written by `append`.
+template <typename Range, typename Append>
+void AppendRange(std::string &text, const Range &range, Append append) {
+  if (range.rangeType == VTDIC_RANGE_UNTIL)
+    text += '-';
+  append(text, range.first);
+  if (range.rangeType == VTDIC_RANGE_FROM || range.rangeType == VTDIC_RANGE_BETWEEN)
+    text += '-';
+  if (range.rangeType == VTDIC_RANGE_BETWEEN)
+    append(text, range.second);
+}
 
 } // namespace vtdic
 

@@ -16,6 +16,15 @@ template <typename Request> bool complete(const Request *request, uint32_t expec
   return request != nullptr && request->size == expectedSize && request->fileName != nullptr;
 }
 
+// Checks a load or save request and describes its bitmap; VTJ2K_OK or why it cannot be run.
+template <typename Request>
+int describeRequest(const Request *request, uint32_t expectedSize, BitmapLayout &layout) {
+  if (!complete(request, expectedSize) || request->bitmap == nullptr) {
+    return VTJ2K_ERROR_INCOMPLETE;
+  }
+  return describeBitmap(*request->bitmap, request->pixelBytes, request->bitsPerPixel, layout);
+}
+
 // Runs work, turning an exhausted heap into a result: nothing is thrown across the entry points.
 template <typename Work> int guarded(Work work) {
   try {
@@ -48,13 +57,8 @@ int runInfo(VTJ2K_INFO_REQUEST *request) {
 }
 
 int runLoad(VTJ2K_LOAD_REQUEST *request, int threads) {
-  if (!complete(request, VTJ2K_LOAD_REQUEST_SIZE) || request->bitmap == nullptr) {
-    return VTJ2K_ERROR_INCOMPLETE;
-  }
   BitmapLayout layout;
-  if (int result =
-          describeBitmap(*request->bitmap, request->pixelBytes, request->bitsPerPixel, layout);
-      result != VTJ2K_OK) {
+  if (int result = describeRequest(request, VTJ2K_LOAD_REQUEST_SIZE, layout); result != VTJ2K_OK) {
     return result;
   }
   return guarded([&] {
@@ -72,15 +76,12 @@ int runLoad(VTJ2K_LOAD_REQUEST *request, int threads) {
 }
 
 int runSave(VTJ2K_SAVE_REQUEST *request, int threads) {
-  if (!complete(request, VTJ2K_SAVE_REQUEST_SIZE) || request->bitmap == nullptr ||
-      request->options == nullptr) {
-    return VTJ2K_ERROR_INCOMPLETE;
-  }
   BitmapLayout layout;
-  if (int result =
-          describeBitmap(*request->bitmap, request->pixelBytes, request->bitsPerPixel, layout);
-      result != VTJ2K_OK) {
+  if (int result = describeRequest(request, VTJ2K_SAVE_REQUEST_SIZE, layout); result != VTJ2K_OK) {
     return result;
+  }
+  if (request->options == nullptr) {
+    return VTJ2K_ERROR_INCOMPLETE;
   }
   return guarded([&] {
     MemoryFile file(request->file);

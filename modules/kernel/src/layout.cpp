@@ -41,4 +41,13 @@ int CheckPixels(const Bitmap *bitmap) {
   return VTR_OK;
 }
 
+int CheckRowAccess(const Bitmap *bitmap, const void *buffer, int32_t row) {
+  const int checked = CheckPixels(bitmap);
+  if (checked != VTR_OK)
+    return checked;
+  if (buffer == nullptr)
+    return VTR_ERROR_ARGUMENT;
+  return row < 0 || row >= bitmap->height ? VTR_ERROR_RANGE : VTR_OK;
+}
+
 } // namespace vtr

@@ -67,6 +67,8 @@ bool SampleBitsOf(const Bitmap &bitmap, ValidBits *bits);
 int CheckRecord(const Bitmap *bitmap);
 // VTR_OK when the record also holds pixels whose fields are consistent enough to address safely.
 int CheckPixels(const Bitmap *bitmap);
+// CheckPixels, then a caller's row buffer and a row number that the bitmap has.
+int CheckRowAccess(const Bitmap *bitmap, const void *buffer, int32_t row);
 
 inline uint8_t *RowAt(const Bitmap &bitmap, int32_t row) {
   return bitmap.pixels + static_cast<size_t>(row) * bitmap.bytesPerLine;

@@ -32,13 +32,9 @@ uint32_t ForeignRowBytes(int32_t width, int32_t bits) {
 // Shared checks of both directions; *bytes receives the foreign row's length.
 int CheckTransfer(const Bitmap *bitmap, int32_t row, const void *buffer, uint32_t size,
                   int32_t bits, int32_t order, PixelFormat *foreign, uint32_t *bytes) {
-  const int checked = CheckPixels(bitmap);
+  const int checked = CheckRowAccess(bitmap, buffer, row);
   if (checked != VTR_OK)
     return checked;
-  if (buffer == nullptr)
-    return VTR_ERROR_ARGUMENT;
-  if (row < 0 || row >= bitmap->height)
-    return VTR_ERROR_RANGE;
   if (!ForeignFormat(*bitmap, bits, order, foreign))
     return VTR_ERROR_DEPTH;
   *bytes = ForeignRowBytes(bitmap->width, bits);

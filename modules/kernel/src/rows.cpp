@@ -8,13 +8,9 @@ namespace {
 
 // The bytes a transfer of `count` bytes of `row` may move, or a negative result.
 int TransferBytes(const Bitmap *bitmap, const void *buffer, int32_t row, uint32_t count) {
-  const int checked = CheckPixels(bitmap);
+  const int checked = CheckRowAccess(bitmap, buffer, row);
   if (checked != VTR_OK)
     return checked;
-  if (buffer == nullptr)
-    return VTR_ERROR_ARGUMENT;
-  if (row < 0 || row >= bitmap->height)
-    return VTR_ERROR_RANGE;
   return static_cast<int>(count < bitmap->bytesPerLine ? count : bitmap->bytesPerLine);
 }
 
