@@ -62,8 +62,9 @@ uint16_t VDicomDS::SaveDS(const char *fileName, uint16_t flags) {
   if (!vtdic::platform::IsReplaceable(target))
     return VTDIC_ERR_OPEN;
   std::string temporary;
+  // Made with the permissions of a new file; ReplaceFile gives it an existing target's.
   const int fd = vtdic::platform::CreateTempFile(vtdic::platform::FolderOf(target), false,
-                                                 &temporary);
+                                                 &temporary, 0666);
   if (fd < 0)
     return VTDIC_ERR_OPEN;
   if (!output.SetHandle(fd, kFileRead | kFileWrite | kFileOwned)) {

@@ -50,6 +50,21 @@ TEST_F(SaveFile, ReplacesTheTargetAndKeepsItsPermissions) {
   EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"out.dcm"});
 }
 
+// A file that did not exist gets a new file's permissions, as the process's umask leaves them.
+TEST_F(SaveFile, NewFileTakesTheUmask) {
+  const std::string fresh = folder_.File("new.dcm");
+  for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+    std::filesystem::remove(fresh);
+    const mode_t previous = ::umask(mask);
+    const uint16_t result = ds_.SaveDS(fresh.c_str(), 0);
+    ::umask(previous);
+    ASSERT_EQ(result, VTDIC_OK);
+    struct stat status;
+    ASSERT_EQ(::stat(fresh.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask) << "umask " << mask;
+  }
+}
+
 TEST_F(SaveFile, FailureLeavesTheOldFileAndNoTemporary) {
   Text(ds_, 0x00204000u, std::string(70000, 'x')); // too long for LT's length field
   EXPECT_EQ(ds_.SaveDS(target_.c_str(), 0x0025), VTDIC_ERR_WRITE);
