@@ -9,7 +9,8 @@
 namespace vtdic {
 namespace {
 
-constexpr uint32_t kBufferSize = 64 * 1024;
+// What one file write moves: every full buffer goes out in one piece.
+constexpr uint32_t kBufferSize = kFilePieceSize;
 
 } // namespace
 

@@ -21,9 +21,10 @@ constexpr uint16_t kEncodingBits = kByteOrder | kVrEncoding | VTDIC_DS_DEFLATED;
 constexpr uint16_t kWriteOptions =
     VTDIC_DS_GROUP_LENGTHS | VTDIC_DS_DEFINED_LENGTHS | VTDIC_DS_NO_META;
 constexpr char kPrefix[4] = {'D', 'I', 'C', 'M'};
-// Values are streamed in pieces of this size: a multiple of every unit, so no piece splits
-// one.
-constexpr uint32_t kValuePiece = 64 * 1024;
+// Values are streamed in pieces of this size: what one file read moves, and a multiple of
+// every unit, so no piece splits one.
+constexpr uint32_t kValuePiece = kFilePieceSize;
+static_assert(kValuePiece % 8 == 0);
 constexpr uint32_t kSmallValuePiece = 1024;
 constexpr uint32_t kMaxLength = 0xFFFFFFFEu;
 // Room for a transfer syntax UID of the table and its fill byte.

@@ -30,10 +30,13 @@ bool ReplaceFile(const std::string &temporary, const std::string &target) {
   while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return false;
+  // An existing target keeps its permission bits, and the new content is on disk before the
+  // rename makes it the target: a crash then leaves the old file or the new one, never an
+  // empty one. Without an old file there is nothing to lose, and no flush to wait for.
   struct stat status;
-  const bool kept = ::stat(target.c_str(), &status) != 0 ||
-                    ::fchmod(fd, status.st_mode & 07777) == 0;
-  const bool synced = ::fsync(fd) == 0;
+  const bool existing = ::stat(target.c_str(), &status) == 0;
+  const bool kept = !existing || ::fchmod(fd, status.st_mode & 07777) == 0;
+  const bool synced = !existing || ::fsync(fd) == 0;
   ::close(fd);
   return kept && synced && ::rename(temporary.c_str(), target.c_str()) == 0;
 }

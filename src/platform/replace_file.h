@@ -14,8 +14,9 @@ std::string FolderOf(const std::string &name);
 // write (a folder or a write-protected file is left alone).
 bool IsReplaceable(const std::string &name);
 
-// Flushes the file at temporary to disk and renames it to target. An existing target's
-// permission bits carry over. False (nothing renamed) on failure.
+// Renames the file at temporary to target. An existing target's permission bits carry over,
+// and the new content is flushed to disk before it takes the old one's place. False (nothing
+// renamed) on failure.
 bool ReplaceFile(const std::string &temporary, const std::string &target);
 
 } // namespace vtdic::platform
