@@ -8,6 +8,9 @@ and pydicom on the same inputs and prints times, ratios and peak memory.
   pydicom  dcmread(FILE), defer_size unset, and iterall() over every element, timed inside the
            interpreter (its start and the import of pydicom are not counted)
 
+  save     vtdic convert FILE OUT beside dcmconv FILE OUT: load and save in the input's own
+           encoding into a new file (whole processes; informative, no goal)
+
 The ratio is ours / best peer, whole processes compared (each program's start-up and
 dictionary set-up included; pydicom's time has none), and the goals are checked on it. For
 scale it also prints what each program takes for minimal.dcm (a meta group and two elements:
@@ -16,7 +19,7 @@ its start-up) and our load and walk timed inside the process.
 Each is run once to warm the page cache, then REPEAT times; the best time counts. Peak memory
 is measured in one more run under /usr/bin/time (a process started by this script directly
 would inherit the interpreter's resident size in its peak).
-usage: compare.py LOAD_WALK INPUT_FOLDER [REPEAT]
+usage: compare.py LOAD_WALK INPUT_FOLDER [REPEAT]   (the vtdic tool is LOAD_WALK's neighbour)
 """
 import os
 import subprocess
@@ -70,6 +73,27 @@ class Program:
         return min(times), peak_memory(command), fields(runs[-1][1])
 
 
+def best_save(command, path, repeat):
+    """The best wall time of repeat runs of command FILE OUT, each into a new output file."""
+    with tempfile.TemporaryDirectory() as folder:
+        output = os.path.join(folder, "out.dcm")
+        times = []
+        for _ in range(repeat + 1):
+            if os.path.exists(output):
+                os.remove(output)
+            times.append(measure(command + [path, output], False)[0])
+        return min(times[1:])
+
+
+def compare_saves(tool, folder, repeat):
+    print(f"{'save':17} {'ours':>9} {'dcmconv':>9} {'ratio':>6}")
+    for name, _, _ in INPUTS:
+        path = os.path.join(folder, name)
+        mine = best_save([tool, "convert"], path, repeat)
+        theirs = best_save(["dcmconv"], path, repeat)
+        print(f"{name:17} {mine * 1000:7.1f}ms {theirs * 1000:7.1f}ms {mine / theirs:6.3f}")
+
+
 def main():
     load_walk, folder = sys.argv[1], sys.argv[2]
     repeat = int(sys.argv[3]) if len(sys.argv) > 3 else 10
@@ -101,6 +125,7 @@ def main():
               f"walk {float(mine_fields['walk_ms']):.2f} ms over {mine_fields['elements']} "
               f"elements of a {os.path.getsize(path) / 2**20:.1f} MiB file "
               f"({inside / min(theirs, python):.3f} of the best peer)\n")
+    compare_saves(os.path.join(os.path.dirname(load_walk), "vtdic"), folder, min(repeat, 5))
     return 1 if failed else 0
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The load benchmark: builds the release configuration with the benchmarks, writes the inputs
-# (once) into build/release/bench-inputs and times our load against dcmdump and pydicom.
+# (once) into build/release/bench-inputs and times our load against dcmdump and pydicom, and our
+# save (vtdic convert) against dcmconv.
 # Usage: bash bench/load/run.sh [REPEAT]  (runs per program and input, default 10)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -8,6 +9,6 @@ cd "$top"
 source scripts/deps.sh
 vtdic_install_deps
 cmake -S . -B build/release -G Ninja -DVTDIC_BUILD_BENCH=ON >/dev/null
-cmake --build build/release -j 4 --target load_walk
+cmake --build build/release -j 4 --target load_walk vtdic
 /usr/bin/python3 bench/load/make_inputs.py build/release/bench-inputs
 /usr/bin/python3 bench/load/compare.py build/release/out/load_walk build/release/bench-inputs "${1:-10}"
