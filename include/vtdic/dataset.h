@@ -231,9 +231,9 @@ public:
   // record's own level, zero the whole tree in pre-order.
   //
   // Appends a record below parent (null: at the top level) and links it in as the last of its
-  // level. Every record of a level takes the type of the level's first record; type is used
-  // for the first one (null: no type). applyModule 1 fills the record with the key module of
-  // its type. Null when the sequence or the item cannot be created.
+  // level. The record gets the given type; with a null or empty one it takes the type of its
+  // level's first record (none when that has none either). applyModule 1 fills the record
+  // with the key module of its type. Null when the sequence or the item cannot be created.
   _DICOMELEMENT *InsertKey(_DICOMELEMENT *parent, const char *type, unsigned int applyModule);
   // Deletes the record and every record below it, and links its neighbours to each other.
   void DeleteKey(_DICOMELEMENT *key);

@@ -3,14 +3,17 @@
 
 #include "dataset/codes.h"
 #include "dataset/element_link.h"
+#include "dataset/stream_codes.h"
 
 using namespace vtdic;
 
 namespace {
 
-// VRs whose value counts as one value whatever its length.
+// VRs whose value counts as one value whatever its length: the bulk VRs (the newer OD, OL and
+// OV as much as OB, OF and OW) and UT. Their length is all a count needs; nothing is read.
 bool IsSingleValueVR(uint16_t vr) {
-  return vr == kVrOB || vr == kVrOF || vr == kVrOW || vr == kVrUT || vr == kVrUN;
+  return vr == kVrOB || vr == kVrOF || vr == kVrOW || vr == kVrOD || vr == kVrOL ||
+         vr == kVrOV || vr == kVrUT || vr == kVrUN;
 }
 
 } // namespace

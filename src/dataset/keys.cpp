@@ -170,8 +170,11 @@ _DICOMELEMENT *VDicomDS::InsertKey(_DICOMELEMENT *parent, const char *type,
   if (!keys.Has(parentKey)) // a record of another data set is no parent here
     parentKey = nullptr;
   _DICOMELEMENT *first = parentKey ? keys.Step(parentKey, KeyStep::kChild) : keys.Top();
+  // Levels may mix record types (an image beside a presentation state, a patient beside a
+  // topic): the caller's type stands; a record without one takes the type of its level.
   std::string recordType = type ? type : "";
-  if (const char *levelType = first ? RecordType(first) : nullptr; levelType && *levelType)
+  if (const char *levelType = first && recordType.empty() ? RecordType(first) : nullptr;
+      levelType && *levelType)
     recordType = levelType;
   _DICOMELEMENT *previous = first ? keys.End(first, KeyStep::kNext) : nullptr;
   const uint32_t offset = keys.AvailableOffset();

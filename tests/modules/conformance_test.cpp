@@ -3,7 +3,9 @@
 
 #include <map>
 
+#include "core/thread_io.h"
 #include "modules_test_util.h"
+#include "temp_folder.h"
 
 using namespace testutil;
 
@@ -55,6 +57,10 @@ const ElementCase kElements[] = {
      std::string(4, '\x01'), VTDIC_CHECK_TOO_MANY_VALUES},
     {"OB is one value", VTDIC_TAG(0x0042, 0x0011), VTDIC_VR_CODE('O', 'B'), std::string(6, 'x'), 0},
     {"UT is one value", VTDIC_TAG(0x0040, 0xA160), VTDIC_VR_CODE('U', 'T'), "A\\B", 0},
+    // The other newer bulk VRs hold one value of many units, as OB and OF do.
+    {"OD is one value", VTDIC_TAG(0x7FE0, 0x0009), VTDIC_VR_CODE('O', 'D'), std::string(16, 'x'), 0},
+    {"OL is one value", VTDIC_TAG(0x0066, 0x0040), VTDIC_VR_CODE('O', 'L'), std::string(8, 'x'), 0},
+    {"OV is one value", VTDIC_TAG(0x7FE0, 0x0001), VTDIC_VR_CODE('O', 'V'), std::string(16, 'x'), 0},
 };
 
 class ConformanceElement : public testing::TestWithParam<ElementCase> {};
@@ -186,6 +192,50 @@ TEST(Conformance, ParsedValuesOfTheCallerStay) {
   EXPECT_STREQ(name, "DOE");
   EXPECT_EQ(unparsed->valueCount, 0xFFFFFFFFu) << "the check's own parse is released";
   EXPECT_EQ(unparsed->values, nullptr);
+}
+
+// Reads through the thread's callbacks, counted into the user data.
+uint32_t CountingRead(VtrFileHandle handle, void *buffer, uint32_t count, void *user) {
+  const uint32_t read = VtrFileRead(handle, buffer, count, nullptr);
+  *static_cast<uint64_t *>(user) += read;
+  return read;
+}
+
+// Binary values are counted from their lengths: checking a data set whose values stay in its
+// file reads none of them, however large the pixel data.
+TEST(Conformance, BinaryValuesAreCountedWithoutReadingThem) {
+  constexpr uint32_t kFloatBytes = 60000; // within FL's 2-byte length field
+  constexpr uint32_t kBulkBytes = 1024 * 1024;
+  TempFolder folder;
+  const std::string path = folder.File("image.dcm");
+  {
+    VDicomDS source;
+    UseClass(source, kComputedRadiography);
+    const std::string bulk(kBulkBytes, '\x01');
+    Put(source, nullptr, VTDIC_TAG(0x0070, 0x0022), 0, bulk.substr(0, kFloatBytes)); // FL, 2-n
+    Put(source, nullptr, VTDIC_TAG(0x7FE0, 0x0009), 0, bulk); // OD
+    Put(source, nullptr, VTDIC_TAG(0x7FE0, 0x0010), VTDIC_VR_CODE('O', 'W'), bulk);
+    ASSERT_EQ(source.SaveDS(path.c_str(), 0), VTDIC_OK);
+  }
+  VDicomDS ds;
+  ASSERT_EQ(ds.LoadDS(path.c_str(), 0), VTDIC_OK);
+
+  uint64_t read = 0;
+  VtrFileOpenFn open = nullptr;
+  VtrFileReadFn counting = CountingRead;
+  VtrFileWriteFn write = nullptr;
+  VtrFileSeekFn seek = nullptr;
+  VtrFileCloseFn close = nullptr;
+  void *openUser = nullptr, *readUser = &read, *writeUser = nullptr, *seekUser = nullptr,
+       *closeUser = nullptr;
+  vtdic::ExchangeThreadIo(open, counting, write, seek, close, openUser, readUser, writeUser,
+                          seekUser, closeUser);
+  const unsigned int conforms = ds.ConformanceDS(nullptr, nullptr);
+  vtdic::ExchangeThreadIo(open, counting, write, seek, close, openUser, readUser, writeUser,
+                          seekUser, closeUser);
+  EXPECT_EQ(conforms, 1u);
+  EXPECT_GT(read, 0u) << "the text values are read through the counting callback";
+  EXPECT_LT(read, kFloatBytes);
 }
 
 TEST(Conformance, MultiplicityStepZeroFromTheCaller) {

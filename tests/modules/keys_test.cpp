@@ -53,10 +53,12 @@ TEST(InsertKey, FirstRecordCreatesTheDirectoryElements) {
   EXPECT_STREQ(ds.GetValueKey(ChildWith(ds, study, kNextRecord)), "STUDY");
 }
 
-TEST(InsertKey, LevelsAreChainedAndShareTheFirstRecordsType) {
+// One level may hold records of several types (a study beside patients, presentation states
+// beside images); a record without a type of its own takes its level's.
+TEST(InsertKey, LevelsAreChainedAndKeepTheTypesGiven) {
   VDicomDS ds;
-  _DICOMELEMENT *first = ds.InsertKey(nullptr, "STUDY", 1);
-  _DICOMELEMENT *second = ds.InsertKey(nullptr, "PATIENT", 1);
+  _DICOMELEMENT *first = ds.InsertKey(nullptr, "PATIENT", 1);
+  _DICOMELEMENT *second = ds.InsertKey(nullptr, "STUDY", 1);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->recordOffset, 2u);
   EXPECT_STREQ(ds.GetValueKey(second), "STUDY");
@@ -65,16 +67,22 @@ TEST(InsertKey, LevelsAreChainedAndShareTheFirstRecordsType) {
   ExpectLink(ds, ChildWith(ds, first, kNextRecord), 2);
   ExpectLink(ds, ChildWith(ds, nullptr, kFirstRecord), 1);
   ExpectLink(ds, ChildWith(ds, nullptr, kLastRecord), 2);
+  EXPECT_EQ(ds.FindFirstKey(nullptr, "STUDY", 1), second);
 
   // Below a record: its lower-level link names the first, the chain the others. A parent
   // given by an element inside it is the same parent.
   _DICOMELEMENT *series = ds.InsertKey(first, "SERIES", 0);
   _DICOMELEMENT *image = ds.InsertKey(ChildWith(ds, first, kRecordType), "IMAGE", 0);
-  ASSERT_NE(series, nullptr);
-  ASSERT_NE(image, nullptr);
+  _DICOMELEMENT *untyped = ds.InsertKey(first, nullptr, 1);
+  _DICOMELEMENT *empty = ds.InsertKey(first, "", 0);
+  ASSERT_TRUE(series && image && untyped && empty);
   ExpectLink(ds, ChildWith(ds, first, kLowerRecord), series->recordOffset);
   ExpectLink(ds, ChildWith(ds, series, kNextRecord), image->recordOffset);
-  EXPECT_STREQ(ds.GetValueKey(image), "SERIES");
+  ExpectLink(ds, ChildWith(ds, image, kNextRecord), untyped->recordOffset);
+  EXPECT_STREQ(ds.GetValueKey(image), "IMAGE");
+  EXPECT_STREQ(ds.GetValueKey(untyped), "SERIES");
+  EXPECT_NE(ChildWith(ds, untyped, VTDIC_TAG(0x0020, 0x000E)), nullptr); // the Series Key
+  EXPECT_STREQ(ds.GetValueKey(empty), "SERIES");
   EXPECT_EQ(ChildWith(ds, series, VTDIC_TAG(0x0008, 0x0060)), nullptr); // no module applied
   ExpectLink(ds, ChildWith(ds, nullptr, kLastRecord), 2);               // top level unchanged
   EXPECT_EQ(ds.GetParentKey(image), first);

@@ -94,11 +94,14 @@ TEST(Directory, ReferenceOfOddLengthIsRemoved) {
   EXPECT_EQ(Child(ds, image, kFileId), nullptr);
 }
 
-// Written links hold the offsets of their records in the new file, whatever the layout.
+// Written links hold the offsets of their records in the new file, whatever the layout, and
+// are four bytes long whatever length the tree gave them.
 TEST(Directory, LinksAreWrittenAsOffsetsOfTheirRecords) {
   VDicomDS ds;
   const std::string input = Directory();
   ASSERT_EQ(Load(ds, input), VTDIC_OK);
+  _DICOMELEMENT *first = ds.FindFirstElement(nullptr, kFirstRecord, 1);
+  ASSERT_TRUE(ds.SetBinaryValue(first, "12345678", 8));
   for (uint16_t flags : {uint16_t{0x0126}, uint16_t{0x01A6}, uint16_t{0x0166}, uint16_t{0x012A},
                          uint16_t{0x0025}, uint16_t{0x00E5}}) {
     for (uint32_t start : {0u, 10u}) {
@@ -107,9 +110,9 @@ TEST(Directory, LinksAreWrittenAsOffsetsOfTheirRecords) {
       ASSERT_EQ(Load(back, bytes, flags & 0x003F), VTDIC_OK) << flags;
       _DICOMELEMENT *image = back.GetChildElement(back.FindFirstElement(nullptr, kRecords, 1), 1);
       ASSERT_NE(image, nullptr);
-      EXPECT_EQ(back.FindFirstElement(nullptr, kFirstRecord, 1)->recordOffset,
-                image->recordOffset + start)
-          << flags << " from " << start;
+      _DICOMELEMENT *link = back.FindFirstElement(nullptr, kFirstRecord, 1);
+      EXPECT_EQ(link->recordOffset, image->recordOffset + start) << flags << " from " << start;
+      EXPECT_EQ(link->length, 4u);
     }
   }
 }

@@ -96,6 +96,13 @@ std::string LargeExplicit() {
   return NameAndId(s).Bytes();
 }
 
+// Enough elements before the pixel data for a damaged image to be kept.
+Stream ManyElements(Stream s) {
+  for (uint32_t i = 0; i < 10; ++i)
+    s.Element(0x00091001u + i, "LO", "VALUE ");
+  return NameAndId(s);
+}
+
 std::string OddElements(uint32_t count) {
   Stream s;
   for (uint32_t i = 0; i < count; ++i)
@@ -129,6 +136,21 @@ const DamageCase kCases[] = {
        _DICOMELEMENT *sequence = ds.FindFirstElement(nullptr, kSequence, 1);
        ASSERT_EQ(Tags(ds, sequence).size(), 1u);
        EXPECT_EQ(ds.FindFirstElement(nullptr, 0x0020000Du, 0), nullptr);
+     }},
+    // Inside an item of defined length only its budget ends it.
+    {"StrayDelimiterInsideADefinedLengthItemIsSkipped",
+     [] {
+       Stream s;
+       s.Sequence(kSequence, 40).Item(32).Element(0x00081150u, "UI", std::string("1.2\0", 4));
+       s.ItemEnd().Element(0x00081155u, "UI", std::string("3.4\0", 4));
+       return NameAndId(s).Bytes();
+     }(),
+     VTDIC_DS_RAW, VTDIC_OK,
+     [](VDicomDS &ds) {
+       _DICOMELEMENT *item = ds.GetChildElement(ds.FindFirstElement(nullptr, kSequence, 1), 1);
+       ASSERT_NE(item, nullptr);
+       EXPECT_EQ(Tags(ds, item), (std::vector<uint32_t>{0x00081150u, 0x00081155u}));
+       EXPECT_EQ(RootValue(ds, kPatientId), "ID42");
      }},
     {"ElementCrossingTheEndOfItsItemIsNoDicom",
      [] {
@@ -172,6 +194,19 @@ const DamageCase kCases[] = {
        EXPECT_TRUE(ds.IsIncompleteDS());
        EXPECT_EQ(ValueOf(ds, ds.FindFirstElement(nullptr, 0x00400007u, 0)), "STEP");
      }},
+    // Damage after the pixel data of a full data set leaves a usable image: kept, and marked.
+    {"DamageAfterThePixelDataKeepsTheImage",
+     [] {
+       Stream s = ManyElements(Ex());
+       s.Header(kPixelData, "OB", rw::kUndefined).Item(0).Element(0x00080060u, "CS", "OT");
+       return s.Bytes();
+     }(),
+     VTDIC_DS_RAW, VTDIC_OK,
+     [](VDicomDS &ds) {
+       EXPECT_TRUE(ds.IsIncompleteDS());
+       EXPECT_EQ(RootValue(ds, kPatientId), "ID42");
+       EXPECT_NE(ds.FindFirstElement(nullptr, kPixelData, 1), nullptr);
+     }},
     {"FirstLengthPastTheEndIsNoDicom",
      [] {
        Stream s;
@@ -203,16 +238,22 @@ const DamageCase kCases[] = {
        EXPECT_EQ(Tags(ds, nullptr), (std::vector<uint32_t>{kSequence, kPatientName, kPatientId}));
        EXPECT_FALSE(ds.IsIncompleteDS());
      }},
+    // One fill byte completes a value, whatever spaces it holds; a dropped duplicate with an
+    // odd length is nothing to repair.
     {"OddLengthsAreCompleted",
      [] {
        Stream s;
-       s.Element(0x00080060u, "CS", "ABCDE").Element(0x00280010u, "US", std::string("\x02\x01\x09", 3));
+       s.Element(0x00080060u, "CS", "ABCDE").Element(0x00080060u, "CS", "XYZ");
+       s.Element(0x00080016u, "UI", "1.2.3").Element(0x00204000u, "LT", "  A\\B");
+       s.Element(0x00280010u, "US", std::string("\x02\x01\x09", 3));
        s.Element(kPixelData, "OB", "12345");
        return s.Bytes();
      }(),
      VTDIC_DS_RAW, VTDIC_OK,
      [](VDicomDS &ds) {
        EXPECT_EQ(RootValue(ds, 0x00080060u), "ABCDE ");
+       EXPECT_EQ(RootValue(ds, 0x00080016u), std::string("1.2.3\0", 6));
+       EXPECT_EQ(RootValue(ds, 0x00204000u), "  A\\B ");
        EXPECT_EQ(RootValue(ds, 0x00280010u), std::string("\x02\x01", 2));
        EXPECT_EQ(RootValue(ds, kPixelData), std::string("12345\0", 6));
      }},
@@ -318,6 +359,33 @@ const DamageCase kCases[] = {
      [](VDicomDS &ds) {
        EXPECT_EQ(ds.FindFirstElement(nullptr, 0x00041200u, 1)->recordOffset, 0u);
        EXPECT_EQ(ds.FindFirstElement(nullptr, 0x00041202u, 1)->recordOffset, 0x40u);
+     }},
+    // A meta element of a VR newer than the first tables still says it is explicit VR.
+    {"MetaElementOfANewerVr",
+     [] {
+       Stream s;
+       s.Preamble().MetaElement(0x00020010u, "UI", "1.2.840.10008.1.2.1\0");
+       s.MetaElement(0x00020026u, "UR", "http://example.org/a");
+       return s.Bytes() + NameAndId(Ex()).Bytes();
+     }(),
+     0, VTDIC_OK,
+     [](VDicomDS &ds) {
+       EXPECT_EQ(FlagsOf(ds), 0x0025);
+       EXPECT_EQ(RootValue(ds, 0x00020026u), "http://example.org/a");
+       EXPECT_EQ(RootValue(ds, kPatientId), "ID42");
+       EXPECT_FALSE(ds.IsIncompleteDS());
+     }},
+    // UIDs have at most 64 characters: a longer value names no transfer syntax, however it
+    // begins.
+    {"OverlongTransferSyntaxNamesNone",
+     rw::DicomFile("1.2.840.10008.1.2.2" + std::string(300, ' '), NameAndId(Ex())), 0, VTDIC_OK,
+     [](VDicomDS &ds) {
+       EXPECT_EQ(FlagsOf(ds), 0x0025);
+       uint16_t encoding = 0;
+       int32_t compression = -1;
+       EXPECT_EQ(ds.GetTS(&encoding, &compression), 1u);
+       EXPECT_EQ(encoding, 0x14);
+       EXPECT_EQ(compression, 0);
      }},
     {"MetaGroupInImplicitVr",
      [] {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <vtdic/dataset.h>
 
@@ -89,6 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                  0x002A},
         FormCase{"PrefixWithoutPreamble", "DICM" + SmallDataSet(rw::kExplicitLittle).Bytes(), 0,
                  VTDIC_OK, 0x0026},
+        // Both bits of a pair say nothing about it: every encoding of the pair is tried.
+        FormCase{"BothByteOrders", kFileExplicit, VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_BIG_ENDIAN,
+                 VTDIC_OK, 0x0025},
+        FormCase{"BothVrEncodings", SmallDataSet(rw::kExplicitBig).Bytes(),
+                 VTDIC_DS_IMPLICIT_VR | VTDIC_DS_EXPLICIT_VR, VTDIC_OK, 0x002A},
         // The transfer syntax rules out the encodings that the flags leave.
         FormCase{"FlagsAgainstTransferSyntax", kFileExplicit, VTDIC_DS_IMPLICIT_VR,
                  VTDIC_ERR_NOT_DICOM, VTDIC_DS_DEFAULT},
@@ -186,6 +193,29 @@ TEST(Load, FromCallersFileObjectLeavesItOpen) {
   // Saving into it would overwrite the values being saved.
   EXPECT_EQ(ds.SaveDS(&file, 0), VTDIC_ERR_ARGUMENT);
   EXPECT_EQ(ValueOf(ds, kPatientId), "ID42");
+}
+
+// Odd lengths are completed whichever way the data set is loaded: by name, from memory, or
+// from a caller's file object (as the network loads its messages).
+TEST(Load, OddLengthsAreCompletedFromEveryInput) {
+  const std::string bytes = rw::DicomFile(
+      "1.2.840.10008.1.2.1", SmallDataSet(rw::kExplicitLittle).Element(0x00080070u, "LO", "ACM"));
+  TempFolder folder;
+  const std::string path = folder.File("odd.dcm");
+  std::ofstream(path, std::ios::binary) << bytes;
+  VDicomFile object;
+  ASSERT_TRUE(object.Open(nullptr, kFileMemory | kFileRead | kFileWrite));
+  ASSERT_TRUE(object.Write(bytes.data(), static_cast<uint32_t>(bytes.size())));
+
+  const std::function<uint16_t(VDicomDS &)> loads[] = {
+      [&](VDicomDS &ds) { return ds.LoadDS(path.c_str(), 0); },
+      [&](VDicomDS &ds) { return Load(ds, bytes, 0); },
+      [&](VDicomDS &ds) { return ds.LoadDS(&object, 0); }};
+  for (size_t i = 0; i < std::size(loads); ++i) {
+    VDicomDS ds;
+    ASSERT_EQ(loads[i](ds), VTDIC_OK) << i;
+    EXPECT_EQ(ValueOf(ds, 0x00080070u), "ACM ") << i;
+  }
 }
 
 TEST(Load, ArgumentsAndMissingFiles) {

@@ -123,6 +123,7 @@ TEST_F(SaveFile, ThroughRedirectedCallbacks) {
   vtdic::ExchangeThreadIo(open, read, write, seek, close, openUser, readUser, writeUser, seekUser,
                           closeUser);
   const uint16_t saved = ds_.SaveDS(target_.c_str(), 0);
+  const uint16_t contradictory = ds_.SaveDS(target_.c_str(), 0x0018); // opens nothing
   VDicomDS loaded;
   const uint16_t load = loaded.LoadDS(target_.c_str(), 0);
   const uint16_t overInput = loaded.SaveDS(target_.c_str(), 0x0029);
@@ -132,6 +133,7 @@ TEST_F(SaveFile, ThroughRedirectedCallbacks) {
   vtdic::ExchangeThreadIo(open, read, write, seek, close, openUser, readUser, writeUser, seekUser,
                           closeUser);
   EXPECT_EQ(saved, VTDIC_OK);
+  EXPECT_EQ(contradictory, VTDIC_ERR_ARGUMENT);
   EXPECT_EQ(load, VTDIC_OK);
   // Through such callbacks the input itself cannot be replaced safely: refused.
   EXPECT_EQ(overInput, VTDIC_ERR_OPEN);

@@ -1,10 +1,15 @@
 // Saving: the bytes written for each form, encoding and option.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <vtdic/dataset.h>
 #include <vtdic/vr.h>
 
+#include "dataset/internals.h"
 #include "stream_builder.h"
+#include "temp_folder.h"
 #include "tree_dump.h"
 
 namespace {
@@ -174,6 +179,35 @@ TEST(SaveLayout, ValueTooLongForItsLengthFieldFailsInExplicitVr) {
   // Implicit VR has 4-byte lengths.
   EXPECT_EQ(Saved(ds, 0x0116, &result).size(), 8u + 70000u);
   EXPECT_EQ(result, VTDIC_OK);
+}
+
+// Group lengths and defined lengths are 32-bit fields: a group or a level that outgrows them
+// fails the save instead of being written with a wrapped length. Deflated, such a data set
+// makes a small file, so nothing else would stop it. The values lie in a sparse file: nothing
+// of that size is ever held.
+TEST(SaveLayout, LengthsBeyondThirtyTwoBitsFailTheSave) {
+  constexpr uint32_t kValueBytes = 0x90000000u; // two of them pass the largest length
+  TempFolder folder;
+  const std::string path = folder.File("sparse");
+  const int fd = ::open(path.c_str(), O_CREAT | O_RDWR, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, kValueBytes), 0);
+  ::close(fd);
+  VDicomFile values;
+  ASSERT_TRUE(values.Open(path.c_str(), kFileRead | kFileOwned));
+
+  VDicomDS ds;
+  _DICOMELEMENT *sequence = ds.InsertElement(nullptr, 0, 0x00091000u, VTDIC_VR_CODE('S', 'Q'), 1, 0);
+  _DICOMELEMENT *item = ds.InsertElement(sequence, 1, 0xFFFEE000u, 0, 1, VTDIC_APPEND);
+  for (uint32_t tag : {0x00091010u, 0x00091011u}) {
+    _DICOMELEMENT *element = ds.InsertElement(item, 1, tag, VTDIC_VR_CODE('O', 'B'), 0, 0);
+    ASSERT_TRUE(VDicomDSInternals::AttachFileSegment(ds, element, &values, 0, kValueBytes));
+  }
+  for (uint16_t flags : {uint16_t{0x2166}, uint16_t{0x21A6}}) { // group lengths, defined lengths
+    VDicomFile out;
+    ASSERT_TRUE(out.Open("/dev/null", kFileWrite | kFileOwned));
+    EXPECT_EQ(ds.SaveDS(&out, flags), VTDIC_ERR_WRITE) << flags;
+  }
 }
 
 TEST(SaveLayout, BigEndianSwapsUnitsOnlyInTheOutput) {
