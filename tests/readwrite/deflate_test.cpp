@@ -10,12 +10,16 @@
 #include <vtdic/dataset.h>
 
 #include "dataset/internals.h"
+#include "load_bytes.h"
 #include "peers.h"
 #include "stream_builder.h"
 #include "temp_folder.h"
 #include "tree_dump.h"
 
 namespace {
+
+using rw::FlagsOf;
+using rw::Load;
 
 using rw::Stream;
 
@@ -62,17 +66,6 @@ Stream DataSet() {
 std::string DeflatedFile(const std::string &deflated) {
   const std::string plain = rw::DicomFile(kDeflatedUid, Stream());
   return plain + deflated;
-}
-
-uint16_t Load(VDicomDS &ds, const std::string &bytes, uint16_t flags) {
-  return ds.LoadDSMemory(reinterpret_cast<const uint8_t *>(bytes.data()),
-                         static_cast<uint32_t>(bytes.size()), flags);
-}
-
-uint16_t FlagsOf(VDicomDS &ds) {
-  uint16_t flags;
-  ds.GetInfoDS(nullptr, &flags);
-  return flags;
 }
 
 std::vector<std::string> WithoutMeta(const std::vector<std::string> &lines) {

@@ -6,11 +6,14 @@
 
 #include <vtdic/dataset.h>
 
+#include "load_bytes.h"
 #include "peers.h"
 #include "stream_builder.h"
 #include "temp_folder.h"
 
 namespace {
+
+using rw::Load;
 
 using rw::Stream;
 
@@ -49,11 +52,6 @@ _DICOMELEMENT *Child(VDicomDS &ds, _DICOMELEMENT *parent, uint32_t tag) {
   return nullptr;
 }
 
-uint16_t Load(VDicomDS &ds, const std::string &bytes, uint16_t flags = VTDIC_DS_RAW) {
-  return ds.LoadDSMemory(reinterpret_cast<const uint8_t *>(bytes.data()),
-                         static_cast<uint32_t>(bytes.size()), flags);
-}
-
 std::string Saved(VDicomDS &ds, uint16_t flags, uint32_t start = 0, uint16_t *result = nullptr) {
   VDicomFile out;
   out.Open(nullptr, kFileMemory | kFileRead | kFileWrite);
@@ -67,7 +65,7 @@ std::string Saved(VDicomDS &ds, uint16_t flags, uint32_t start = 0, uint16_t *re
 TEST(Directory, LoadingResolvesMultiReferencedFiles) {
   const std::string bytes = Directory();
   VDicomDS ds;
-  ASSERT_EQ(Load(ds, bytes), VTDIC_OK);
+  ASSERT_EQ(Load(ds, bytes, VTDIC_DS_RAW), VTDIC_OK);
   _DICOMELEMENT *records = ds.FindFirstElement(nullptr, kRecords, 1);
   _DICOMELEMENT *image = ds.GetChildElement(records, 1);
   ASSERT_NE(image, nullptr);
@@ -87,7 +85,7 @@ TEST(Directory, ReferenceOfOddLengthIsRemoved) {
   s.ItemEnd().SequenceEnd();
   const std::string input = s.Bytes();
   VDicomDS ds;
-  ASSERT_EQ(Load(ds, input), VTDIC_OK);
+  ASSERT_EQ(Load(ds, input, VTDIC_DS_RAW), VTDIC_OK);
   _DICOMELEMENT *image = ds.GetChildElement(ds.FindFirstElement(nullptr, kRecords, 1), 1);
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(Child(ds, image, kMrdr), nullptr);
@@ -99,7 +97,7 @@ TEST(Directory, ReferenceOfOddLengthIsRemoved) {
 TEST(Directory, LinksAreWrittenAsOffsetsOfTheirRecords) {
   VDicomDS ds;
   const std::string input = Directory();
-  ASSERT_EQ(Load(ds, input), VTDIC_OK);
+  ASSERT_EQ(Load(ds, input, VTDIC_DS_RAW), VTDIC_OK);
   _DICOMELEMENT *first = ds.FindFirstElement(nullptr, kFirstRecord, 1);
   ASSERT_TRUE(ds.SetBinaryValue(first, "12345678", 8));
   for (uint16_t flags : {uint16_t{0x0126}, uint16_t{0x01A6}, uint16_t{0x0166}, uint16_t{0x012A},
@@ -120,7 +118,7 @@ TEST(Directory, LinksAreWrittenAsOffsetsOfTheirRecords) {
 TEST(Directory, LinkWithoutItsRecordFailsTheSave) {
   VDicomDS ds;
   const std::string input = Directory();
-  ASSERT_EQ(Load(ds, input), VTDIC_OK);
+  ASSERT_EQ(Load(ds, input, VTDIC_DS_RAW), VTDIC_OK);
   _DICOMELEMENT *image = ds.GetChildElement(ds.FindFirstElement(nullptr, kRecords, 1), 1);
   Child(ds, image, kNext)->recordOffset = 0x7777;
   uint16_t result;

@@ -7,10 +7,13 @@
 #include <vtdic/dataset.h>
 #include <vtdic/vr.h>
 
+#include "load_bytes.h"
 #include "stream_builder.h"
 #include "tree_dump.h"
 
 namespace {
+
+using rw::FlagsOf;
 
 using rw::Stream;
 
@@ -30,12 +33,6 @@ std::string ValueOf(VDicomDS &ds, _DICOMELEMENT *element) {
 
 std::string RootValue(VDicomDS &ds, uint32_t tag) {
   return ValueOf(ds, ds.FindFirstElement(nullptr, tag, 1));
-}
-
-uint16_t FlagsOf(VDicomDS &ds) {
-  uint16_t flags;
-  ds.GetInfoDS(nullptr, &flags);
-  return flags;
 }
 
 std::vector<uint32_t> Tags(VDicomDS &ds, _DICOMELEMENT *parent) {

@@ -9,11 +9,15 @@
 #include <vtdic/dataset.h>
 
 #include "dataset/internals.h"
+#include "load_bytes.h"
 #include "stream_builder.h"
 #include "temp_folder.h"
 #include "tree_dump.h"
 
 namespace {
+
+using rw::FlagsOf;
+using rw::Load;
 
 using rw::Stream;
 
@@ -34,17 +38,6 @@ std::string ValueOf(VDicomDS &ds, uint32_t tag) {
   if (element->length)
     ds.GetBinaryValue(element, value.data(), element->length);
   return value;
-}
-
-uint16_t Load(VDicomDS &ds, const std::string &bytes, uint16_t flags) {
-  return ds.LoadDSMemory(reinterpret_cast<const uint8_t *>(bytes.data()),
-                         static_cast<uint32_t>(bytes.size()), flags);
-}
-
-uint16_t FlagsOf(VDicomDS &ds) {
-  uint16_t flags;
-  ds.GetInfoDS(nullptr, &flags);
-  return flags;
 }
 
 struct FormCase {
