@@ -372,10 +372,11 @@ uint16_t VDicomDSReader::TakeValue(Level &level, _DICOMELEMENT *element,
   }
   // Values are stored in the data set's byte order; the little endian items of an unknown
   // sequence in big endian input are turned into it on the way to the scratch storage.
-  const uint16_t unit = SwapUnitOf(element->vr);
-  const bool turned = header.littleEndian != m_littleEndian && TagGroup(tag) != 0x0002 && unit > 1;
-  if (turned || (m_copyValues && m_window.File() != m_ds.m_pState->scratch.File()))
-    return CopyToScratch(element, start, length, turned ? unit : 1);
+  const uint16_t swapUnit = header.littleEndian != m_littleEndian && TagGroup(tag) != 0x0002
+                                ? SwapUnitOf(element->vr)
+                                : 1;
+  if (swapUnit > 1 || (m_copyValues && m_window.File() != m_ds.m_pState->scratch.File()))
+    return CopyToScratch(element, start, length, swapUnit);
   return VTDIC_OK;
 }
 

@@ -233,7 +233,7 @@ _DICOMIOD *VDicomIOD::FindModule(uint32_t classCode, uint32_t moduleCode) {
     return nullptr;
   _DICOMLINK *end = SubtreeEnd(&iodClass->link);
   for (_DICOMLINK *node = iodClass->link.firstChild; node && node != end;
-       node = BuiltTree().GetNext(node, 0))
+       node = Tree().GetNext(node, 0)) // FindClass built it
     if (As(node)->kind == VTDIC_IOD_MODULE && As(node)->code == moduleCode)
       return As(node);
   return nullptr;
