@@ -43,13 +43,8 @@ int RunConvert(int argc, char **argv) {
     return ReportUsage(kCommand, "give an input and an output file");
 
   VDicomDS dataSet;
-  uint16_t result = dataSet.LoadDS(files[0], 0);
+  const uint16_t result = dataSet.LoadDS(files[0], 0);
   if (result != VTDIC_OK)
     return ReportResult(kCommand, files[0], "cannot load", result);
-  uint16_t flags = 0;
-  dataSet.GetInfoDS(nullptr, &flags);
-  result = dataSet.SaveDS(files[1], SaveFlags(options, flags));
-  if (result != VTDIC_OK)
-    return ReportResult(kCommand, files[1], "cannot save", result);
-  return kExitOk;
+  return SaveWithOptions(kCommand, dataSet, files[1], options);
 }

@@ -26,7 +26,7 @@ bool IsTextVr(uint16_t vr) {
 }
 
 // One value whatever backslashes it holds.
-bool IsSingleTextVr(uint16_t vr) { return IsAnyVr(vr, {"LT", "ST", "UT", "UR"}); }
+bool IsSingleTextVr(uint16_t vr) { return (VDicomVR::GetKind(vr) & VTDIC_VR_SINGLE_TEXT) != 0; }
 
 bool IsNumberVr(uint16_t vr) { return IsAnyVr(vr, {"US", "SS", "UL", "SL", "FL", "FD", "AT"}); }
 
@@ -101,19 +101,9 @@ std::string NumberText(uint16_t vr, const uint8_t *bytes) {
   return text;
 }
 
-uint32_t UnitSize(uint16_t vr) {
-  if (IsAnyVr(vr, {"US", "SS", "OW"}))
-    return 2;
-  if (IsAnyVr(vr, {"UL", "SL", "FL", "AT", "OF", "OL"}))
-    return 4;
-  if (IsAnyVr(vr, {"FD", "OD", "OV", "SV", "UV"}))
-    return 8;
-  return 1;
-}
-
 // Numbers or hexadecimal units joined by backslashes, as many as fit.
 ValueText DescribeBinary(VDicomDS &dataSet, _DICOMELEMENT *element) {
-  uint32_t unit = UnitSize(element->vr);
+  uint32_t unit = VDicomVR::GetUnitSize(element->vr);
   std::vector<uint8_t> bytes = ReadBytes(dataSet, element, 0, kBinaryBytesShown);
   bool numbers = IsNumberVr(element->vr);
   std::string text;

@@ -206,10 +206,5 @@ int RunSample(int argc, char **argv) {
   VDicomDS dataSet;
   if (!BuildSample(dataSet, size))
     return ReportResult(kCommand, output, "cannot build the data set", VTDIC_ERR_MEMORY);
-  uint16_t flags = 0;
-  dataSet.GetInfoDS(nullptr, &flags);
-  uint16_t result = dataSet.SaveDS(output, SaveFlags(options, flags));
-  if (result != VTDIC_OK)
-    return ReportResult(kCommand, output, "cannot save", result);
-  return kExitOk;
+  return SaveWithOptions(kCommand, dataSet, output, options);
 }

@@ -4,6 +4,7 @@
 
 #include <vtdic.h>
 
+#include "command.h"
 #include "save_options.h"
 
 namespace {
@@ -77,9 +78,14 @@ OptionResult TakeSaveOption(int argc, char **argv, int *index, SaveOptions *opti
   return result;
 }
 
-uint16_t SaveFlags(const SaveOptions &options, uint16_t dataSetFlags) {
+int SaveWithOptions(const char *command, VDicomDS &dataSet, const char *file,
+                    const SaveOptions &options) {
+  uint16_t dataSetFlags = 0;
+  dataSet.GetInfoDS(nullptr, &dataSetFlags);
   uint16_t form = options.form;
   if (form == 0 && (dataSetFlags & VTDIC_DS_RAW) != 0)
     form = kRawForm;
-  return static_cast<uint16_t>(form | options.encoding | options.extras);
+  const uint16_t result =
+      dataSet.SaveDS(file, static_cast<uint16_t>(form | options.encoding | options.extras));
+  return result == VTDIC_OK ? kExitOk : ReportResult(command, file, "cannot save", result);
 }

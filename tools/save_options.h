@@ -1,9 +1,12 @@
-// The options that choose how convert and sample write a data set, turned into save flags.
+// The options that choose how convert and sample write a data set, and the save that applies
+// them.
 #ifndef VTDIC_TOOLS_SAVE_OPTIONS_H
 #define VTDIC_TOOLS_SAVE_OPTIONS_H
 
 #include <cstdint>
 #include <string>
+
+#include <vtdic.h>
 
 struct SaveOptions {
   uint16_t encoding = 0; // byte order and VR bits, 0: the data set's own
@@ -18,9 +21,11 @@ enum class OptionResult { kTaken, kNotMine, kBad };
 // file name.
 OptionResult TakeSaveOption(int argc, char **argv, int *index, SaveOptions *options,
                             std::string *refusal);
-// The save flags for a data set whose own flags are dataSetFlags: a raw data set stays raw
-// and is written without a meta group unless --part10 asks for one.
-uint16_t SaveFlags(const SaveOptions &options, uint16_t dataSetFlags);
+// Saves the data set to file as the options ask; a raw data set stays raw and is written
+// without a meta group unless --part10 asks for one. kExitOk, or kExitFailure after reporting
+// the failure for command.
+int SaveWithOptions(const char *command, VDicomDS &dataSet, const char *file,
+                    const SaveOptions &options);
 // The help text of the options, one per line.
 extern const char kSaveOptionsHelp[];
 

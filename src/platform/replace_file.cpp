@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/posix_file.h"
 
 namespace vtdic::platform {
 
@@ -24,10 +25,9 @@ bool IsReplaceable(const std::string &name) {
 }
 
 bool ReplaceFile(const std::string &temporary, const std::string &target) {
-  int fd;
-  do
-    fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
+  FileOpenMode readOnly;
+  readOnly.read = true;
+  const int fd = OpenFile(temporary.c_str(), readOnly);
   if (fd < 0)
     return false;
   // An existing target keeps its permission bits, and the new content is on disk before the
@@ -37,7 +37,7 @@ bool ReplaceFile(const std::string &temporary, const std::string &target) {
   const bool existing = ::stat(target.c_str(), &status) == 0;
   const bool kept = !existing || ::fchmod(fd, status.st_mode & 07777) == 0;
   const bool synced = !existing || ::fsync(fd) == 0;
-  ::close(fd);
+  CloseFile(fd);
   return kept && synced && ::rename(temporary.c_str(), target.c_str()) == 0;
 }
 

@@ -1,23 +1,16 @@
 // The flat functions of reading and writing, through the shared library.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-#include <unistd.h>
-
 #include <vtdic/flat.h>
+
+#include "temp_folder.h"
 
 extern "C" int vtdic_c99_save_and_load(const char *path);
 
 TEST(FlatIo, SaveAndLoadFromC) {
-  char folder[] = "/tmp/vtdic-flat-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/ds.dcm";
-  EXPECT_EQ(vtdic_c99_save_and_load(path.c_str()), 1);
-  std::remove(path.c_str());
-  ::rmdir(folder);
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  EXPECT_EQ(vtdic_c99_save_and_load(folder.File("ds.dcm").c_str()), 1);
 }
 
 TEST(FlatIo, TruncatedInputAndNullHandles) {
