@@ -66,26 +66,13 @@ _VALUEDATE DateFromText(std::string_view text) {
   return date;
 }
 
-// Six digits after the seconds' separator, padded on the right with zeros.
-int32_t Microseconds(std::string_view text) {
-  int32_t value = 0;
-  int digits = 0;
-  for (; digits < 6 && digits < static_cast<int>(text.size()) && text[digits] >= '0' &&
-         text[digits] <= '9';
-       ++digits)
-    value = value * 10 + (text[digits] - '0');
-  for (; digits < 6; ++digits)
-    value *= 10;
-  return value;
-}
-
 _VALUETIME TimeFromText(std::string_view text) {
   NumberReader numbers(text);
   _VALUETIME time{};
   time.hours = Field(numbers.NextThenSkip());
   time.minutes = Field(numbers.NextThenSkip());
   time.seconds = Field(numbers.NextThenSkip());
-  time.fraction = Microseconds(numbers.Rest());
+  ParseMicroseconds(numbers.Rest(), &time.fraction);
   return time;
 }
 
