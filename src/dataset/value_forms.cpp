@@ -134,8 +134,7 @@ bool PartOf(std::string_view text, uint32_t index, std::string_view *part) {
 size_t ParseMicroseconds(std::string_view text, int32_t *microseconds) {
   int32_t value = 0;
   size_t digits = 0;
-  for (; digits < 6 && digits < text.size() && text[digits] >= '0' && text[digits] <= '9';
-       ++digits)
+  for (; digits < 6 && digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits)
     value = value * 10 + (text[digits] - '0');
   for (size_t pad = digits; pad < 6; ++pad)
     value *= 10;
