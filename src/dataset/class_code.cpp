@@ -7,6 +7,7 @@
 #include <vtdic/iod.h>
 
 #include "dataset/stream_codes.h"
+#include "dataset/value_forms.h"
 
 using namespace vtdic;
 
@@ -78,12 +79,7 @@ unsigned int VDicomDS::GetClass(uint32_t *classCode, const char *uid) {
       named = 0;
     else if (element->length != 0 && element->length <= kMaxUidText &&
              GetFileBinaryValue(element, text, 0, element->length)) {
-      std::string_view value(text, strnlen(text, element->length));
-      while (!value.empty() && value.front() == ' ')
-        value.remove_prefix(1);
-      while (!value.empty() && value.back() == ' ')
-        value.remove_suffix(1);
-      code = ClassOfUid(value);
+      code = ClassOfUid(TrimSpaces(std::string_view(text, strnlen(text, element->length))));
     }
   }
   if (classCode)

@@ -53,14 +53,9 @@ uint16_t VDicomDS::CopyLevel(_DICOMELEMENT *destinationParent, VDicomDS &source,
   for (; walk; walk = walk->next) {
     _DICOMELEMENT *from = AsElement(walk);
     const bool undefined = from->length == VTDIC_UNDEFINED_LENGTH;
-    _DICOMELEMENT *to = nullptr;
-    if (from->tag != kTagItem) { // items are never merged: each one is appended
-      _DICOMLINK *list =
-          destinationParent ? destinationParent->link.firstChild : m_tree.GetFirst(nullptr, 1);
-      for (; list && !to; list = list->next)
-        if (AsElement(list)->tag == from->tag)
-          to = AsElement(list);
-    }
+    // Items are never merged: each one is appended.
+    _DICOMELEMENT *to =
+        from->tag != kTagItem ? ChildWithTag(m_tree, destinationParent, from->tag) : nullptr;
     if (!to && !m_busy)
       to = LinkNewElement(destinationParent, from->tag, from->vr, undefined, VTDIC_APPEND);
     if (!to)

@@ -241,13 +241,13 @@ template <typename T> void Put(std::string &bytes, T value) {
 
 } // namespace
 
+// The context's list first, then the lists of the elements above it up to the root level.
 _DICOMELEMENT *VDicomDS::FindUpward(_DICOMELEMENT *context, uint32_t tag) {
-  for (_DICOMLINK *level = context ? &context->link : nullptr;; level = level->parent) {
-    _DICOMLINK *walk = m_tree.GetFirst(level, 1);
-    for (; walk; walk = walk->next)
-      if (AsElement(walk)->tag == tag)
-        return AsElement(walk);
-    if (!level || !level->parent)
+  for (_DICOMELEMENT *parent = context ? AsElement(context->link.parent) : nullptr;;
+       parent = AsElement(parent->link.parent)) {
+    if (_DICOMELEMENT *found = ChildWithTag(m_tree, parent, tag))
+      return found;
+    if (!parent)
       return nullptr;
   }
 }
@@ -319,10 +319,7 @@ _DICOMELEMENT *VDicomDS::FindSetValue(_DICOMELEMENT *context, uint32_t tag, cons
                                       uint32_t count, int16_t type) {
   if (IsForeign(context) || !IsDestinationType(type) || (count && !source))
     return nullptr;
-  _DICOMLINK *walk = m_tree.GetFirst(context ? &context->link : nullptr, 1);
-  while (walk && AsElement(walk)->tag != tag)
-    walk = walk->next;
-  _DICOMELEMENT *element = AsElement(walk);
+  _DICOMELEMENT *element = FindFirstElement(context, tag, 1);
   if (!element)
     element = InsertElement(context, 0, tag, GetDefaultVR(context, tag, 1), 0, 0);
   if (!element || count == 0)

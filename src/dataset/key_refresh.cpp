@@ -9,17 +9,6 @@
 
 using namespace vtdic;
 
-namespace {
-
-_DICOMELEMENT *ChildWithTag(_DICOMELEMENT *parent, uint32_t tag) {
-  for (_DICOMLINK *walk = parent->link.firstChild; walk; walk = walk->next)
-    if (AsElement(walk)->tag == tag)
-      return AsElement(walk);
-  return nullptr;
-}
-
-} // namespace
-
 void VDicomDS::RefreshKeys() {
   _DICOMELEMENT *records = FindFirstElement(nullptr, kTagDirectoryRecordSequence, 1);
   if (!records)
@@ -35,7 +24,8 @@ void VDicomDS::RefreshKeys() {
   }
   for (_DICOMLINK *walk = records->link.firstChild; walk; walk = walk->next) {
     _DICOMELEMENT *record = AsElement(walk);
-    _DICOMELEMENT *reference = record->recordOffset ? ChildWithTag(record, kTagMrdrOffset) : nullptr;
+    _DICOMELEMENT *reference =
+        record->recordOffset ? ChildWithTag(m_tree, record, kTagMrdrOffset) : nullptr;
     if (!reference)
       continue;
     const uint32_t target = reference->recordOffset;
@@ -43,10 +33,10 @@ void VDicomDS::RefreshKeys() {
     const auto found = target ? byOffset.find(target) : byOffset.end();
     if (found == byOffset.end())
       continue;
-    _DICOMELEMENT *fileId = ChildWithTag(found->second, kTagReferencedFileId);
+    _DICOMELEMENT *fileId = ChildWithTag(m_tree, found->second, kTagReferencedFileId);
     if (!fileId || fileId->length == 0 || fileId->length == VTDIC_UNDEFINED_LENGTH)
       continue;
-    _DICOMELEMENT *copy = ChildWithTag(record, kTagReferencedFileId);
+    _DICOMELEMENT *copy = ChildWithTag(m_tree, record, kTagReferencedFileId);
     if (!copy)
       copy = LinkNewElement(record, kTagReferencedFileId, fileId->vr, false, VTDIC_APPEND);
     if (copy)

@@ -73,12 +73,8 @@ uint32_t LinkTarget(const _DICOMELEMENT *link) { return link ? link->recordOffse
 } // namespace
 
 _DICOMELEMENT *VDicomDS::FindAttachKey(_DICOMELEMENT *element, uint32_t tag) {
-  if (std::find(std::begin(kRootTags), std::end(kRootTags), tag) != std::end(kRootTags)) {
-    _DICOMLINK *walk = m_tree.GetFirst(nullptr, 1);
-    while (walk && AsElement(walk)->tag != tag)
-      walk = walk->next;
-    return AsElement(walk);
-  }
+  if (std::find(std::begin(kRootTags), std::end(kRootTags), tag) != std::end(kRootTags))
+    return ChildWithTag(m_tree, nullptr, tag);
   if (tag == kTagItem) { // the next key among the items, the first without an item
     _DICOMLINK *walk = nullptr;
     if (element)
@@ -89,12 +85,7 @@ _DICOMELEMENT *VDicomDS::FindAttachKey(_DICOMELEMENT *element, uint32_t tag) {
       walk = walk->next;
     return AsElement(walk);
   }
-  if (!element)
-    return nullptr;
-  _DICOMLINK *walk = element->link.firstChild;
-  while (walk && AsElement(walk)->tag != tag)
-    walk = walk->next;
-  return AsElement(walk);
+  return element ? ChildWithTag(m_tree, element, tag) : nullptr;
 }
 
 // The record is the item directly below the root-level Directory Record Sequence: items of

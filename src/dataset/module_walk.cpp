@@ -11,10 +11,6 @@ using namespace vtdic;
 
 namespace {
 
-_DICOMELEMENT *FirstChild(VDicomTree &tree, _DICOMELEMENT *parent) {
-  return AsElement(parent ? parent->link.firstChild : tree.GetFirst(nullptr, 1));
-}
-
 bool HasItem(const _DICOMELEMENT *element) {
   for (const _DICOMLINK *child = element->link.firstChild; child; child = child->next)
     if (AsElement(child)->tag == kTagItem)
@@ -80,9 +76,7 @@ void VDicomDS::FillModule(_DICOMELEMENT *target, _DICOMIOD *node, unsigned int a
       FillModule(target, child, all, newItems);
       continue;
     }
-    _DICOMELEMENT *element = FirstChild(m_tree, target);
-    while (element && element->tag != child->code)
-      element = AsElement(element->link.next);
+    _DICOMELEMENT *element = ChildWithTag(m_tree, target, child->code);
     if (!element) {
       const uint16_t vr = GetDefaultVR(target, child->code, 1);
       element = InsertElement(target, 1, child->code, vr, vr == kVrSQ, VTDIC_APPEND);

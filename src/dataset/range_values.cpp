@@ -54,11 +54,7 @@ void RangeTime(std::string_view &text, int16_t *hours, int16_t *minutes, int16_t
       !TakeNumber(text, 2, seconds) || text.empty() || text.front() != '.')
     return;
   text.remove_prefix(1);
-  int digits = 0;
-  for (; digits < 6 && !text.empty() && IsDigit(text.front()); ++digits, text.remove_prefix(1))
-    *fraction = *fraction * 10 + (text.front() - '0');
-  for (; digits < 6; ++digits)
-    *fraction *= 10;
+  text.remove_prefix(ParseMicroseconds(text, fraction));
 }
 
 _VALUETIME ParseRangeTime(std::string_view text) {

@@ -32,6 +32,18 @@ bool AllocateBlock(_DICOMELEMENT *element, uint32_t capacity) {
   return true;
 }
 
+// Moves count entries of the three arrays from index `from` of source to index `to` of
+// destination, which is the same element (ranges may overlap) or one with a new block.
+void MoveEntries(const _DICOMELEMENT &destination, uint32_t to, const _DICOMELEMENT &source,
+                 uint32_t from, uint32_t count) {
+  std::memmove(destination.segmentFiles + to, source.segmentFiles + from,
+               count * sizeof(VDicomFile *));
+  std::memmove(destination.segmentOffsets + to, source.segmentOffsets + from,
+               count * sizeof(uint32_t));
+  std::memmove(destination.segmentLengths + to, source.segmentLengths + from,
+               count * sizeof(uint32_t));
+}
+
 } // namespace
 
 bool InitSegments(_DICOMELEMENT *element, VDicomFile *file) {
@@ -60,12 +72,7 @@ bool InsertSegments(_DICOMELEMENT *element, uint32_t index, uint32_t count) {
   const uint32_t needed = old + count;
   const uint32_t tail = old - index;
   if (element->segmentFiles && needed <= HeaderOf(element)->capacity) {
-    std::memmove(element->segmentFiles + index + count, element->segmentFiles + index,
-                 tail * sizeof(VDicomFile *));
-    std::memmove(element->segmentOffsets + index + count, element->segmentOffsets + index,
-                 tail * sizeof(uint32_t));
-    std::memmove(element->segmentLengths + index + count, element->segmentLengths + index,
-                 tail * sizeof(uint32_t));
+    MoveEntries(*element, index + count, *element, index, tail);
   } else {
     _DICOMELEMENT grown = *element;
     uint32_t capacity =
@@ -75,15 +82,8 @@ bool InsertSegments(_DICOMELEMENT *element, uint32_t index, uint32_t count) {
     if (!AllocateBlock(&grown, capacity))
       return false;
     if (element->segmentFiles) {
-      std::memcpy(grown.segmentFiles, element->segmentFiles, index * sizeof(VDicomFile *));
-      std::memcpy(grown.segmentOffsets, element->segmentOffsets, index * sizeof(uint32_t));
-      std::memcpy(grown.segmentLengths, element->segmentLengths, index * sizeof(uint32_t));
-      std::memcpy(grown.segmentFiles + index + count, element->segmentFiles + index,
-                  tail * sizeof(VDicomFile *));
-      std::memcpy(grown.segmentOffsets + index + count, element->segmentOffsets + index,
-                  tail * sizeof(uint32_t));
-      std::memcpy(grown.segmentLengths + index + count, element->segmentLengths + index,
-                  tail * sizeof(uint32_t));
+      MoveEntries(grown, 0, *element, 0, index);
+      MoveEntries(grown, index + count, *element, index, tail);
       ValueFree(HeaderOf(element));
     }
     element->segmentFiles = grown.segmentFiles;
@@ -100,13 +100,7 @@ void RemoveSegments(_DICOMELEMENT *element, uint32_t index, uint32_t count) {
     return;
   if (count > old - index)
     count = old - index;
-  const uint32_t tail = old - index - count;
-  std::memmove(element->segmentFiles + index, element->segmentFiles + index + count,
-               tail * sizeof(VDicomFile *));
-  std::memmove(element->segmentOffsets + index, element->segmentOffsets + index + count,
-               tail * sizeof(uint32_t));
-  std::memmove(element->segmentLengths + index, element->segmentLengths + index + count,
-               tail * sizeof(uint32_t));
+  MoveEntries(*element, index, *element, index + count, old - index - count);
   element->segmentCount = old - count;
 }
 

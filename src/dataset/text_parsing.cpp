@@ -66,26 +66,13 @@ _VALUEDATE DateFromText(std::string_view text) {
   return date;
 }
 
-// Six digits after the seconds' separator, padded on the right with zeros.
-int32_t Microseconds(std::string_view text) {
-  int32_t value = 0;
-  int digits = 0;
-  for (; digits < 6 && digits < static_cast<int>(text.size()) && text[digits] >= '0' &&
-         text[digits] <= '9';
-       ++digits)
-    value = value * 10 + (text[digits] - '0');
-  for (; digits < 6; ++digits)
-    value *= 10;
-  return value;
-}
-
 _VALUETIME TimeFromText(std::string_view text) {
   NumberReader numbers(text);
   _VALUETIME time{};
   time.hours = Field(numbers.NextThenSkip());
   time.minutes = Field(numbers.NextThenSkip());
   time.seconds = Field(numbers.NextThenSkip());
-  time.fraction = Microseconds(numbers.Rest());
+  ParseMicroseconds(numbers.Rest(), &time.fraction);
   return time;
 }
 
@@ -101,18 +88,6 @@ _VALUEDATETIME DateTimeFromText(std::string_view text) {
   value.fraction = static_cast<int32_t>(numbers.Next());
   value.offset = static_cast<int32_t>(numbers.Next());
   return value;
-}
-
-template <typename T, typename Parse>
-bool Collect(const std::vector<std::string_view> &texts, std::vector<T> *values, Parse parse) {
-  try {
-    values->reserve(texts.size());
-    for (std::string_view text : texts)
-      values->push_back(parse(text));
-    return true;
-  } catch (...) {
-    return false;
-  }
 }
 
 } // namespace
@@ -141,94 +116,73 @@ unsigned int VDicomDS::SetConvertValue(_DICOMELEMENT *element, const char *text,
     return 0;
   }
   const uint32_t n = static_cast<uint32_t>(texts.size());
-  auto firstOnly = [](std::string_view value) { return value.substr(0, value.find('\\')); };
+  // Every value parsed from its text (up to its first backslash), then stored in the VR.
+  auto store = [&](auto parse) {
+    std::vector<decltype(parse(std::string_view()))> values;
+    try {
+      values.reserve(n);
+      for (std::string_view value : texts)
+        values.push_back(parse(value.substr(0, value.find('\\'))));
+    } catch (...) {
+      return false;
+    }
+    return SetTypeValue(element, values.data(), n, false);
+  };
   const uint16_t vr = element->vr;
   bool stored = false;
   switch (vr) {
-  case kVrAS: {
-    std::vector<_VALUEAGE> ages;
-    stored = Collect(texts, &ages, [&](std::string_view v) { return AgeFromText(firstOnly(v)); }) &&
-             SetTypeValue(element, ages.data(), n, false);
+  case kVrAS:
+    stored = store(AgeFromText);
     break;
-  }
   case kVrAT:
   case kVrIS:
   case kVrSL:
-  case kVrUL: {
-    std::vector<int32_t> longs;
-    stored = Collect(texts, &longs,
-                     [&](std::string_view v) -> int32_t {
-                       v = firstOnly(v);
-                       if (vr == kVrAT)
-                         return static_cast<int32_t>(TagFromText(v));
-                       if (vr == kVrUL) {
-                         int64_t wide;
-                         ParseInteger(v, &wide);
-                         return static_cast<int32_t>(static_cast<uint32_t>(wide));
-                       }
-                       return ParseInteger32(v);
-                     }) &&
-             SetTypeValue(element, longs.data(), n, false);
+  case kVrUL:
+    stored = store([&](std::string_view v) -> int32_t {
+      if (vr == kVrAT)
+        return static_cast<int32_t>(TagFromText(v));
+      if (vr == kVrUL) {
+        int64_t wide;
+        ParseInteger(v, &wide);
+        return static_cast<int32_t>(static_cast<uint32_t>(wide));
+      }
+      return ParseInteger32(v);
+    });
     break;
-  }
-  case kVrDA: {
-    std::vector<_VALUEDATE> dates;
-    stored =
-        Collect(texts, &dates, [&](std::string_view v) { return DateFromText(firstOnly(v)); }) &&
-        SetTypeValue(element, dates.data(), n, false);
+  case kVrDA:
+    stored = store(DateFromText);
     break;
-  }
   case kVrDS:
-  case kVrFD: {
-    std::vector<double> doubles;
-    stored = Collect(texts, &doubles,
-                     [&](std::string_view v) {
-                       double value;
-                       ParseDecimal(firstOnly(v), &value);
-                       return value;
-                     }) &&
-             SetTypeValue(element, doubles.data(), n, false);
+  case kVrFD:
+    stored = store([](std::string_view v) {
+      double value;
+      ParseDecimal(v, &value);
+      return value;
+    });
     break;
-  }
-  case kVrDT: {
-    std::vector<_VALUEDATETIME> values;
-    stored = Collect(texts, &values,
-                     [&](std::string_view v) { return DateTimeFromText(firstOnly(v)); }) &&
-             SetTypeValue(element, values.data(), n, false);
+  case kVrDT:
+    stored = store(DateTimeFromText);
     break;
-  }
   case kVrFL:
-  case kVrOF: {
-    std::vector<float> floats;
-    stored = Collect(texts, &floats,
-                     [&](std::string_view v) {
-                       double value;
-                       ParseDecimal(firstOnly(v), &value);
-                       return SaturatingFloat(value);
-                     }) &&
-             SetTypeValue(element, floats.data(), n, false);
+  case kVrOF:
+    stored = store([](std::string_view v) {
+      double value;
+      ParseDecimal(v, &value);
+      return SaturatingFloat(value);
+    });
     break;
-  }
   case kVrOW:
   case kVrSS:
-  case kVrUS: {
-    std::vector<int16_t> shorts;
-    stored = Collect(texts, &shorts,
-                     [&](std::string_view v) {
-                       int64_t value;
-                       ParseInteger(firstOnly(v), &value);
-                       return static_cast<int16_t>(value);
-                     }) &&
-             SetTypeValue(element, shorts.data(), n, false);
+  case kVrUS:
+    stored = store([](std::string_view v) {
+      int64_t value;
+      ParseInteger(v, &value);
+      return static_cast<int16_t>(value);
+    });
     break;
-  }
-  case kVrTM: {
-    std::vector<_VALUETIME> times;
-    stored =
-        Collect(texts, &times, [&](std::string_view v) { return TimeFromText(firstOnly(v)); }) &&
-        SetTypeValue(element, times.data(), n, false);
+  case kVrTM:
+    stored = store(TimeFromText);
     break;
-  }
   default: {
     const ParsedForm form = FormOf(vr);
     if (form == ParsedForm::kStrings || form == ParsedForm::kText) {
@@ -243,14 +197,11 @@ unsigned int VDicomDS::SetConvertValue(_DICOMELEMENT *element, const char *text,
       break;
     }
     // Bytes of any other VR, one hexadecimal number each.
-    std::vector<char> bytes;
-    stored = Collect(texts, &bytes,
-                     [&](std::string_view v) {
-                       uint32_t value;
-                       ParseHex(firstOnly(v), &value);
-                       return static_cast<char>(value & 0xFF);
-                     }) &&
-             SetTypeValue(element, bytes.data(), n, false);
+    stored = store([](std::string_view v) {
+      uint32_t value;
+      ParseHex(v, &value);
+      return static_cast<char>(value & 0xFF);
+    });
     break;
   }
   }

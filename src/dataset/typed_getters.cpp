@@ -19,6 +19,21 @@ constexpr uint16_t kLong64Unreadable = 14;
 bool IsRange(const _VALUEDATE &date) { return date.year == kEmptyField; }
 bool IsRange(const _VALUETIME &time) { return time.hours == kEmptyField; }
 
+// A range has no plain date or time: values that hold one are reported like a foreign handle
+// and refused. count is the getter's, kAllValues for all from the index on.
+template <typename Value>
+Value *RefuseRanges(Value *values, _DICOMELEMENT *element, uint32_t index, uint32_t count,
+                    DICOMELEMENTCALLBACK report, void *userData) {
+  const uint32_t last = values && count == kAllValues ? element->valueCount - index : count;
+  for (uint32_t i = 0; values && i < last; ++i)
+    if (IsRange(values[i])) {
+      if (report)
+        report(element, VTDIC_CHECK_FOREIGN_ELEMENT, userData);
+      return nullptr;
+    }
+  return values;
+}
+
 } // namespace
 
 char *VDicomDS::GetCharValue(_DICOMELEMENT *element, uint32_t index, uint32_t count) {
@@ -49,31 +64,16 @@ _VALUEAGE *VDicomDS::GetAgeValue(_DICOMELEMENT *element, uint32_t index, uint32_
   return static_cast<_VALUEAGE *>(TypedValues(element, kTypeAge, index, count, sizeof(_VALUEAGE)));
 }
 
-// A range has no plain date: it is reported like a foreign handle and refused.
 _VALUEDATE *VDicomDS::GetDateValue(_DICOMELEMENT *element, uint32_t index, uint32_t count) {
   auto *dates =
       static_cast<_VALUEDATE *>(TypedValues(element, kTypeDate, index, count, sizeof(_VALUEDATE)));
-  const uint32_t last = dates && count == kAllValues ? element->valueCount - index : count;
-  for (uint32_t i = 0; dates && i < last; ++i)
-    if (IsRange(dates[i])) {
-      if (m_debugCallback)
-        m_debugCallback(element, VTDIC_CHECK_FOREIGN_ELEMENT, m_debugUserData);
-      return nullptr;
-    }
-  return dates;
+  return RefuseRanges(dates, element, index, count, m_debugCallback, m_debugUserData);
 }
 
 _VALUETIME *VDicomDS::GetTimeValue(_DICOMELEMENT *element, uint32_t index, uint32_t count) {
   auto *times =
       static_cast<_VALUETIME *>(TypedValues(element, kTypeTime, index, count, sizeof(_VALUETIME)));
-  const uint32_t last = times && count == kAllValues ? element->valueCount - index : count;
-  for (uint32_t i = 0; times && i < last; ++i)
-    if (IsRange(times[i])) {
-      if (m_debugCallback)
-        m_debugCallback(element, VTDIC_CHECK_FOREIGN_ELEMENT, m_debugUserData);
-      return nullptr;
-    }
-  return times;
+  return RefuseRanges(times, element, index, count, m_debugCallback, m_debugUserData);
 }
 
 _VALUEDATETIME *VDicomDS::GetDateTimeValue(_DICOMELEMENT *element, uint32_t index, uint32_t count) {

@@ -41,13 +41,8 @@ public:
   }
   // The fraction after the seconds: up to six digits, taken as microseconds.
   int32_t Microseconds() {
-    int32_t value = 0;
-    int digits = 0;
-    for (; digits < 6 && !m_rest.empty() && m_rest.front() >= '0' && m_rest.front() <= '9';
-         ++digits, m_rest.remove_prefix(1))
-      value = value * 10 + (m_rest.front() - '0');
-    for (int pad = digits; pad < 6; ++pad)
-      value *= 10;
+    int32_t value;
+    m_rest.remove_prefix(ParseMicroseconds(m_rest, &value));
     while (!m_rest.empty() && m_rest.front() >= '0' && m_rest.front() <= '9')
       m_rest.remove_prefix(1); // digits beyond the sixth are cut
     return value;
@@ -134,6 +129,17 @@ bool PartOf(std::string_view text, uint32_t index, std::string_view *part) {
   }
   *part = text.substr(0, text.find('\\'));
   return true;
+}
+
+size_t ParseMicroseconds(std::string_view text, int32_t *microseconds) {
+  int32_t value = 0;
+  size_t digits = 0;
+  for (; digits < 6 && digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits)
+    value = value * 10 + (text[digits] - '0');
+  for (size_t pad = digits; pad < 6; ++pad)
+    value *= 10;
+  *microseconds = value;
+  return digits;
 }
 
 _VALUEAGE ParseAge(std::string_view text) {

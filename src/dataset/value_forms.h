@@ -59,6 +59,10 @@ constexpr _VALUETIME kEmptyTime = {kEmptyField, kEmptyField, kEmptyField, 0, kEm
 constexpr _VALUEDATETIME kEmptyDateTime = {kEmptyField, kEmptyField, kEmptyField, kEmptyField,
                                            kEmptyField, kEmptyField, kEmptyWide,  kEmptyWide};
 
+// The fraction of a second at the start of a text: up to six digits, taken as microseconds
+// (missing digits count as zeros). Gives the number of digits used.
+size_t ParseMicroseconds(std::string_view text, int32_t *microseconds);
+
 // Parsers of one value of the list forms (the text of one part, already trimmed).
 _VALUEAGE ParseAge(std::string_view text);
 _VALUEDATE ParseDate(std::string_view text);
