@@ -24,11 +24,6 @@ constexpr uint16_t kEncodingBits =
 // Group lengths are computed by writers; trailing padding is no data.
 bool IsDropped(uint32_t tag) { return TagElement(tag) == 0 || tag == kTagTrailingPadding; }
 
-uint32_t Get32(const uint8_t *bytes, bool little) {
-  return little ? bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t{bytes[3]} << 24
-                : uint32_t{bytes[0]} << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
-}
-
 } // namespace
 
 struct VDicomDSReader::Level {
