@@ -2,31 +2,11 @@
 
 #include <vtdic/vr.h>
 
+#include "dataset/byte_order.h"
 #include "dataset/stream_codes.h"
 
 namespace vtdic {
 namespace {
-
-uint16_t Get16(const uint8_t *bytes, bool little) {
-  return little ? static_cast<uint16_t>(bytes[0] | bytes[1] << 8)
-                : static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
-}
-
-uint32_t Get32(const uint8_t *bytes, bool little) {
-  const uint32_t low = Get16(bytes + (little ? 0 : 2), little);
-  const uint32_t high = Get16(bytes + (little ? 2 : 0), little);
-  return high << 16 | low;
-}
-
-void Put16(uint8_t *bytes, uint16_t value, bool little) {
-  bytes[little ? 0 : 1] = static_cast<uint8_t>(value);
-  bytes[little ? 1 : 0] = static_cast<uint8_t>(value >> 8);
-}
-
-void Put32(uint8_t *bytes, uint32_t value, bool little) {
-  Put16(bytes + (little ? 0 : 2), static_cast<uint16_t>(value), little);
-  Put16(bytes + (little ? 2 : 0), static_cast<uint16_t>(value >> 16), little);
-}
 
 bool IsItemOrDelimitation(uint32_t tag) { return tag == kTagItem || IsDelimitation(tag); }
 

@@ -27,7 +27,6 @@ public:
   void Skip(uint32_t count) { m_count += count; }
   // Everything put from now on is deflated (a raw deflate stream).
   bool StartDeflate();
-  bool Deflating() const { return m_deflate != nullptr; }
   // Ends the deflate stream and writes out what is buffered; false when anything failed.
   bool Finish();
 

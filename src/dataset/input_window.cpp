@@ -26,7 +26,10 @@ bool InputWindow::Fill(uint32_t count) {
   const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(kSize, m_end - m_position));
   m_bufferStart = m_position;
   m_bufferLength = 0;
-  if (!m_file->Seek(static_cast<int64_t>(m_position), kSeekStart) ||
+  // A memory file may have moved to disk since Attach (scratch storage that spilled).
+  if (!m_buffer)
+    m_buffer.reset(new (std::nothrow) uint8_t[kSize]);
+  if (!m_buffer || !m_file->Seek(static_cast<int64_t>(m_position), kSeekStart) ||
       !m_file->Read(m_buffer.get(), length)) {
     m_failed = true;
     return false;

@@ -8,12 +8,14 @@
 #include <vtdic/vr.h>
 
 #include "dataset/reader.h"
+#include "dataset/transfer_syntax.h"
 
 namespace {
 
-constexpr uint16_t kImplicitLittle = VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_IMPLICIT_VR;
-constexpr uint16_t kExplicitLittle = VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR;
-constexpr uint16_t kExplicitBig = VTDIC_DS_BIG_ENDIAN | VTDIC_DS_EXPLICIT_VR;
+using vtdic::kExplicitBig;
+using vtdic::kExplicitLittle;
+using vtdic::kImplicitLittle;
+
 constexpr uint32_t kDataSetStartInFile = kPreambleSize + 4;
 constexpr char kPrefix[4] = {'D', 'I', 'C', 'M'};
 // A load that fails after reading pixel data and at least this many elements keeps them.

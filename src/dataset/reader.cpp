@@ -24,11 +24,6 @@ constexpr uint16_t kEncodingBits =
 // Group lengths are computed by writers; trailing padding is no data.
 bool IsDropped(uint32_t tag) { return TagElement(tag) == 0 || tag == kTagTrailingPadding; }
 
-uint32_t Get32(const uint8_t *bytes, bool little) {
-  return little ? bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t{bytes[3]} << 24
-                : uint32_t{bytes[0]} << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
-}
-
 } // namespace
 
 struct VDicomDSReader::Level {
@@ -409,11 +404,13 @@ uint16_t VDicomDSReader::CopyToScratch(_DICOMELEMENT *element, uint64_t start, u
   if (!m_copyBuffer)
     return VTDIC_ERR_MEMORY;
   ScratchStorage &scratch = m_ds.m_pState->scratch;
+  // The window's file: after inflating, positions are those of the scratch storage.
+  VDicomFile *source = m_window.File();
   uint32_t first = 0;
   for (uint32_t done = 0; done < length;) {
     const uint32_t count = std::min(kCopyPiece, length - done);
-    if (!m_input->Seek(static_cast<int64_t>(start + done), kSeekStart) ||
-        !m_input->Read(m_copyBuffer.get(), count))
+    if (!source->Seek(static_cast<int64_t>(start + done), kSeekStart) ||
+        !source->Read(m_copyBuffer.get(), count))
       return VTDIC_ERR_READ;
     SwapUnits(m_copyBuffer.get(), count, swapUnit, 0); // pieces hold whole units
     uint32_t at;

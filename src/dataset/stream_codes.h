@@ -17,17 +17,12 @@ constexpr uint32_t kTagModality = VTDIC_TAG(0x0008, 0x0060);
 constexpr uint16_t kVrOD = VTDIC_VR_CODE('O', 'D');
 constexpr uint16_t kVrOL = VTDIC_VR_CODE('O', 'L');
 constexpr uint16_t kVrOV = VTDIC_VR_CODE('O', 'V');
-constexpr uint16_t kVrSV = VTDIC_VR_CODE('S', 'V');
-constexpr uint16_t kVrUC = VTDIC_VR_CODE('U', 'C');
-constexpr uint16_t kVrUR = VTDIC_VR_CODE('U', 'R');
-constexpr uint16_t kVrUV = VTDIC_VR_CODE('U', 'V');
 
 // The directory link elements: their values are record offsets, which the reader keeps in the
 // element's record offset and the writer replaces by the output offset of the target record.
 constexpr bool IsDirectoryLink(uint32_t tag) {
-  return tag == VTDIC_TAG(0x0004, 0x1200) || tag == VTDIC_TAG(0x0004, 0x1202) ||
-         tag == VTDIC_TAG(0x0004, 0x1400) || tag == VTDIC_TAG(0x0004, 0x1420) ||
-         tag == kTagMrdrOffset;
+  return tag == kTagFirstRootRecord || tag == kTagLastRootRecord || tag == kTagNextRecord ||
+         tag == kTagLowerLevelRecord || tag == kTagMrdrOffset;
 }
 
 // An element of undefined length whose items are fragments of bytes (encapsulated pixel data

@@ -8,9 +8,6 @@
 namespace vtdic {
 namespace {
 
-constexpr uint16_t kImplicitLittle = VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_IMPLICIT_VR;
-constexpr uint16_t kExplicitLittle = VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR;
-constexpr uint16_t kExplicitBig = VTDIC_DS_BIG_ENDIAN | VTDIC_DS_EXPLICIT_VR;
 constexpr uint16_t kDeflatedLittle = kExplicitLittle | VTDIC_DS_DEFLATED;
 
 // Every UID of a standard transfer syntax begins with this.

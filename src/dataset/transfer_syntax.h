@@ -5,9 +5,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include <vtdic/results.h>
+
 class VDicomDS;
 
 namespace vtdic {
+
+// Data set flag bits of the uncompressed encodings.
+constexpr uint16_t kImplicitLittle = VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_IMPLICIT_VR;
+constexpr uint16_t kExplicitLittle = VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR;
+constexpr uint16_t kExplicitBig = VTDIC_DS_BIG_ENDIAN | VTDIC_DS_EXPLICIT_VR;
 
 constexpr std::string_view kUidImplicitLittleEndian = "1.2.840.10008.1.2";
 constexpr std::string_view kUidExplicitLittleEndian = "1.2.840.10008.1.2.1";

@@ -220,8 +220,7 @@ uint16_t VDicomDSWriter::WriteHeader(uint32_t tag, uint16_t vr, uint32_t length,
 
 uint16_t VDicomDSWriter::WriteNumber(uint32_t value, bool littleEndian) {
   uint8_t bytes[4];
-  for (int i = 0; i < 4; ++i)
-    bytes[littleEndian ? i : 3 - i] = static_cast<uint8_t>(value >> (8 * i));
+  Put32(bytes, value, littleEndian);
   return m_out.Put(bytes, sizeof bytes) ? VTDIC_OK : VTDIC_ERR_WRITE;
 }
 

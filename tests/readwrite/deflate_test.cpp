@@ -22,6 +22,7 @@ using rw::FlagsOf;
 using rw::Load;
 
 using rw::Stream;
+using vtdic::ScratchStorage;
 
 constexpr const char *kDeflatedUid = "1.2.840.10008.1.2.1.99";
 
@@ -141,6 +142,35 @@ TEST(Deflate, DamagedStreams) {
   // Raw deflated input must be announced.
   VDicomDS unannounced;
   EXPECT_EQ(Load(unannounced, deflated, 0), VTDIC_ERR_NOT_DICOM);
+}
+
+// A file that names the deflated syntax over a big endian data set is read, on the second try,
+// as the bytes say: the little endian items of an unknown sequence are turned into big endian
+// from the inflated bytes, not from the input at the same offsets, also when that copy moves
+// the scratch storage into its file while the rest is still to be read from it.
+TEST(Deflate, BigEndianBytesUnderTheDeflatedSyntax) {
+  Stream item(rw::kImplicitLittle);
+  item.Item().U16Element(0x00280010u, 0x0102).ItemEnd().SequenceEnd();
+  Stream s(rw::kExplicitBig);
+  s.Element(0x00080060u, "CS", "OT").Header(0x00111010u, "UN", rw::kUndefined).Append(item);
+  s.U16Element(0x00280011u, 0x0304);
+  const std::string file = DeflatedFile(Deflate(s.Bytes()));
+  const uint32_t inflated = static_cast<uint32_t>(s.Size());
+  for (uint32_t spillSize : {uint32_t{ScratchStorage::kDefaultSpillSize}, inflated + 1}) {
+    VDicomDS ds;
+    VDicomDSInternals::SetScratchSpillSize(ds, spillSize);
+    ASSERT_EQ(Load(ds, file, 0), VTDIC_OK) << spillSize;
+    EXPECT_EQ(FlagsOf(ds) & 0x003F, VTDIC_DS_BIG_ENDIAN | VTDIC_DS_EXPLICIT_VR | VTDIC_DS_PART10);
+    EXPECT_EQ(VDicomDSInternals::ScratchInFile(ds), spillSize == inflated + 1);
+    uint16_t rows = 0, columns = 0;
+    _DICOMELEMENT *inner = ds.FindFirstElement(nullptr, 0x00280010u, 0);
+    _DICOMELEMENT *outer = ds.FindFirstElement(nullptr, 0x00280011u, 1);
+    ASSERT_TRUE(inner && outer) << spillSize;
+    ASSERT_TRUE(ds.GetBinaryValue(inner, &rows, sizeof rows));
+    ASSERT_TRUE(ds.GetBinaryValue(outer, &columns, sizeof columns));
+    EXPECT_EQ(rows, 0x0102) << spillSize;
+    EXPECT_EQ(columns, 0x0304) << spillSize;
+  }
 }
 
 // A large inflated data set moves from memory to the scratch file, so memory stays small.

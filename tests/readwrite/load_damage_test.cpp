@@ -14,6 +14,8 @@
 namespace {
 
 using rw::FlagsOf;
+using rw::RootValue;
+using rw::ValueOf;
 
 using rw::Stream;
 
@@ -21,19 +23,6 @@ constexpr uint32_t kPatientName = 0x00100010u;
 constexpr uint32_t kPatientId = 0x00100020u;
 constexpr uint32_t kSequence = 0x00081115u;
 constexpr uint32_t kPixelData = 0x7FE00010u;
-
-std::string ValueOf(VDicomDS &ds, _DICOMELEMENT *element) {
-  if (!element || element->length == VTDIC_UNDEFINED_LENGTH)
-    return "<none>";
-  std::string value(element->length, '\0');
-  if (element->length)
-    ds.GetBinaryValue(element, value.data(), element->length);
-  return value;
-}
-
-std::string RootValue(VDicomDS &ds, uint32_t tag) {
-  return ValueOf(ds, ds.FindFirstElement(nullptr, tag, 1));
-}
 
 std::vector<uint32_t> Tags(VDicomDS &ds, _DICOMELEMENT *parent) {
   std::vector<uint32_t> tags;

@@ -30,14 +30,9 @@ Stream SmallDataSet(rw::Encoding encoding) {
   return s;
 }
 
+// The first element with the tag at any level.
 std::string ValueOf(VDicomDS &ds, uint32_t tag) {
-  _DICOMELEMENT *element = ds.FindFirstElement(nullptr, tag, 0);
-  if (!element || element->length == VTDIC_UNDEFINED_LENGTH)
-    return "<none>";
-  std::string value(element->length, '\0');
-  if (element->length)
-    ds.GetBinaryValue(element, value.data(), element->length);
-  return value;
+  return rw::ValueOf(ds, ds.FindFirstElement(nullptr, tag, 0));
 }
 
 struct FormCase {

@@ -6,19 +6,12 @@
 #include <vtdic/iod.h>
 #include <vtdic/vr.h>
 
+#include "load_bytes.h"
 #include "stream_builder.h"
 
 namespace {
 
-std::string ValueOf(VDicomDS &ds, uint32_t tag) {
-  _DICOMELEMENT *element = ds.FindFirstElement(nullptr, tag, 1);
-  if (!element)
-    return "<none>";
-  std::string value(element->length, '\0');
-  if (element->length)
-    ds.GetBinaryValue(element, value.data(), element->length);
-  return value;
-}
+using rw::RootValue;
 
 void SetUid(VDicomDS &ds, const std::string &uid) {
   _DICOMELEMENT *element = ds.InsertElement(nullptr, 0, 0x00020010u, 0, 0, 0);
@@ -81,12 +74,12 @@ TEST(TransferSyntax, SetTSWritesTheUid) {
     std::string expected = c.uid;
     if (expected.size() % 2)
       expected.push_back('\0');
-    EXPECT_EQ(ValueOf(ds, 0x00020010u), expected);
+    EXPECT_EQ(RootValue(ds, 0x00020010u), expected);
   }
   VDicomDS ds;
   SetUid(ds, "1.2.840.10008.1.2.1");
   EXPECT_EQ(ds.SetTS(0x24, 8), 0u);
-  EXPECT_EQ(ValueOf(ds, 0x00020010u), std::string("1.2.840.10008.1.2.1\0", 20));
+  EXPECT_EQ(RootValue(ds, 0x00020010u), std::string("1.2.840.10008.1.2.1\0", 20));
 }
 
 TEST(Class, SetClassWritesUidsModalityAndSource) {
@@ -99,10 +92,10 @@ TEST(Class, SetClassWritesUidsModalityAndSource) {
   std::string padded = uid;
   if (padded.size() % 2)
     padded.push_back('\0');
-  EXPECT_EQ(ValueOf(ds, 0x00020002u), padded);
-  EXPECT_EQ(ValueOf(ds, 0x00080016u), padded);
-  EXPECT_EQ(ValueOf(ds, 0x00080060u), "CT");
-  EXPECT_EQ(ValueOf(ds, 0x00020016u), "VANTROKIT ");
+  EXPECT_EQ(RootValue(ds, 0x00020002u), padded);
+  EXPECT_EQ(RootValue(ds, 0x00080016u), padded);
+  EXPECT_EQ(RootValue(ds, 0x00080060u), "CT");
+  EXPECT_EQ(RootValue(ds, 0x00020016u), "VANTROKIT ");
   uint32_t code = 0;
   EXPECT_EQ(ds.GetClass(&code), 1u);
   EXPECT_EQ(code, 1u);
