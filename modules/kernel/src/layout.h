@@ -72,6 +72,8 @@ bool SampleBitsOf(const Bitmap &bitmap, ValidBits *bits);
 int CheckRecord(const Bitmap *bitmap);
 // VTR_OK when the record also holds pixels whose fields are consistent enough to address safely.
 int CheckPixels(const Bitmap *bitmap);
+// CheckRecord of an operation's target, then CheckPixels of its source.
+int CheckPair(const Bitmap *target, const Bitmap *source);
 // CheckPixels, then a caller's row buffer and a row number that the bitmap has.
 int CheckRowAccess(const Bitmap *bitmap, const void *buffer, int32_t row);
 

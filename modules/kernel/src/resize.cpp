@@ -146,9 +146,7 @@ extern "C" {
 
 int VtrBitmapResize(struct_VANTRO_Bitmap *target, const struct_VANTRO_Bitmap *source, int32_t width,
                     int32_t height) {
-  int status = CheckRecord(target);
-  if (status == VTR_OK)
-    status = CheckPixels(source);
+  int status = CheckPair(target, source);
   if (status != VTR_OK)
     return status;
   if (width < 1 || height < 1)
