@@ -211,17 +211,10 @@ int decodeAs(const std::vector<uint8_t> &bytes, const Samples &like, Samples &de
   return result;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "j2ktestXXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+TempDir::TempDir() : path_(folder_.Path()) {
+  if (path_.empty()) {
     throw std::runtime_error("mkdtemp failed");
   }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 std::string peerExtension(const Samples &s) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entry_points.h"
+#include "temp_folder.h"
 
 namespace j2ktest {
 
@@ -75,16 +76,14 @@ int decode(const std::vector<uint8_t> &bytes, TestBitmap &bitmap, int32_t bitsPe
 // Decodes into a bitmap made for the samples' layout; the result and the samples read back.
 int decodeAs(const std::vector<uint8_t> &bytes, const Samples &like, Samples &decoded);
 
-// A fresh folder removed with its content at the end of the test.
+// A fresh folder removed with its content at the end of the test; throws when none can be made.
 class TempDir {
 public:
   TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
   std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
 
 private:
+  TempFolder folder_;
   std::filesystem::path path_;
 };
 

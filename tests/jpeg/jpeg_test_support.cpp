@@ -231,17 +231,10 @@ Image fromDicomFrameBytes(const std::vector<uint8_t> &bytes, int width, int heig
   return image;
 }
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (fs::temp_directory_path() / "vtjpeg-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+ScratchDir::ScratchDir() : path_(folder_.Path()) {
+  if (path_.empty()) {
     throw std::runtime_error("mkdtemp failed");
   }
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
 }
 
 bool hasTool(const std::string &name) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace jpegtest {
 
 // Samples interleaved in stream component order (R, G, B for colour).
@@ -55,17 +57,15 @@ std::vector<uint8_t> dicomFrameBytes(const Image &image);
 Image fromDicomFrameBytes(const std::vector<uint8_t> &bytes, int width, int height, int components,
                           int bits);
 
-// A folder of its own for one test, removed with the object.
+// A folder of its own for one test, removed with the object; throws when none can be made.
 class ScratchDir {
 public:
   ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir &) = delete;
-  ScratchDir &operator=(const ScratchDir &) = delete;
   std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
   const std::filesystem::path &path() const { return path_; }
 
 private:
+  TempFolder folder_;
   std::filesystem::path path_;
 };
 

@@ -4,10 +4,6 @@
 
 namespace vtj2k {
 
-namespace {
-constexpr int32_t kTopDown = 1; // view perspective of a bitmap whose first row is the top one
-}
-
 int describeBitmap(const struct_VANTRO_Bitmap &bitmap, size_t pixelBytes, int32_t bitsPerPixel,
                    BitmapLayout &layout) {
   if (bitmap.size != VTR_BITMAP_RECORD_SIZE) {
@@ -65,7 +61,7 @@ int describeBitmap(const struct_VANTRO_Bitmap &bitmap, size_t pixelBytes, int32_
   }
   layout.pixels = bitmap.pixels;
   layout.bytesPerLine = bitmap.bytesPerLine;
-  layout.topDown = bitmap.viewPerspective == kTopDown;
+  layout.topDown = bitmap.viewPerspective == VTR_VIEW_TOP_DOWN;
   layout.offsetBinary = (bitmap.flags & VTR_BITMAP_SIGNED) != 0;
   return VTJ2K_OK;
 }

@@ -116,11 +116,6 @@ int WidenIndexes(Bitmap *result, const Bitmap &source, int32_t bits) {
   return VTR_OK;
 }
 
-int CheckPair(const Bitmap *target, const Bitmap *source) {
-  const int checked = CheckRecord(target);
-  return checked == VTR_OK ? CheckPixels(source) : checked;
-}
-
 int ToGray(Bitmap *target, const Bitmap &source, int32_t bits) {
   Target t{bits, VTR_ORDER_GRAY16, nullptr, 0, 0, false};
   if (bits == 8)

@@ -78,8 +78,7 @@ int VtrClassifyGray(const struct_VANTRO_Bitmap *bitmap, int32_t *kind) {
       return VTR_ERROR_DEPTH;
     table = bitmap->palette;
     count = bitmap->colorsUsed;
-  } else if ((bits == 12 || bits == 16) && (bitmap->flags & VTR_BITMAP_LUT) != 0 &&
-             bitmap->lut != nullptr && bitmap->lutLength != 0) {
+  } else if (LutInUse(*bitmap)) {
     if (bitmap->lutLength > 65536)
       return VTR_ERROR_DEPTH;
     table = bitmap->lut;

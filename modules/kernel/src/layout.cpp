@@ -41,6 +41,11 @@ int CheckPixels(const Bitmap *bitmap) {
   return VTR_OK;
 }
 
+int CheckPair(const Bitmap *target, const Bitmap *source) {
+  const int checked = CheckRecord(target);
+  return checked == VTR_OK ? CheckPixels(source) : checked;
+}
+
 int CheckRowAccess(const Bitmap *bitmap, const void *buffer, int32_t row) {
   const int checked = CheckPixels(bitmap);
   if (checked != VTR_OK)

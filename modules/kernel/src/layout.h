@@ -54,6 +54,11 @@ inline uint32_t PaletteCapacity(int32_t bits) { return IsIndexedDepth(bits) ? 1u
 inline uint32_t PaletteColors(const struct_VANTRO_Bitmap &bitmap) {
   return IsIndexedDepth(bitmap.bitsPerPixel) ? bitmap.colorsUsed : 0;
 }
+// Whether a lookup table gives the colours of the samples; only 12 and 16-bit bitmaps use one.
+inline bool LutInUse(const struct_VANTRO_Bitmap &bitmap) {
+  return (bitmap.bitsPerPixel == 12 || bitmap.bitsPerPixel == 16) &&
+         (bitmap.flags & VTR_BITMAP_LUT) != 0 && bitmap.lut != nullptr && bitmap.lutLength != 0;
+}
 
 // The valid bits of a sample bitmap, from bit `low`, `count` of them.
 struct ValidBits {
@@ -67,6 +72,8 @@ bool SampleBitsOf(const Bitmap &bitmap, ValidBits *bits);
 int CheckRecord(const Bitmap *bitmap);
 // VTR_OK when the record also holds pixels whose fields are consistent enough to address safely.
 int CheckPixels(const Bitmap *bitmap);
+// CheckRecord of an operation's target, then CheckPixels of its source.
+int CheckPair(const Bitmap *target, const Bitmap *source);
 // CheckPixels, then a caller's row buffer and a row number that the bitmap has.
 int CheckRowAccess(const Bitmap *bitmap, const void *buffer, int32_t row);
 

@@ -38,11 +38,7 @@ int VtrGetPaletteEntries(const struct_VANTRO_Bitmap *bitmap, uint32_t first, uin
   const PixelFormat format = FormatOf(*bitmap);
   for (uint32_t i = 0; i < count; ++i) {
     const Color c = IndexColor(format, first + i);
-    uint8_t *quad = quads + static_cast<size_t>(i) * kQuadBytes;
-    quad[0] = static_cast<uint8_t>(c.b);
-    quad[1] = static_cast<uint8_t>(c.g);
-    quad[2] = static_cast<uint8_t>(c.r);
-    quad[3] = 0;
+    SetQuad(quads + static_cast<size_t>(i) * kQuadBytes, c.r, c.g, c.b);
   }
   return VTR_OK;
 }

@@ -10,13 +10,6 @@
 namespace vtr {
 namespace {
 
-void SetQuad(uint8_t *quad, uint32_t r, uint32_t g, uint32_t b) {
-  quad[0] = static_cast<uint8_t>(b);
-  quad[1] = static_cast<uint8_t>(g);
-  quad[2] = static_cast<uint8_t>(r);
-  quad[3] = 0;
-}
-
 uint32_t Level(uint32_t i, int32_t levelBits) {
   return levelBits == 0 ? 0 : i * 255 / LowMask(levelBits);
 }
@@ -68,6 +61,13 @@ int CollectColors(const Bitmap &source, uint32_t limit, uint32_t *colors, uint32
 }
 
 } // namespace
+
+void SetQuad(uint8_t *quad, uint32_t r, uint32_t g, uint32_t b) {
+  quad[0] = static_cast<uint8_t>(b);
+  quad[1] = static_cast<uint8_t>(g);
+  quad[2] = static_cast<uint8_t>(r);
+  quad[3] = 0;
+}
 
 void FillGrayLevels(int32_t bits, uint8_t *quads) {
   for (uint32_t i = 0; i < (1u << bits); ++i) {

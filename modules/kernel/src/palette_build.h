@@ -6,6 +6,9 @@
 
 namespace vtr {
 
+// A palette quad (blue, green, red, 0) of 8-bit components.
+void SetQuad(uint8_t *quad, uint32_t r, uint32_t g, uint32_t b);
+
 // 2^bits gray quads, level i being i * 255 / (2^bits - 1).
 void FillGrayLevels(int32_t bits, uint8_t *quads);
 

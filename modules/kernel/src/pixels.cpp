@@ -25,8 +25,7 @@ PixelFormat FormatOf(const Bitmap &bitmap) {
   }
   if (IsSampleFormat(bitmap)) {
     SampleBitsOf(bitmap, &format.sample);
-    if ((bitmap.flags & VTR_BITMAP_LUT) != 0 && bitmap.lut != nullptr && bitmap.lutLength != 0 &&
-        (bitmap.bitsPerPixel == 12 || bitmap.bitsPerPixel == 16)) {
+    if (LutInUse(bitmap)) {
       format.lut = bitmap.lut;
       format.lutLength = bitmap.lutLength;
     }

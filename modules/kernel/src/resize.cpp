@@ -68,45 +68,84 @@ void FillAxis(AxisTaps &axis, uint64_t n, uint64_t m) {
   }
 }
 
+// Source rows filtered along the columns, in fraction steps. Growing reads each source row for
+// several target rows and shrinking shares the rows at interval edges, so the last two rows
+// filtered are kept; rows are asked for in rising order.
+class FilteredRows {
+public:
+  FilteredRows(const Bitmap &source, const PixelFormat &format, uint64_t targetWidth)
+      : source_(source), format_(format), width_(targetWidth),
+        columns_(static_cast<uint64_t>(source.width), targetWidth),
+        divisor_(Divisor(static_cast<uint64_t>(source.width), targetWidth)),
+        line_(static_cast<size_t>(source.width)), first_(targetWidth * 3),
+        second_(targetWidth * 3) {
+    if (ok())
+      FillAxis(columns_, static_cast<uint64_t>(source.width), targetWidth);
+  }
+  bool ok() const { return columns_.ok() && line_.ok() && first_.ok() && second_.ok(); }
+
+  // Three sums (red, green, blue) per target column.
+  const uint64_t *Row(uint32_t row) {
+    for (int s = 0; s < 2; ++s)
+      if (held_[s] == row)
+        return slot(s);
+    const int s = held_[0] < held_[1] ? 0 : 1; // the lower row is not needed again
+    uint64_t *out = slot(s);
+    ReadPixels(format_, RowAt(source_, static_cast<int32_t>(row)), source_.width, false,
+               line_.get());
+    for (uint64_t x = 0; x < width_; ++x) {
+      const Taps taps = columns_.taps[x];
+      const uint64_t *w = columns_.weights.get() + columns_.offsets[x];
+      uint64_t acc[3] = {0, 0, 0};
+      for (uint32_t t = 0; t < taps.count; ++t) {
+        const Color &c = line_[taps.first + t];
+        acc[0] += w[t] * c.r;
+        acc[1] += w[t] * c.g;
+        acc[2] += w[t] * c.b;
+      }
+      for (int c = 0; c < 3; ++c)
+        out[x * 3 + c] = (acc[c] * kFraction + divisor_ / 2) / divisor_;
+    }
+    held_[s] = row;
+    return out;
+  }
+
+private:
+  uint64_t *slot(int s) const { return s == 0 ? first_.get() : second_.get(); }
+
+  const Bitmap &source_;
+  const PixelFormat &format_;
+  uint64_t width_;
+  AxisTaps columns_;
+  uint64_t divisor_;
+  Block<Color> line_;
+  Block<uint64_t> first_;
+  Block<uint64_t> second_;
+  int64_t held_[2] = {-1, -1};
+};
+
 int Resample(Bitmap &built, const Bitmap &source) {
-  const uint64_t sw = static_cast<uint64_t>(source.width),
-                 sh = static_cast<uint64_t>(source.height);
+  const uint64_t sh = static_cast<uint64_t>(source.height);
   const uint64_t tw = static_cast<uint64_t>(built.width), th = static_cast<uint64_t>(built.height);
-  AxisTaps columns(sw, tw);
+  const PixelFormat from = FormatOf(source), to = FormatOf(built);
+  FilteredRows filtered(source, from, tw);
   Block<uint64_t> rowWeights(MaxTaps(sh, th));
-  Block<Color> line(sw);
   Block<Color> out(tw);
   Block<uint64_t> sums(tw * 3);
-  if (!columns.ok() || !rowWeights.ok() || !line.ok() || !out.ok() || !sums.ok())
+  if (!filtered.ok() || !rowWeights.ok() || !out.ok() || !sums.ok())
     return VTR_ERROR_MEMORY;
-  FillAxis(columns, sw, tw);
-  const PixelFormat from = FormatOf(source), to = FormatOf(built);
   const int32_t bits = ComponentBits(from, false);
-  const uint64_t columnDivisor = Divisor(sw, tw), rowDivisor = Divisor(sh, th);
+  const uint64_t divisor = Divisor(sh, th) * kFraction;
 
   for (uint64_t y = 0; y < th; ++y) {
     const Taps rows = TapsOf(y, sh, th, rowWeights.get());
     for (uint64_t k = 0; k < tw * 3; ++k)
       sums[k] = 0;
     for (uint32_t r = 0; r < rows.count; ++r) {
-      ReadPixels(from, RowAt(source, static_cast<int32_t>(rows.first + r)), source.width, false,
-                 line.get());
-      for (uint64_t x = 0; x < tw; ++x) {
-        const Taps taps = columns.taps[x];
-        const uint64_t *w = columns.weights.get() + columns.offsets[x];
-        uint64_t acc[3] = {0, 0, 0};
-        for (uint32_t t = 0; t < taps.count; ++t) {
-          const Color &c = line[taps.first + t];
-          acc[0] += w[t] * c.r;
-          acc[1] += w[t] * c.g;
-          acc[2] += w[t] * c.b;
-        }
-        for (int c = 0; c < 3; ++c)
-          sums[x * 3 + c] +=
-              rowWeights[r] * ((acc[c] * kFraction + columnDivisor / 2) / columnDivisor);
-      }
+      const uint64_t *row = filtered.Row(rows.first + r);
+      for (uint64_t k = 0; k < tw * 3; ++k)
+        sums[k] += rowWeights[r] * row[k];
     }
-    const uint64_t divisor = rowDivisor * kFraction;
     for (uint64_t x = 0; x < tw; ++x)
       out[x] = Color{static_cast<uint32_t>((sums[x * 3] + divisor / 2) / divisor),
                      static_cast<uint32_t>((sums[x * 3 + 1] + divisor / 2) / divisor),
@@ -146,9 +185,7 @@ extern "C" {
 
 int VtrBitmapResize(struct_VANTRO_Bitmap *target, const struct_VANTRO_Bitmap *source, int32_t width,
                     int32_t height) {
-  int status = CheckRecord(target);
-  if (status == VTR_OK)
-    status = CheckPixels(source);
+  int status = CheckPair(target, source);
   if (status != VTR_OK)
     return status;
   if (width < 1 || height < 1)
