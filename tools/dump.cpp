@@ -113,7 +113,7 @@ void PrintTree(VDicomDS &dataSet) {
 }
 
 std::string DescribeEncoding(uint16_t flags) {
-  std::string text = (flags & VTDIC_DS_RAW) != 0 ? "raw data set, " : "Part 10 file, ";
+  std::string text = (flags & VTDIC_DS_RAW) != 0 ? "raw data set, " : "DICOM file, ";
   if ((flags & VTDIC_DS_DEFLATED) != 0)
     text += "deflated ";
   text += (flags & VTDIC_DS_IMPLICIT_VR) != 0 ? "implicit VR " : "explicit VR ";

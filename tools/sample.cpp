@@ -37,7 +37,7 @@ void PrintHelp() {
   std::printf("usage: vtdic sample [OPTIONS] OUT\n\n"
               "Writes a synthetic CT image: a phantom of SIZE x SIZE signed 16-bit pixels in\n"
               "Hounsfield units with patient, study, series and image attributes and new UIDs\n"
-              "under 2.25. Default: a Part 10 file in explicit VR little endian.\n\noptions:\n"
+              "under 2.25. Default: a DICOM file in explicit VR little endian.\n\noptions:\n"
               "  --size SIZE          64 or 128 (default 128)\n%s",
               kSaveOptionsHelp);
 }

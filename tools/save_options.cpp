@@ -31,7 +31,7 @@ const char kSaveOptionsHelp[] =
     "                       explicit VR little endian); default: the input's own. Compressed\n"
     "                       pixel data is always written explicit VR little endian.\n"
     "  --raw                a raw data set: no preamble, no \"DICM\", no meta group\n"
-    "  --part10             a Part 10 file: preamble, \"DICM\" and meta group\n"
+    "  --part10             a DICOM file: preamble, \"DICM\" and meta group\n"
     "  --group-lengths      a group length element before every group, at every level\n"
     "  --defined-lengths    sequences and items with defined lengths, no delimitation items\n";
 

@@ -10,7 +10,7 @@
 
 struct SaveOptions {
   uint16_t encoding = 0; // byte order and VR bits, 0: the data set's own
-  uint16_t form = 0;     // Part 10 or raw bits, 0: the data set's own
+  uint16_t form = 0;     // DICOM file or raw bits, 0: the data set's own
   uint16_t extras = 0;   // group lengths, defined lengths
 };
 

@@ -10,7 +10,7 @@
 #include <vtdic/dataset.h>
 #include <vtdic/vr.h>
 
-#include "dataset/internals.h"
+#include "dataset/tree/internals.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vtdic/vr.h>
 
 #include "common/read_element.h"
-#include "dataset/internals.h"
+#include "dataset/tree/internals.h"
 
 namespace {
 

@@ -1,0 +1,48 @@
+// Where the writer's bytes go: into a file object through a write-behind buffer, optionally
+// deflated from some point on, or nowhere, only counted (to measure lengths and offsets with
+// the very code that writes them).
+#ifndef VTDIC_DATASET_IO_ENCODED_OUTPUT_H
+#define VTDIC_DATASET_IO_ENCODED_OUTPUT_H
+
+#include <cstdint>
+#include <memory>
+
+#include <vtdic/file.h>
+
+namespace vtdic {
+
+class EncodedOutput {
+public:
+  // Null file: count only.
+  explicit EncodedOutput(VDicomFile *file);
+  ~EncodedOutput();
+  EncodedOutput(const EncodedOutput &) = delete;
+  EncodedOutput &operator=(const EncodedOutput &) = delete;
+
+  bool Counting() const { return m_file == nullptr; }
+  // Bytes put so far, before deflation.
+  uint64_t Count() const { return m_count; }
+  bool Put(const void *bytes, uint32_t count);
+  // Counts bytes without having them; counting outputs only.
+  void Skip(uint32_t count) { m_count += count; }
+  // Everything put from now on is deflated (a raw deflate stream).
+  bool StartDeflate();
+  // Ends the deflate stream and writes out what is buffered; false when anything failed.
+  bool Finish();
+
+private:
+  struct DeflateState;
+  bool Emit(const uint8_t *bytes, uint32_t count);
+  bool Deflate(const uint8_t *bytes, uint32_t count, bool finish);
+
+  VDicomFile *m_file;
+  std::unique_ptr<uint8_t[]> m_buffer;
+  uint32_t m_used = 0;
+  uint64_t m_count = 0;
+  bool m_failed = false;
+  std::unique_ptr<DeflateState> m_deflate;
+};
+
+} // namespace vtdic
+
+#endif

@@ -1,0 +1,219 @@
+// VDicomDS: directory records (keys): finding their elements, inserting and deleting records
+// with the offset links that chain them.
+#include <vtdic/dataset.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "dataset/tree/codes.h"
+#include "dataset/iod/directory_codes.h"
+#include "dataset/tree/element_link.h"
+#include "dataset/iod/key_chains.h"
+#include "dataset/iod/module_nodes.h"
+
+using namespace vtdic;
+
+namespace {
+
+// Elements of the directory itself, at the root level; every other tag but the item is looked
+// for inside a record.
+constexpr uint32_t kRootTags[] = {kTagFileSetId,
+                                  kTagFileSetDescriptorFile,
+                                  kTagFileSetDescriptorCharacterSet,
+                                  kTagFirstRootRecord,
+                                  kTagLastRootRecord,
+                                  kTagFileSetConsistency,
+                                  kTagDirectoryRecordSequence};
+
+// Elements every new record gets without a value.
+constexpr uint32_t kEmptyRecordTags[] = {
+    kTagPrivateRecordUid, kTagReferencedFileId, kTagReferencedSopClassInFile,
+    kTagReferencedSopInstanceInFile, kTagReferencedTransferSyntaxInFile};
+
+struct KeyModule {
+  const char *type;
+  uint32_t moduleCode;
+};
+
+// The key module InsertKey applies to a record of each type (compared exactly).
+constexpr KeyModule kKeyModules[] = {{"PATIENT", 150},
+                                     {"STUDY", 151},
+                                     {"SERIES", 152},
+                                     {"IMAGE", 153},
+                                     {"OVERLAY", 154},
+                                     {"MODALITY LUT", 155},
+                                     {"VOI LUT", 156},
+                                     {"CURVE", 157},
+                                     {"STORED PRINT", 158},
+                                     {"RT DOSE", 159},
+                                     {"RT STRUCTURE SET", 160},
+                                     {"RT PLAN", 161},
+                                     {"RT TREAT RECORD", 162},
+                                     {"TOPIC", 163},
+                                     {"VISIT", 164},
+                                     {"RESULTS", 165},
+                                     {"INTERPRETATION", 166},
+                                     {"STUDY COMPONENT", 167},
+                                     {"PRESENTATION", 217},
+                                     {"WAVEFORM", 218},
+                                     {"SR DOCUMENT", 199},
+                                     {"KEY OBJECT DOC", 243},
+                                     {"PRIVATE", 168}};
+
+_DICOMIOD *KeyModuleOf(const std::string &type) {
+  for (const KeyModule &entry : kKeyModules)
+    if (type == entry.type)
+      return FirstModuleNode(entry.moduleCode);
+  return nullptr;
+}
+
+uint32_t LinkTarget(const _DICOMELEMENT *link) { return link ? link->recordOffset : 0; }
+
+} // namespace
+
+_DICOMELEMENT *VDicomDS::FindAttachKey(_DICOMELEMENT *element, uint32_t tag) {
+  if (std::find(std::begin(kRootTags), std::end(kRootTags), tag) != std::end(kRootTags))
+    return ChildWithTag(m_tree, nullptr, tag);
+  if (tag == kTagItem) { // the next key among the items, the first without an item
+    _DICOMLINK *walk = nullptr;
+    if (element)
+      walk = element->link.next;
+    else if (_DICOMELEMENT *sequence = FindAttachKey(nullptr, kTagDirectoryRecordSequence))
+      walk = sequence->link.firstChild;
+    while (walk && (AsElement(walk)->tag != kTagItem || AsElement(walk)->recordOffset == 0))
+      walk = walk->next;
+    return AsElement(walk);
+  }
+  return element ? ChildWithTag(m_tree, element, tag) : nullptr;
+}
+
+// The record is the item directly below the root-level Directory Record Sequence: items of
+// sequences inside a record (an icon image) are not records, even with a record offset.
+_DICOMELEMENT *VDicomDS::GetItemKey(_DICOMELEMENT *element) {
+  if (!element)
+    return nullptr;
+  _DICOMLINK *below = &element->link;
+  if (!below->parent)
+    return nullptr;
+  while (below->parent->parent)
+    below = below->parent;
+  const _DICOMELEMENT *root = AsElement(below->parent);
+  _DICOMELEMENT *record = AsElement(below);
+  return root->tag == kTagDirectoryRecordSequence && record->tag == kTagItem &&
+                 record->recordOffset != 0
+             ? record
+             : nullptr;
+}
+
+KeyChains VDicomDS::TakeKeys() {
+  std::vector<KeyChains::Record> records;
+  for (_DICOMELEMENT *item = FindAttachKey(nullptr, kTagItem); item;
+       item = FindAttachKey(item, kTagItem))
+    records.push_back({item, item->recordOffset, LinkTarget(FindAttachKey(item, kTagNextRecord)),
+                       LinkTarget(FindAttachKey(item, kTagLowerLevelRecord))});
+  return KeyChains(std::move(records), LinkTarget(FindAttachKey(nullptr, kTagFirstRootRecord)));
+}
+
+char *VDicomDS::RecordType(_DICOMELEMENT *record) {
+  _DICOMELEMENT *type = FindAttachKey(record, kTagRecordType);
+  return type ? GetStringValue(type, 0, 1) : nullptr;
+}
+
+char *VDicomDS::GetValueKey(_DICOMELEMENT *key) {
+  if (IsForeign(key))
+    return nullptr;
+  return RecordType(GetItemKey(key));
+}
+
+// A link holds its target twice: as the record offset (what the key walks read) and as its
+// value (what a writer stores).
+bool VDicomDS::SetLinkKey(_DICOMELEMENT *link, uint32_t recordOffset) {
+  if (!link)
+    return false;
+  link->recordOffset = recordOffset;
+  return SetBinaryValue(link, &recordOffset, sizeof recordOffset) != 0;
+}
+
+// The element with the tag in the record (null: at the root level), inserted with the
+// dictionary's VR when absent.
+_DICOMELEMENT *VDicomDS::AttachKeyElement(_DICOMELEMENT *record, uint32_t tag) {
+  if (_DICOMELEMENT *element = FindAttachKey(record, tag))
+    return element;
+  return InsertElement(record, 1, tag, 0, 0, 0);
+}
+
+_DICOMELEMENT *VDicomDS::InsertKey(_DICOMELEMENT *parent, const char *type,
+                                   unsigned int applyModule) {
+  if (IsForeign(parent))
+    return nullptr;
+  _DICOMELEMENT *sequence = FindAttachKey(nullptr, kTagDirectoryRecordSequence);
+  if (!sequence)
+    sequence = InsertElement(nullptr, 0, kTagDirectoryRecordSequence, kVrSQ, 1, 0);
+  _DICOMELEMENT *item = sequence && sequence->length == VTDIC_UNDEFINED_LENGTH
+                            ? InsertElement(sequence, 1, kTagItem, 0, 1, VTDIC_APPEND)
+                            : nullptr;
+  if (!item)
+    return nullptr;
+  // The new item has no record offset yet, so it is not one of the keys.
+  const KeyChains keys = TakeKeys();
+  _DICOMELEMENT *parentKey = GetItemKey(parent);
+  if (!keys.Has(parentKey)) // a record of another data set is no parent here
+    parentKey = nullptr;
+  _DICOMELEMENT *first = parentKey ? keys.Step(parentKey, KeyStep::kChild) : keys.Top();
+  // Levels may mix record types (an image beside a presentation state, a patient beside a
+  // topic): the caller's type stands; a record without one takes the type of its level.
+  std::string recordType = type ? type : "";
+  if (const char *levelType = first && recordType.empty() ? RecordType(first) : nullptr;
+      levelType && *levelType)
+    recordType = levelType;
+  _DICOMELEMENT *previous = first ? keys.End(first, KeyStep::kNext) : nullptr;
+  const uint32_t offset = keys.AvailableOffset();
+  item->recordOffset = offset;
+
+  _DICOMELEMENT *pointer = previous    ? AttachKeyElement(previous, kTagNextRecord)
+                           : parentKey ? AttachKeyElement(parentKey, kTagLowerLevelRecord)
+                                       : AttachKeyElement(nullptr, kTagFirstRootRecord);
+  SetLinkKey(pointer, offset);
+  if (!parentKey)
+    SetLinkKey(AttachKeyElement(nullptr, kTagLastRootRecord), offset);
+
+  for (const uint32_t tag : kEmptyRecordTags)
+    InsertElement(item, 1, tag, 0, 0, 0);
+  SetLinkKey(AttachKeyElement(item, kTagNextRecord), 0);
+  SetLinkKey(AttachKeyElement(item, kTagLowerLevelRecord), 0);
+  const uint16_t inUse = 0;
+  SetBinaryValue(AttachKeyElement(item, kTagRecordInUse), &inUse, sizeof inUse);
+  if (!recordType.empty()) {
+    SetBinaryValue(AttachKeyElement(item, kTagRecordType), recordType.data(),
+                   static_cast<uint32_t>(recordType.size()));
+    if (applyModule == 1)
+      InsertModuleKey(item, KeyModuleOf(recordType), 1);
+  }
+  return item;
+}
+
+// The records below go first; then the record that pointed to this one, or the parent's or the
+// root's first-record link, takes over its next link.
+void VDicomDS::DeleteKey(_DICOMELEMENT *key) {
+  if (m_busy || IsForeign(key))
+    return;
+  _DICOMELEMENT *record = GetItemKey(key);
+  if (!record)
+    return;
+  const KeyChains keys = TakeKeys();
+  if (!keys.Has(record))
+    return;
+  _DICOMELEMENT *parent = keys.Step(record, KeyStep::kParent);
+  _DICOMELEMENT *previous = keys.Step(record, KeyStep::kPrev);
+  const _DICOMELEMENT *next = keys.Step(record, KeyStep::kNext);
+  for (_DICOMELEMENT *below : keys.Below(record))
+    DeleteElement(below);
+  _DICOMELEMENT *pointer = previous ? FindAttachKey(previous, kTagNextRecord)
+                           : parent ? FindAttachKey(parent, kTagLowerLevelRecord)
+                                    : FindAttachKey(nullptr, kTagFirstRootRecord);
+  SetLinkKey(pointer, next ? next->recordOffset : 0);
+  if (!parent && !next)
+    SetLinkKey(FindAttachKey(nullptr, kTagLastRootRecord), previous ? previous->recordOffset : 0);
+  DeleteElement(record);
+}
