@@ -17,10 +17,6 @@
 
 struct VDicomDSState;
 struct VDicomDSInternals;
-namespace vtdic {
-class KeyChains;
-enum class KeyStep : uint8_t;
-} // namespace vtdic
 
 // Length of the preamble of a file.
 constexpr uint16_t kPreambleSize = 128;
@@ -434,23 +430,6 @@ private:
   _DICOMIOD *VerifyModule(_DICOMELEMENT *target, uint32_t moduleCode);
   // Element nodes below node that the rule takes, other nodes counted through their children.
   static uint32_t GetCountElementIOD(_DICOMIOD *node, unsigned int all);
-  // Key support. FindAttachKey finds the root-level directory elements by tag, the next key
-  // after an item (FFFE,E000; the first key without an item), and any other tag among the
-  // elements of a record. GetItemKey is the record an element belongs to; TakeKeys scans the
-  // records once for a key operation to walk.
-  _DICOMELEMENT *FindAttachKey(_DICOMELEMENT *element, uint32_t tag);
-  _DICOMELEMENT *GetItemKey(_DICOMELEMENT *element);
-  vtdic::KeyChains TakeKeys();
-  char *RecordType(_DICOMELEMENT *record);
-  _DICOMELEMENT *AttachKeyElement(_DICOMELEMENT *record, uint32_t tag);
-  bool SetLinkKey(_DICOMELEMENT *link, uint32_t recordOffset);
-  _DICOMELEMENT *StepKey(_DICOMELEMENT *key, vtdic::KeyStep step);
-  _DICOMELEMENT *EndKey(_DICOMELEMENT *key, vtdic::KeyStep step);
-  _DICOMELEMENT *FindKeyOfType(const vtdic::KeyChains &keys, _DICOMELEMENT *from, const char *type,
-                               vtdic::KeyStep step);
-  _DICOMELEMENT *FindKeyFromEnd(_DICOMELEMENT *key, const char *type, vtdic::KeyStep start,
-                                vtdic::KeyStep search);
-  _DICOMELEMENT *FindKeyLikeThis(_DICOMELEMENT *key, vtdic::KeyStep step);
   // The element checks of ConformanceDS, and its pixel data step (false when the callback
   // stopped the check).
   uint16_t CheckConformance(_DICOMELEMENT *element);

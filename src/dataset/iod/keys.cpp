@@ -10,6 +10,7 @@
 #include "dataset/iod/directory_codes.h"
 #include "dataset/tree/element_link.h"
 #include "dataset/iod/key_chains.h"
+#include "dataset/iod/record_keys.h"
 #include "dataset/iod/module_nodes.h"
 
 using namespace vtdic;
@@ -72,14 +73,14 @@ uint32_t LinkTarget(const _DICOMELEMENT *link) { return link ? link->recordOffse
 
 } // namespace
 
-_DICOMELEMENT *VDicomDS::FindAttachKey(_DICOMELEMENT *element, uint32_t tag) {
+_DICOMELEMENT *RecordKeys::Find(_DICOMELEMENT *element, uint32_t tag) const {
   if (std::find(std::begin(kRootTags), std::end(kRootTags), tag) != std::end(kRootTags))
     return ChildWithTag(m_tree, nullptr, tag);
   if (tag == kTagItem) { // the next key among the items, the first without an item
     _DICOMLINK *walk = nullptr;
     if (element)
       walk = element->link.next;
-    else if (_DICOMELEMENT *sequence = FindAttachKey(nullptr, kTagDirectoryRecordSequence))
+    else if (_DICOMELEMENT *sequence = Find(nullptr, kTagDirectoryRecordSequence))
       walk = sequence->link.firstChild;
     while (walk && (AsElement(walk)->tag != kTagItem || AsElement(walk)->recordOffset == 0))
       walk = walk->next;
@@ -88,9 +89,15 @@ _DICOMELEMENT *VDicomDS::FindAttachKey(_DICOMELEMENT *element, uint32_t tag) {
   return element ? ChildWithTag(m_tree, element, tag) : nullptr;
 }
 
+_DICOMELEMENT *RecordKeys::Attach(_DICOMELEMENT *record, uint32_t tag) const {
+  if (_DICOMELEMENT *element = Find(record, tag))
+    return element;
+  return m_ds.InsertElement(record, 1, tag, 0, 0, 0);
+}
+
 // The record is the item directly below the root-level Directory Record Sequence: items of
 // sequences inside a record (an icon image) are not records, even with a record offset.
-_DICOMELEMENT *VDicomDS::GetItemKey(_DICOMELEMENT *element) {
+_DICOMELEMENT *RecordKeys::RecordOf(_DICOMELEMENT *element) {
   if (!element)
     return nullptr;
   _DICOMLINK *below = &element->link;
@@ -106,48 +113,52 @@ _DICOMELEMENT *VDicomDS::GetItemKey(_DICOMELEMENT *element) {
              : nullptr;
 }
 
-KeyChains VDicomDS::TakeKeys() {
+KeyChains RecordKeys::Take() const {
   std::vector<KeyChains::Record> records;
-  for (_DICOMELEMENT *item = FindAttachKey(nullptr, kTagItem); item;
-       item = FindAttachKey(item, kTagItem))
-    records.push_back({item, item->recordOffset, LinkTarget(FindAttachKey(item, kTagNextRecord)),
-                       LinkTarget(FindAttachKey(item, kTagLowerLevelRecord))});
-  return KeyChains(std::move(records), LinkTarget(FindAttachKey(nullptr, kTagFirstRootRecord)));
+  for (_DICOMELEMENT *item = Find(nullptr, kTagItem); item; item = Find(item, kTagItem))
+    records.push_back({item, item->recordOffset, LinkTarget(Find(item, kTagNextRecord)),
+                       LinkTarget(Find(item, kTagLowerLevelRecord))});
+  return KeyChains(std::move(records), LinkTarget(Find(nullptr, kTagFirstRootRecord)));
 }
 
-char *VDicomDS::RecordType(_DICOMELEMENT *record) {
-  _DICOMELEMENT *type = FindAttachKey(record, kTagRecordType);
-  return type ? GetStringValue(type, 0, 1) : nullptr;
+char *RecordKeys::TypeOf(_DICOMELEMENT *record) const {
+  _DICOMELEMENT *type = Find(record, kTagRecordType);
+  return type ? m_ds.GetStringValue(type, 0, 1) : nullptr;
+}
+
+_DICOMELEMENT *RecordKeys::FindOfType(const KeyChains &keys, _DICOMELEMENT *from,
+                                      const char *type, KeyStep step) const {
+  if (!type)
+    return nullptr;
+  for (_DICOMELEMENT *record = from; record; record = keys.Step(record, step)) {
+    const char *recordType = TypeOf(record);
+    if (recordType && std::strcmp(recordType, type) == 0)
+      return record;
+  }
+  return nullptr;
+}
+
+// A link holds its target twice: as the record offset (what the key walks read) and as its
+// value (what a writer stores).
+bool RecordKeys::SetLink(_DICOMELEMENT *link, uint32_t recordOffset) const {
+  if (!link)
+    return false;
+  link->recordOffset = recordOffset;
+  return m_ds.SetBinaryValue(link, &recordOffset, sizeof recordOffset) != 0;
 }
 
 char *VDicomDS::GetValueKey(_DICOMELEMENT *key) {
   if (IsForeign(key))
     return nullptr;
-  return RecordType(GetItemKey(key));
-}
-
-// A link holds its target twice: as the record offset (what the key walks read) and as its
-// value (what a writer stores).
-bool VDicomDS::SetLinkKey(_DICOMELEMENT *link, uint32_t recordOffset) {
-  if (!link)
-    return false;
-  link->recordOffset = recordOffset;
-  return SetBinaryValue(link, &recordOffset, sizeof recordOffset) != 0;
-}
-
-// The element with the tag in the record (null: at the root level), inserted with the
-// dictionary's VR when absent.
-_DICOMELEMENT *VDicomDS::AttachKeyElement(_DICOMELEMENT *record, uint32_t tag) {
-  if (_DICOMELEMENT *element = FindAttachKey(record, tag))
-    return element;
-  return InsertElement(record, 1, tag, 0, 0, 0);
+  return RecordKeys(*this, m_tree).TypeOf(RecordKeys::RecordOf(key));
 }
 
 _DICOMELEMENT *VDicomDS::InsertKey(_DICOMELEMENT *parent, const char *type,
                                    unsigned int applyModule) {
   if (IsForeign(parent))
     return nullptr;
-  _DICOMELEMENT *sequence = FindAttachKey(nullptr, kTagDirectoryRecordSequence);
+  const RecordKeys records(*this, m_tree);
+  _DICOMELEMENT *sequence = records.Find(nullptr, kTagDirectoryRecordSequence);
   if (!sequence)
     sequence = InsertElement(nullptr, 0, kTagDirectoryRecordSequence, kVrSQ, 1, 0);
   _DICOMELEMENT *item = sequence && sequence->length == VTDIC_UNDEFINED_LENGTH
@@ -156,36 +167,36 @@ _DICOMELEMENT *VDicomDS::InsertKey(_DICOMELEMENT *parent, const char *type,
   if (!item)
     return nullptr;
   // The new item has no record offset yet, so it is not one of the keys.
-  const KeyChains keys = TakeKeys();
-  _DICOMELEMENT *parentKey = GetItemKey(parent);
+  const KeyChains keys = records.Take();
+  _DICOMELEMENT *parentKey = RecordKeys::RecordOf(parent);
   if (!keys.Has(parentKey)) // a record of another data set is no parent here
     parentKey = nullptr;
   _DICOMELEMENT *first = parentKey ? keys.Step(parentKey, KeyStep::kChild) : keys.Top();
   // Levels may mix record types (an image beside a presentation state, a patient beside a
   // topic): the caller's type stands; a record without one takes the type of its level.
   std::string recordType = type ? type : "";
-  if (const char *levelType = first && recordType.empty() ? RecordType(first) : nullptr;
+  if (const char *levelType = first && recordType.empty() ? records.TypeOf(first) : nullptr;
       levelType && *levelType)
     recordType = levelType;
   _DICOMELEMENT *previous = first ? keys.End(first, KeyStep::kNext) : nullptr;
   const uint32_t offset = keys.AvailableOffset();
   item->recordOffset = offset;
 
-  _DICOMELEMENT *pointer = previous    ? AttachKeyElement(previous, kTagNextRecord)
-                           : parentKey ? AttachKeyElement(parentKey, kTagLowerLevelRecord)
-                                       : AttachKeyElement(nullptr, kTagFirstRootRecord);
-  SetLinkKey(pointer, offset);
+  _DICOMELEMENT *pointer = previous    ? records.Attach(previous, kTagNextRecord)
+                           : parentKey ? records.Attach(parentKey, kTagLowerLevelRecord)
+                                       : records.Attach(nullptr, kTagFirstRootRecord);
+  records.SetLink(pointer, offset);
   if (!parentKey)
-    SetLinkKey(AttachKeyElement(nullptr, kTagLastRootRecord), offset);
+    records.SetLink(records.Attach(nullptr, kTagLastRootRecord), offset);
 
   for (const uint32_t tag : kEmptyRecordTags)
     InsertElement(item, 1, tag, 0, 0, 0);
-  SetLinkKey(AttachKeyElement(item, kTagNextRecord), 0);
-  SetLinkKey(AttachKeyElement(item, kTagLowerLevelRecord), 0);
+  records.SetLink(records.Attach(item, kTagNextRecord), 0);
+  records.SetLink(records.Attach(item, kTagLowerLevelRecord), 0);
   const uint16_t inUse = 0;
-  SetBinaryValue(AttachKeyElement(item, kTagRecordInUse), &inUse, sizeof inUse);
+  SetBinaryValue(records.Attach(item, kTagRecordInUse), &inUse, sizeof inUse);
   if (!recordType.empty()) {
-    SetBinaryValue(AttachKeyElement(item, kTagRecordType), recordType.data(),
+    SetBinaryValue(records.Attach(item, kTagRecordType), recordType.data(),
                    static_cast<uint32_t>(recordType.size()));
     if (applyModule == 1)
       InsertModuleKey(item, KeyModuleOf(recordType), 1);
@@ -198,10 +209,11 @@ _DICOMELEMENT *VDicomDS::InsertKey(_DICOMELEMENT *parent, const char *type,
 void VDicomDS::DeleteKey(_DICOMELEMENT *key) {
   if (m_busy || IsForeign(key))
     return;
-  _DICOMELEMENT *record = GetItemKey(key);
+  const RecordKeys records(*this, m_tree);
+  _DICOMELEMENT *record = RecordKeys::RecordOf(key);
   if (!record)
     return;
-  const KeyChains keys = TakeKeys();
+  const KeyChains keys = records.Take();
   if (!keys.Has(record))
     return;
   _DICOMELEMENT *parent = keys.Step(record, KeyStep::kParent);
@@ -209,11 +221,11 @@ void VDicomDS::DeleteKey(_DICOMELEMENT *key) {
   const _DICOMELEMENT *next = keys.Step(record, KeyStep::kNext);
   for (_DICOMELEMENT *below : keys.Below(record))
     DeleteElement(below);
-  _DICOMELEMENT *pointer = previous ? FindAttachKey(previous, kTagNextRecord)
-                           : parent ? FindAttachKey(parent, kTagLowerLevelRecord)
-                                    : FindAttachKey(nullptr, kTagFirstRootRecord);
-  SetLinkKey(pointer, next ? next->recordOffset : 0);
+  _DICOMELEMENT *pointer = previous ? records.Find(previous, kTagNextRecord)
+                           : parent ? records.Find(parent, kTagLowerLevelRecord)
+                                    : records.Find(nullptr, kTagFirstRootRecord);
+  records.SetLink(pointer, next ? next->recordOffset : 0);
   if (!parent && !next)
-    SetLinkKey(FindAttachKey(nullptr, kTagLastRootRecord), previous ? previous->recordOffset : 0);
+    records.SetLink(records.Find(nullptr, kTagLastRootRecord), previous ? previous->recordOffset : 0);
   DeleteElement(record);
 }
