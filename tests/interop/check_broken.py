@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Damaged and hostile inputs: every one must end with a result code or a tree, never a crash,
 in vtdic_canon and in `vtdic dump` (run this under the sanitizer build too); the dump fails
-where the load does; and every one must end as
-expected_broken/<group>.tsv records it: our load's result code, incomplete flag and tree (element
-count and digest of vtdic_canon's lines), and the exit status of `vtdic dump`. A load of a peer
-file cut inside an element must not look complete (result 0 without the incomplete flag); where
-it does today, the line carries KNOWN_FAULT so the file shows it. Missing or stale lines fail.
-With VTDIC_UPDATE_EXPECTATIONS=1 the outcomes are written into the file instead of compared:
+where the load does; and every one ends as expected_broken/<group>.tsv records it: our load's
+result code, incomplete flag and tree (element count and digest of vtdic_canon's lines), and the
+exit status of `vtdic dump`. A load of a peer file cut inside an element must not look complete
+(result 0 without the incomplete flag); where it does today, the line carries KNOWN_FAULT so the
+file shows it. Missing or stale lines fail.
+With VTDIC_UPDATE_EXPECTATIONS=1 the outcomes are written into the file instead of compared
+(not after a crash, which would lose its line):
     VTDIC_UPDATE_EXPECTATIONS=1 ctest --test-dir build/release -R interop.broken
 
 usage: check_broken.py BIN_DIR WORK_DIR TEST_FILES_DIR crafted|FILE
@@ -208,7 +209,7 @@ def main():
             problems.append(f"{label}: no expectation in {table}; it ends in\n  {line}")
         elif wanted != line:
             problems.append(f"{label}: expected\n  {wanted}\ngot\n  {line}")
-    if update:
+    if update and not problems:
         write_expected(table, group, lines)
     else:
         problems += [f"expectation for an input that is not there: {line}"
