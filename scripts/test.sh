@@ -16,6 +16,10 @@ for config in release asan; do
   cmake --build "$dir" -j "$jobs"
 done
 
+# Every peer the tests compare with must be there: a missing one fails its tests here, whatever
+# a developer's shell allows for partial runs. Recorded expectations are compared, never
+# rewritten.
+unset VTDIC_ALLOW_MISSING_PEERS VTDIC_UPDATE_EXPECTATIONS
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0

@@ -52,12 +52,14 @@ uint16_t loadFlags(uint8_t selector) {
   return flags;
 }
 
-uint16_t loadInput(const uint8_t *data, size_t size) {
+uint16_t loadInput(const uint8_t *data, size_t size, const Inspect &inspect) {
   if (size < 1 || size > kMaxInput)
     return 0;
   VDicomDS ds;
   const uint16_t flags = loadFlags(data[0]);
   const uint16_t result = ds.LoadDSMemory(data + 1, static_cast<uint32_t>(size - 1), flags);
+  if (inspect)
+    inspect(ds, ds.IsIncompleteDS() != 0);
   if (result != 0)
     return result;
   walk(ds);
@@ -68,7 +70,7 @@ uint16_t loadInput(const uint8_t *data, size_t size) {
   return result;
 }
 
-uint16_t copyInput(const uint8_t *data, size_t size) {
+uint16_t copyInput(const uint8_t *data, size_t size, const Inspect &inspect) {
   if (size < 1 || size > kMaxInput)
     return 0;
   VDicomDS source;
@@ -78,6 +80,8 @@ uint16_t copyInput(const uint8_t *data, size_t size) {
     return loaded;
   VDicomDS destination;
   const uint16_t result = destination.CopyDS(nullptr, &source, nullptr);
+  if (inspect)
+    inspect(destination, source.IsIncompleteDS() != 0);
   walk(destination);
   // A second copy merges into what the first one made.
   destination.CopyDS(nullptr, &source, nullptr);

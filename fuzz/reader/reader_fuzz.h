@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+
+class VDicomDS;
 
 namespace fuzzreader {
 
@@ -16,10 +19,15 @@ constexpr size_t kMaxInput = 1 << 16;
 // them is reachable. The rest of the input is the data set's bytes.
 uint16_t loadFlags(uint8_t selector);
 
-// The load harness: returns the load's result code.
-uint16_t loadInput(const uint8_t *data, size_t size);
+// Shown the tree a harness made and whether the load was incomplete, before the harness
+// works on it; the regression test records what it sees.
+using Inspect = std::function<void(VDicomDS &tree, bool incomplete)>;
+
+// The load harness: returns the load's result code. Inspects the loaded tree.
+uint16_t loadInput(const uint8_t *data, size_t size, const Inspect &inspect = {});
 // The copy harness: returns the copy's result code, or the load's when the load failed.
-uint16_t copyInput(const uint8_t *data, size_t size);
+// Inspects the first copy (with the source's incomplete flag) when the load succeeded.
+uint16_t copyInput(const uint8_t *data, size_t size, const Inspect &inspect = {});
 
 } // namespace fuzzreader
 #endif

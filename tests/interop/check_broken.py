@@ -1,16 +1,31 @@
 #!/usr/bin/python3
 """Damaged and hostile inputs: every one must end with a result code or a tree, never a crash,
-in vtdic_canon and in `vtdic dump` (run this under the sanitizer build too).
+in vtdic_canon and in `vtdic dump` (run this under the sanitizer build too); the dump fails
+where the load does; and every one ends as expected_broken/<group>.tsv records it: our load's
+result code, incomplete flag and tree (element count and digest of vtdic_canon's lines), and the
+exit status of `vtdic dump`. A load of a peer file cut inside an element must not look complete
+(result 0 without the incomplete flag); where it does today, the line carries KNOWN_FAULT so the
+file shows it. Missing or stale lines fail.
+With VTDIC_UPDATE_EXPECTATIONS=1 the outcomes are written into the file instead of compared
+(not after a crash, which would lose its line):
+    VTDIC_UPDATE_EXPECTATIONS=1 ctest --test-dir build/release -R interop.broken
 
 usage: check_broken.py BIN_DIR WORK_DIR TEST_FILES_DIR crafted|FILE
 crafted: hand-made bytes; FILE (relative to the test files folder): cuts of that peer file at
 many lengths.
 """
+import hashlib
+import io
 import os
 import struct
 import sys
 
+from pydicom.filereader import data_element_generator
+
 from runner import Programs, crash_of, run
+
+EXPECTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "expected_broken")
+KNOWN_FAULT = "KNOWN_FAULT:complete-load-of-a-cut"
 
 CUTS = 24  # per file, spread over its length, plus the first bytes one by one
 PREAMBLE = b"\0" * 128 + b"DICM"
@@ -91,37 +106,116 @@ def crafted():
     }
 
 
+def root_ends(data):
+    """The lengths at which pydicom's reading of a peer file ends a root-level element (and 0, and
+    the end of the preamble and "DICM"): a cut there leaves a shorter well-formed file or
+    nothing, a cut elsewhere is inside an element or the preamble."""
+    stream = io.BytesIO(data)
+    ends = [0, 132 if data[128:132] == b"DICM" else 0]
+    stream.seek(ends[-1])
+    transfer_syntax = None
+    for element in data_element_generator(stream, False, True,
+                                          stop_when=lambda tag, vr, length: tag.group != 2):
+        ends.append(stream.tell())
+        if element.tag == 0x00020010:
+            transfer_syntax = element.value.rstrip(b"\0 ").decode()
+    stream.seek(ends[-1])
+    for _ in data_element_generator(stream, transfer_syntax == "1.2.840.10008.1.2",
+                                    transfer_syntax != "1.2.840.10008.1.2.2"):
+        ends.append(stream.tell())
+    return set(ends)
+
+
 def truncated(path):
+    """label -> (bytes, cut inside an element)."""
     data = open(path, "rb").read()
     lengths = set(range(0, min(len(data), 160), 7))
     lengths |= {len(data) * i // CUTS for i in range(1, CUTS)}
-    return {f"{os.path.basename(path)}@{length}": data[:length] for length in sorted(lengths)}
+    ends = root_ends(data)
+    return {f"{os.path.basename(path)}@{length}": (data[:length], length not in ends)
+            for length in sorted(lengths)}
+
+
+def outcome(programs, path, label, problems):
+    """The expectation line of one input: label, result, incomplete, elements, tree digest and
+    the dump's exit status (tab-separated); None after a crash."""
+    canon = run([programs.canon, "--outcome", path])
+    dump = run([programs.vtdic, "dump", path])
+    for name, process in (("vtdic_canon", canon), ("vtdic dump", dump)):
+        crash = crash_of(process)
+        if crash:
+            problems.append(f"{label}: {name}: {crash}")
+            return None
+        if process.returncode == 1 and b"result" not in process.stderr:
+            problems.append(f"{label}: {name}: failure without a result code: "
+                            f"{process.stderr!r}")
+    head, _, tree = canon.stdout.partition(b"\n")
+    fields = dict(field.split("=") for field in head.decode().split())
+    elements = tree.count(b"\n")
+    digest = hashlib.blake2b(tree, digest_size=8).hexdigest().upper()
+    return "\t".join([label, fields["result"], fields["incomplete"], str(elements), digest,
+                      str(dump.returncode)])
+
+
+def read_expected(table):
+    expected = {}
+    if os.path.exists(table):
+        with open(table, encoding="utf-8") as lines:
+            for line in lines:
+                if line.strip() and not line.startswith("#"):
+                    expected[line.split("\t", 1)[0]] = line.rstrip("\n")
+    return expected
+
+
+def write_expected(table, group, lines):
+    os.makedirs(EXPECTED, exist_ok=True)
+    with open(table, "w", encoding="utf-8") as out:
+        out.write(f"# check_broken.py {group}: label, result, incomplete, elements, tree digest,\n"
+                  "# exit status of `vtdic dump`. Regenerate after a deliberate change:\n"
+                  "#   VTDIC_UPDATE_EXPECTATIONS=1 ctest --test-dir build/release -R interop.broken\n")
+        out.writelines(line + "\n" for line in lines)
+    print(f"wrote {len(lines)} expectations to {table}")
 
 
 def main():
     programs, work, files, group = Programs(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     os.makedirs(work, exist_ok=True)
-    cases = crafted() if group == "crafted" else truncated(os.path.join(files, group))
-    problems, loaded, refused = [], 0, 0
-    for label, data in cases.items():
+    if group == "crafted":
+        cases = {label: (data, False) for label, data in crafted().items()}
+    else:
+        cases = truncated(os.path.join(files, group))
+    table = os.path.join(EXPECTED, group.replace("/", "_") + ".tsv")
+    update = os.environ.get("VTDIC_UPDATE_EXPECTATIONS") == "1"
+    expected = read_expected(table)
+    problems, lines = [], []
+    for label, (data, inside) in cases.items():
         path = os.path.join(work, label.replace("/", "_") + ".dcm")
         with open(path, "wb") as out:
             out.write(data)
-        for command in ([programs.canon, path], [programs.vtdic, "dump", path]):
-            process = run(command)
-            crash = crash_of(process)
-            if crash:
-                problems.append(f"{label}: {os.path.basename(command[0])}: {crash}")
-            elif process.returncode == 1 and b"result" not in process.stderr:
-                problems.append(f"{label}: failure without a result code: {process.stderr!r}")
-            elif command[0] == programs.canon:
-                loaded += process.returncode == 0
-                refused += process.returncode != 0
-                if group == "crafted":
-                    outcome = ("tree of %d elements" % len(process.stdout.splitlines())
-                               if process.returncode == 0 else process.stderr.decode().strip())
-                    print(f"{label}: {outcome}")
-    print(f"{len(cases)} inputs: {loaded} loaded, {refused} refused with a result code")
+        line = outcome(programs, path, label, problems)
+        if line is None:
+            continue
+        result, incomplete, dump_status = (line.split("\t")[index] for index in (1, 2, 5))
+        if result != "0" and dump_status != "1":
+            problems.append(f"{label}: the load fails with result {result}, the dump exits "
+                            f"{dump_status}")
+        if inside and result == "0" and incomplete == "0":
+            line += "\t" + KNOWN_FAULT
+        lines.append(line)
+        if update:
+            continue
+        wanted = expected.pop(label, None)
+        if wanted is None:
+            problems.append(f"{label}: no expectation in {table}; it ends in\n  {line}")
+        elif wanted != line:
+            problems.append(f"{label}: expected\n  {wanted}\ngot\n  {line}")
+    if update and not problems:
+        write_expected(table, group, lines)
+    else:
+        problems += [f"expectation for an input that is not there: {line}"
+                     for line in expected.values()]
+    faults = sum(line.endswith(KNOWN_FAULT) for line in lines)
+    print(f"{len(cases)} inputs, {faults} cut inside an element loaded as complete")
     for problem in problems:
         print("FAIL:", problem)
     return 1 if problems else 0

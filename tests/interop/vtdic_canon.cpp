@@ -1,8 +1,9 @@
 // Prints a loaded data set in the canonical form of pydicom_canon.py, so the two readings of a
 // file can be compared line by line: "<level> <gggg,eeee> <VR> <payload>" per element in
 // pre-order. --bytes shows VRs as "--" and every value as bytes (for comparing implicit VR
-// files, whose VRs come from each reader's dictionary). Exit status 0 when the file loads, 1
-// (with the result code on stderr) when not.
+// files, whose VRs come from each reader's dictionary). --outcome first prints
+// "result=<code> incomplete=<0|1>" and then whatever tree the load left, loaded or not. Exit
+// status 0 when the file loads, 1 (with the result code on stderr) when not.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -126,18 +127,25 @@ void Print(VDicomDS &dataSet) {
 } // namespace
 
 int main(int argc, char **argv) {
+  const bool outcome = argc == 3 && std::strcmp(argv[1], "--outcome") == 0;
   g_asBytes = argc == 3 && std::strcmp(argv[1], "--bytes") == 0;
-  if (argc != 2 + g_asBytes) {
-    std::fprintf(stderr, "usage: vtdic_canon [--bytes] FILE\n");
+  if (argc != 2 + (g_asBytes || outcome)) {
+    std::fprintf(stderr, "usage: vtdic_canon [--bytes | --outcome] FILE\n");
     return 2;
   }
   const char *name = argv[argc - 1];
   VDicomDS dataSet;
   uint16_t result = dataSet.LoadDS(name, 0);
+  if (outcome) {
+    std::printf("result=%u incomplete=%u\n", static_cast<unsigned>(result),
+                dataSet.IsIncompleteDS());
+    Print(dataSet);
+  }
   if (result != VTDIC_OK) {
     std::fprintf(stderr, "vtdic_canon: %s: result %u\n", name, static_cast<unsigned>(result));
     return 1;
   }
-  Print(dataSet);
+  if (!outcome)
+    Print(dataSet);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "jpeg_test_support.h"
+#include "peer_tools.h"
 #include "stream_decoder.h"
 
 namespace jpegtest {
@@ -65,16 +66,19 @@ void PrintTo(const BaselineCase &c, std::ostream *out) { *out << c.name; }
 
 class Baseline : public testing::TestWithParam<BaselineCase> {
 protected:
-  // The stream of the case, from source.pnm / source.dcm; false when its peer tool is absent.
-  bool makeStream(const Image &source, std::vector<uint8_t> &stream) {
+  // A case whose stream a peer codes needs the peer's program.
+  void SetUp() override {
+    const std::string &command = GetParam().peerCommand;
+    if (!command.empty())
+      VTDIC_REQUIRE_PEERS(command.substr(0, command.find(' ')));
+  }
+
+  // The stream of the case, from source.pnm / source.dcm.
+  void makeStream(const Image &source, std::vector<uint8_t> &stream) {
     const BaselineCase &c = GetParam();
     if (c.peerCommand.empty()) {
       EXPECT_EQ(encode(source, c.components == 3 ? 24 : 8, 40, stream), VTJPEG_SUCCESS);
-      return true;
-    }
-    std::string tool = c.peerCommand.substr(0, c.peerCommand.find(' '));
-    if (!hasTool(tool)) {
-      return false;
+      return;
     }
     writePnm(dir / "source.pnm", source);
     writeFile(dir / "source.raw", dicomFrameBytes(source));
@@ -84,7 +88,6 @@ protected:
               0);
     EXPECT_EQ(run(dir, c.peerCommand), 0);
     stream = readFile(dir / "stream.jpg");
-    return true;
   }
 
   ScratchDir dir;
@@ -94,9 +97,7 @@ TEST_P(Baseline, DecodesAsLibjpegTurboDoes) {
   const BaselineCase &c = GetParam();
   Image source = testImage(69, 51, c.components, 8, 13);
   std::vector<uint8_t> stream;
-  if (!makeStream(source, stream)) {
-    GTEST_SKIP() << "peer tool of `" << c.peerCommand << "` is not installed";
-  }
+  makeStream(source, stream);
   Image decoded;
   ASSERT_EQ(decode(stream, 69, 51, c.components == 3 ? 24 : 8, 8, decoded), VTJPEG_SUCCESS);
   EXPECT_EQ(maxDifference(decoded, libjpegTurboDecode(stream)), 0);
@@ -107,12 +108,9 @@ TEST_P(Baseline, DecodesAsLibjpegTurboDoes) {
 class BaselineGray : public Baseline {};
 
 TEST_P(BaselineGray, OwnDctDecoderAgrees) {
-  const BaselineCase &c = GetParam();
   Image source = testImage(69, 51, 1, 8, 17);
   std::vector<uint8_t> stream;
-  if (!makeStream(source, stream)) {
-    GTEST_SKIP() << "peer tool of `" << c.peerCommand << "` is not installed";
-  }
+  makeStream(source, stream);
   vtjpeg::SampleImage planes;
   ASSERT_EQ(vtjpeg::decodeStream(stream.data(), stream.size(), planes), VTJPEG_SUCCESS);
   Image own{69, 51, 1, 8, {}};

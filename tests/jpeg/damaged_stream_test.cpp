@@ -6,6 +6,7 @@
 
 #include "codec.h"
 #include "jpeg_test_support.h"
+#include "peer_tools.h"
 
 namespace jpegtest {
 namespace {
@@ -156,9 +157,7 @@ TEST(DamagedFrame, UnsupportedProcessesAreReported) {
 
 // A wrong or missing restart marker in a peer stream with restart intervals.
 TEST(DamagedFrame, RestartMarkersMustFollowInTurn) {
-  if (!hasTool("jpeg")) {
-    GTEST_SKIP() << "`jpeg` (Debian package libjpeg-tools) is not installed";
-  }
+  VTDIC_REQUIRE_PEERS("jpeg");
   ScratchDir dir;
   Image source = testImage(kWidth, kHeight, 1, 12, 9);
   writePnm(dir / "source.pnm", source);

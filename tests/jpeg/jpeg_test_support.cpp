@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "codec.h"
 
@@ -235,18 +234,6 @@ ScratchDir::ScratchDir() : path_(folder_.Path()) {
   if (path_.empty()) {
     throw std::runtime_error("mkdtemp failed");
   }
-}
-
-bool hasTool(const std::string &name) {
-  const char *path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (!folder.empty() && access((fs::path(folder) / name).c_str(), X_OK) == 0) {
-      return true;
-    }
-  }
-  return false;
 }
 
 int run(const ScratchDir &dir, const std::string &command) {

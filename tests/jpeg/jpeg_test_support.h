@@ -69,7 +69,6 @@ private:
   std::filesystem::path path_;
 };
 
-bool hasTool(const std::string &name);
 // Runs a shell command in a folder, output into log.txt there; the exit status.
 int run(const ScratchDir &dir, const std::string &command);
 // The DICOM frame helper script with Debian's python.

@@ -5,6 +5,7 @@
 #include <vtmodules/jpeg.h>
 
 #include "jpeg_test_support.h"
+#include "peer_tools.h"
 
 namespace jpegtest {
 namespace {
@@ -55,17 +56,13 @@ protected:
 };
 
 TEST_P(OurStreams, LibjpegToolsDecodesThem) {
-  if (!hasTool("jpeg")) {
-    GTEST_SKIP() << "`jpeg` (Debian package libjpeg-tools) is not installed";
-  }
+  VTDIC_REQUIRE_PEERS("jpeg");
   ASSERT_EQ(run(dir, "jpeg ours.jpg peer.pnm"), 0);
   expectMatches(readPnm(dir / "peer.pnm", GetParam().bits), kApproximateIdct);
 }
 
 TEST_P(OurStreams, PvrgDecodesThem) {
-  if (!hasTool("pvrg-jpeg")) {
-    GTEST_SKIP() << "`pvrg-jpeg` (Debian package pvrg-jpeg) is not installed";
-  }
+  VTDIC_REQUIRE_PEERS("pvrg-jpeg");
   const OurCase &c = GetParam();
   ASSERT_EQ(run(dir, "pvrg-jpeg -d -s ours.jpg -o peer"), 0);
   // One raw file per component, named by component id (1, 2, 3), 16-bit big-endian above 8 bits.
@@ -84,9 +81,7 @@ TEST_P(OurStreams, PvrgDecodesThem) {
 }
 
 TEST_P(OurStreams, DcmdjpegDecodesThem) {
-  if (!hasTool("dcmdjpeg")) {
-    GTEST_SKIP() << "`dcmdjpeg` (Debian package dcmtk) is not installed";
-  }
+  VTDIC_REQUIRE_PEERS("dcmdjpeg");
   const OurCase &c = GetParam();
   // Lossless, first-order prediction (SV1), or extended 12-bit.
   const char *syntax = c.quality == 0 ? "1.2.840.10008.1.2.4.70" : "1.2.840.10008.1.2.4.51";

@@ -5,6 +5,7 @@
 #include <vtmodules/jpeg.h>
 
 #include "jpeg_test_support.h"
+#include "peer_tools.h"
 
 namespace jpegtest {
 namespace {
@@ -24,9 +25,7 @@ void PrintTo(const LosslessCase &c, std::ostream *out) { *out << c.name; }
 class LibjpegToolsLossless : public testing::TestWithParam<LosslessCase> {};
 
 TEST_P(LibjpegToolsLossless, DecodesToTheSourceSamples) {
-  if (!hasTool("jpeg")) {
-    GTEST_SKIP() << "`jpeg` (Debian package libjpeg-tools) is not installed";
-  }
+  VTDIC_REQUIRE_PEERS("jpeg");
   const LosslessCase &c = GetParam();
   ScratchDir dir;
   Image source = testImage(61, 47, c.components, c.bits, 7);
@@ -58,9 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 class PvrgLossless : public testing::TestWithParam<LosslessCase> {};
 
 TEST_P(PvrgLossless, DecodesToTheSourceSamples) {
-  if (!hasTool("pvrg-jpeg")) {
-    GTEST_SKIP() << "`pvrg-jpeg` (Debian package pvrg-jpeg) is not installed";
-  }
+  VTDIC_REQUIRE_PEERS("pvrg-jpeg");
   const LosslessCase &c = GetParam();
   ScratchDir dir;
   Image source = testImage(41, 23, c.components, c.bits, 17);
@@ -97,9 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, PvrgLossless,
 class DcmtkLossless : public testing::TestWithParam<LosslessCase> {};
 
 TEST_P(DcmtkLossless, DecodesToTheSourceSamples) {
-  if (!hasTool("dcmcjpeg")) {
-    GTEST_SKIP() << "`dcmcjpeg` (Debian package dcmtk) is not installed";
-  }
+  VTDIC_REQUIRE_PEERS("dcmcjpeg");
   const LosslessCase &c = GetParam();
   ScratchDir dir;
   Image source = testImage(53, 39, c.components, c.bits, 11);
@@ -143,9 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, DcmtkLossless, testing::ValuesIn(dcmtkCases())
 // libjpeg-tools' 12-bit extended coder, with and without restart intervals, against that tool's
 // own decoder. Its IDCT is a fast approximation, measured up to 4 steps of 4096 off the exact one.
 TEST(LibjpegToolsExtended, DecodesAsLibjpegToolsDoes) {
-  if (!hasTool("jpeg")) {
-    GTEST_SKIP() << "`jpeg` (Debian package libjpeg-tools) is not installed";
-  }
+  VTDIC_REQUIRE_PEERS("jpeg");
   for (std::string option : {"-q 85", "-q 40 -z 2"}) {
     ScratchDir dir;
     Image source = testImage(59, 37, 1, 12, 21);
@@ -174,9 +167,7 @@ void PrintTo(const DecoderCase &c, std::ostream *out) { *out << c.name; }
 class DcmtkDecodesAlike : public testing::TestWithParam<DecoderCase> {};
 
 TEST_P(DcmtkDecodesAlike, SameSamplesAsDcmdjpeg) {
-  if (!hasTool("dcmcjpeg") || !hasTool("dcmdjpeg")) {
-    GTEST_SKIP() << "`dcmcjpeg`/`dcmdjpeg` (Debian package dcmtk) are not installed";
-  }
+  VTDIC_REQUIRE_PEERS("dcmcjpeg", "dcmdjpeg");
   const DecoderCase &c = GetParam();
   ScratchDir dir;
   Image source = testImage(67, 45, c.components, c.bits, 5);

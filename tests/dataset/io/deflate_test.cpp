@@ -11,6 +11,7 @@
 
 #include "dataset/tree/internals.h"
 #include "load_bytes.h"
+#include "peer_tools.h"
 #include "peers.h"
 #include "stream_builder.h"
 #include "temp_folder.h"
@@ -191,9 +192,8 @@ TEST(Deflate, LargeDataSetsGoToTheScratchFile) {
 // Peers: pydicom's deflated test file loads as dcmconv reads it, and dcmconv's deflated output
 // of a file of ours loads as the file itself.
 TEST(Deflate, FilesOfPeers) {
-  const std::string pydicomFile = "/usr/lib/python3/dist-packages/pydicom/data/test_files/image_dfl.dcm";
-  if (!std::filesystem::exists(pydicomFile) || !rw::HasTool("dcmconv"))
-    GTEST_SKIP() << "pydicom's test files or dcmconv are missing";
+  const std::string pydicomFile = std::string(peers::kPydicomTestFiles) + "/image_dfl.dcm";
+  VTDIC_REQUIRE_PEERS(pydicomFile, "dcmconv");
   TempFolder folder;
   const std::string inflated = folder.File("inflated.dcm");
   ASSERT_EQ(rw::Run("dcmconv +te " + rw::Quoted(pydicomFile) + " " + rw::Quoted(inflated)).status, 0);

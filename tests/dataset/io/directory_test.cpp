@@ -7,6 +7,7 @@
 #include <vtdic/dataset.h>
 
 #include "load_bytes.h"
+#include "peer_tools.h"
 #include "peers.h"
 #include "stream_builder.h"
 #include "temp_folder.h"
@@ -129,10 +130,8 @@ TEST(Directory, LinkWithoutItsRecordFailsTheSave) {
 // A DICOMDIR made by dcmmkdir and saved again in other layouts: dcdirdmp walks the same record
 // tree, and pydicom, which checks every offset, finds both files.
 TEST(Directory, PeersWalkTheSavedRecords) {
-  const std::string samples = "/usr/lib/python3/dist-packages/pydicom/data/test_files";
-  if (!std::filesystem::is_directory(samples) || !rw::HasTool("dcmmkdir") ||
-      !rw::HasTool("dcdirdmp"))
-    GTEST_SKIP() << "pydicom's test files, dcmmkdir or dcdirdmp are missing";
+  const std::string samples = peers::kPydicomTestFiles;
+  VTDIC_REQUIRE_PEERS(samples, "dcmmkdir", "dcdirdmp");
   TempFolder folder;
   std::filesystem::create_directory(folder.File("IMG"));
   std::filesystem::copy_file(samples + "/CT_small.dcm", folder.File("IMG/IM1"));

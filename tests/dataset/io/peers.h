@@ -1,4 +1,5 @@
-// Running the peer tools (dcmtk, pydicom) on files the tests write.
+// Running the peer tools (dcmtk, pydicom) on files the tests write; peer_tools.h says whether
+// they are there.
 #ifndef VTDIC_TESTS_READWRITE_PEERS_H
 #define VTDIC_TESTS_READWRITE_PEERS_H
 
@@ -28,10 +29,6 @@ inline RunResult Run(const std::string &command) {
   const int status = ::pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
-}
-
-inline bool HasTool(const std::string &name) {
-  return Run("command -v " + name + " >/dev/null").status == 0;
 }
 
 inline std::string Quoted(const std::string &path) { return "'" + path + "'"; }

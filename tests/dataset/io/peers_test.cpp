@@ -9,13 +9,14 @@
 
 #include <vtdic/dataset.h>
 
+#include "peer_tools.h"
 #include "peers.h"
 #include "temp_folder.h"
 #include "tree_dump.h"
 
 namespace {
 
-const std::string kPydicomFiles = "/usr/lib/python3/dist-packages/pydicom/data/test_files";
+const std::string kPydicomFiles = peers::kPydicomTestFiles;
 const std::string kDumpScript = std::string(VTDIC_SOURCE_DIR) + "/tests/dataset/io/pydicom_dump.py";
 
 // The test files that pydicom itself reads (asked of pydicom once).
@@ -34,11 +35,6 @@ const std::vector<std::string> &ReadableFiles() {
     return names;
   }();
   return files;
-}
-
-bool PeersPresent() {
-  return std::filesystem::is_directory(kPydicomFiles) && rw::HasTool("dcmdump") &&
-         !ReadableFiles().empty();
 }
 
 // Lines of a dump, the meta group of the root level left out.
@@ -74,8 +70,8 @@ std::map<std::string, std::vector<std::string>> PydicomDumps(const std::string &
 }
 
 TEST(PydicomFiles, LoadWithResultZero) {
-  if (!PeersPresent())
-    GTEST_SKIP() << "pydicom's test files or dcmdump are missing";
+  VTDIC_REQUIRE_PEERS(kPydicomFiles, "dcmdump");
+  ASSERT_FALSE(ReadableFiles().empty()) << "pydicom reads none of its test files";
   for (const std::string &file : ReadableFiles()) {
     VDicomDS ds;
     EXPECT_EQ(ds.LoadDS(file.c_str(), 0), VTDIC_OK) << file;
@@ -96,8 +92,8 @@ void PrintTo(const Output &output, std::ostream *out) { *out << output.name; }
 class WrittenFiles : public testing::TestWithParam<Output> {};
 
 TEST_P(WrittenFiles, AreReadByPeersAsWritten) {
-  if (!PeersPresent())
-    GTEST_SKIP() << "pydicom's test files or dcmdump are missing";
+  VTDIC_REQUIRE_PEERS(kPydicomFiles, "dcmdump");
+  ASSERT_FALSE(ReadableFiles().empty()) << "pydicom reads none of its test files";
   const Output &output = GetParam();
   const bool raw = output.flags & VTDIC_DS_RAW;
   TempFolder folder;
@@ -168,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Raw data sets in the layouts dcmconv writes too: the same bytes. The test files with
 // trailing padding are left out (the library does not keep it).
 TEST(WrittenFiles, EqualDcmconvByteForByte) {
-  if (!PeersPresent() || !rw::HasTool("dcmconv"))
-    GTEST_SKIP() << "pydicom's test files or dcmconv are missing";
+  VTDIC_REQUIRE_PEERS(kPydicomFiles, "dcmdump", "dcmconv");
+  ASSERT_FALSE(ReadableFiles().empty()) << "pydicom reads none of its test files";
   struct Layout {
     uint16_t flags;
     const char *options;

@@ -10,6 +10,7 @@
 
 #include "dataset/tree/codes.h"
 #include "dataset_test_util.h"
+#include "peer_tools.h"
 
 using namespace vtdic;
 using testutil::SetValue;
@@ -139,7 +140,7 @@ TEST(TextConversionEdges, ProcessLocaleDoesNotMatter) {
       "localedef -i de_DE -f UTF-8 " + (folder / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) {
     std::filesystem::remove_all(folder);
-    GTEST_SKIP() << "localedef cannot make a de_DE locale here";
+    VTDIC_PEER_UNAVAILABLE("localedef cannot make a de_DE locale (Debian package locales)");
   }
   setenv("LOCPATH", folder.c_str(), 1);
   ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);

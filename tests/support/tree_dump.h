@@ -1,8 +1,10 @@
 // A data set as text, one line per element in pre-order: level, tag, VR, length and the
 // value's bytes in native order. Two data sets with equal dumps hold the same elements.
-#ifndef VTDIC_TESTS_READWRITE_TREE_DUMP_H
-#define VTDIC_TESTS_READWRITE_TREE_DUMP_H
+#ifndef VTDIC_TEST_TREE_DUMP_H
+#define VTDIC_TEST_TREE_DUMP_H
 
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,6 +46,18 @@ inline std::vector<std::string> Dump(VDicomDS &ds) {
   std::vector<std::string> lines;
   DumpLevel(ds, ds.GetFirstElement(nullptr, 1, 1), 0, lines);
   return lines;
+}
+
+// FNV-1a 64 of a dump's lines, each ended by a newline, as 16 hex digits: a short name for a
+// whole tree in a file of expectations.
+inline std::string Digest(const std::vector<std::string> &lines) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (const std::string &line : lines)
+    for (const unsigned char byte : line + "\n")
+      hash = (hash ^ byte) * 0x100000001B3u;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016" PRIX64, hash);
+  return digits;
 }
 
 } // namespace rw
