@@ -132,9 +132,9 @@ private:
   uint32_t m_size = 0;     // bytes in the file or block as known to the object
   uint32_t m_position = 0; // current byte offset
   uint8_t *m_pMemory = nullptr;
-  uint32_t m_capacity = 0;        // memory mode: bytes allocated (at least m_size)
-  bool m_blockAllocatedHere = false; // memory mode: nobody but this object holds the block
-  int64_t m_callbackPointer = -1;  // where the callback file's own pointer is; -1 unknown
+  uint32_t m_capacity = 0;                 // memory mode: bytes allocated (at least m_size)
+  bool m_blockAllocatedHere = false;       // memory mode: nobody but this object holds the block
+  int64_t m_callbackPointer = -1;          // where the callback file's own pointer is; -1 unknown
   std::unique_ptr<uint8_t[]> m_pReadAhead; // files: kFilePieceSize bytes, made on first need
   uint32_t m_readAheadStart = 0;           // file offset of the first read-ahead byte
   uint32_t m_readAheadLength = 0;          // read-ahead bytes held; 0 when none

@@ -27,7 +27,8 @@ std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t count) {
 
 void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char *>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> FileBytes(const std::string &path) {
@@ -96,7 +97,10 @@ TEST_P(FileReadAheadModel, RandomOperationsMatchTheModelAndTheDisk) {
     SCOPED_TRACE(testing::Message() << "step " << step << " at " << model.position);
     const uint32_t size = static_cast<uint32_t>(model.bytes.size());
     switch (random() % 10) {
-    case 0: case 1: case 2: case 3: { // read
+    case 0:
+    case 1:
+    case 2:
+    case 3: { // read
       const uint32_t count = ReadSize(random);
       const uint32_t readable = model.Readable(count);
       out.assign(count, 0xEE);
@@ -107,7 +111,8 @@ TEST_P(FileReadAheadModel, RandomOperationsMatchTheModelAndTheDisk) {
       model.position += readable;
       break;
     }
-    case 4: case 5: { // near the position: mostly within what was read ahead
+    case 4:
+    case 5: { // near the position: mostly within what was read ahead
       const int64_t offset = static_cast<int64_t>(random() % 4000) - 2000;
       const int64_t target = int64_t{model.position} + offset;
       ASSERT_EQ(file.Seek(offset, kSeekCurrent), target >= 0 ? 1u : 0u);
@@ -122,7 +127,8 @@ TEST_P(FileReadAheadModel, RandomOperationsMatchTheModelAndTheDisk) {
       model.position = static_cast<uint32_t>(target);
       break;
     }
-    case 7: case 8: { // write
+    case 7:
+    case 8: { // write
       const uint32_t count = 1 + random() % (random() % 4 ? 300 : 70000);
       if (model.position + count > kLargest)
         break;
@@ -280,7 +286,8 @@ TEST(FileReadAhead, ALoadAndEveryValueOfTenThousandElementsCostFewCallbacks) {
   {
     VDicomDS reference; // loaded from memory: no file calls at all
     std::vector<uint8_t> bytes = FileBytes(path);
-    ASSERT_EQ(reference.LoadDSMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), 0), VTDIC_OK);
+    ASSERT_EQ(reference.LoadDSMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), 0),
+              VTDIC_OK);
     expected = EveryValue(reference, &elements);
     ASSERT_GE(elements, 10000u);
   }
