@@ -37,7 +37,7 @@ uint32_t VDicomFile::ReadFile(uint8_t *bytes, uint32_t count) {
     return done;
   if (rest >= kDirectReadSize || !HaveReadAheadMemory())
     return done + TransferPieces(bytes + done, rest, false);
-  if (!FillReadAhead())
+  if (!FillReadAhead(rest))
     return done;
   return done + CopyReadAhead(bytes + done, rest);
 }
@@ -59,14 +59,21 @@ uint32_t VDicomFile::CopyReadAhead(uint8_t *bytes, uint32_t count) {
   return copied;
 }
 
-// Replaces the read-ahead bytes with one read at the position of as many bytes as the piece
-// size and the size allow; false when nothing could be read.
-bool VDicomFile::FillReadAhead() {
+// Replaces the read-ahead bytes with one read at the position: twice the last fill when the
+// position lies within one fill's length after it, else kFileFirstReadAhead bytes, and at
+// least the bytes wanted; never more than a piece or the rest of the file. False when nothing
+// could be read.
+bool VDicomFile::FillReadAhead(uint32_t wanted) {
+  const uint64_t lastEnd = uint64_t{m_readAheadStart} + m_readAheadLength;
+  const bool followsOn =
+      m_readAheadLength && m_position >= lastEnd && m_position - lastEnd < m_readAheadLength;
+  const uint32_t next = followsOn ? 2 * m_readAheadLength : kFileFirstReadAhead;
+  const uint32_t fill = std::min(std::max(next, wanted), kFilePieceSize);
   DropReadAhead();
   if (m_position >= m_size)
     return false;
   const int64_t moved =
-      TransferPiece(m_pReadAhead.get(), std::min(m_size - m_position, kFilePieceSize), false);
+      TransferPiece(m_pReadAhead.get(), std::min(m_size - m_position, fill), false);
   if (moved <= 0)
     return false;
   m_readAheadStart = m_position;
@@ -99,7 +106,8 @@ unsigned int VDicomFile::Write(const void *buffer, uint32_t count) {
   if (!buffer || uint64_t{m_position} + count > kFileMaxSize)
     return 0;
   // The shared transfer loop takes a mutable pointer; a write only reads through it.
-  uint32_t written = TransferPieces(static_cast<uint8_t *>(const_cast<void *>(buffer)), count, true);
+  uint32_t written =
+      TransferPieces(static_cast<uint8_t *>(const_cast<void *>(buffer)), count, true);
   m_size = std::max(m_size, m_position);
   return written == count ? 1 : 0;
 }

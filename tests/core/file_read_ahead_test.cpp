@@ -305,12 +305,38 @@ TEST(FileReadAhead, ALoadAndEveryValueOfTenThousandElementsCostFewCallbacks) {
   EXPECT_LT(log.Calls(), 100);
   EXPECT_EQ(log.opens, 1);
   EXPECT_EQ(log.closes, 1);
-  // Every byte came through the callbacks, and in large pieces: no read asks for less than
-  // half a piece unless it reaches the end of the file (the load's window once read its
-  // pieces as a whole piece and a small rest).
+  // Every byte came through the callbacks, and no read asks for less than the smallest
+  // read-ahead unless it reaches the end of the file (the load's window once read its pieces
+  // as a whole piece and a rest of 536 bytes).
   EXPECT_GE(log.bytesRead, static_cast<uint64_t>(size));
   for (const auto &[offset, count] : log.readsAt)
-    EXPECT_GE(count, std::min<int64_t>(kFilePieceSize / 2, size - offset)) << offset;
+    EXPECT_GE(count, std::min<int64_t>(kFileFirstReadAhead, size - offset)) << offset;
+}
+
+// Small reads going forward read ahead in fills that double up to a piece; after a jump the
+// next fill is small again, so scattered reads do not each pay for a whole piece.
+TEST(FileReadAhead, FillsGrowWhileReadingForwardAndStartSmallAfterAJump) {
+  TempFolder folder;
+  const std::string path = folder.File("data.bin");
+  std::mt19937 random(11);
+  WriteFile(path, RandomBytes(random, 4 * kFilePieceSize));
+  CallLog log;
+  LoggedIo logged(log);
+  VDicomFile file;
+  ASSERT_EQ(file.Open(path.c_str(), kFileLoadByName), 1u);
+  uint8_t out[10];
+  for (uint32_t at = 0; at + sizeof out <= 3 * kFilePieceSize; at += 100) { // gaps between
+    ASSERT_EQ(file.Seek(at, kSeekStart), 1u);
+    ASSERT_EQ(file.Read(out, sizeof out), 1u);
+  }
+  ASSERT_EQ(file.Seek(1000, kSeekStart), 1u); // back
+  ASSERT_EQ(file.Read(out, sizeof out), 1u);
+  std::vector<uint32_t> counts;
+  for (const auto &read : log.readsAt)
+    counts.push_back(read.second);
+  const uint32_t first = kFileFirstReadAhead;
+  EXPECT_EQ(counts, (std::vector<uint32_t>{first, 2 * first, 4 * first, 8 * first, kFilePieceSize,
+                                           kFilePieceSize, kFilePieceSize, first}));
 }
 
 TEST(FileReadAhead, SeeksWithinTheReadAheadBytesCallNothingAndWritesDropThem) {
@@ -327,13 +353,13 @@ TEST(FileReadAhead, SeeksWithinTheReadAheadBytesCallNothingAndWritesDropThem) {
 
   uint8_t out[16];
   ASSERT_EQ(file.Seek(1000, kSeekStart), 1u);
-  ASSERT_EQ(file.Read(out, 16), 1u); // fills one piece at 1000
-  for (int64_t at : {64990, 1000, 30000, 1016}) {
+  ASSERT_EQ(file.Read(out, 16), 1u); // reads ahead from 1000
+  for (int64_t at : {1000 + kFileFirstReadAhead - 10, 1000u, 3000u, 1016u}) {
     ASSERT_EQ(file.Seek(at, kSeekStart), 1u);
     ASSERT_EQ(file.Read(out, 10), 1u);
     EXPECT_EQ(std::memcmp(out, data.data() + at, 10), 0) << at;
   }
-  EXPECT_EQ(log.Calls() - opened, 2) << "one seek and one read for the whole piece";
+  EXPECT_EQ(log.Calls() - opened, 2) << "one seek and one read for all of it";
 
   const uint8_t written[4] = {1, 2, 3, 4};
   ASSERT_EQ(file.Seek(2000, kSeekStart), 1u);
