@@ -39,14 +39,18 @@ std::vector<uint8_t> ReadBytes(VDicomDS &dataSet, _DICOMELEMENT *element, uint32
   return bytes;
 }
 
-// Counts the backslashes of the whole value, reading it in pieces.
-uint32_t CountSeparators(VDicomDS &dataSet, _DICOMELEMENT *element) {
+uint32_t CountSeparators(const std::vector<uint8_t> &bytes) {
+  return static_cast<uint32_t>(std::count(bytes.begin(), bytes.end(), '\\'));
+}
+
+// Counts the backslashes of the value from offset on, reading it in pieces.
+uint32_t CountSeparatorsFrom(VDicomDS &dataSet, _DICOMELEMENT *element, uint32_t offset) {
   uint32_t count = 0;
-  for (uint32_t offset = 0; offset < element->length; offset += kCountPiece) {
+  for (; offset < element->length; offset += kCountPiece) {
     std::vector<uint8_t> piece = ReadBytes(dataSet, element, offset, kCountPiece);
     if (piece.empty())
       break;
-    count += static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\\'));
+    count += CountSeparators(piece);
   }
   return count;
 }
@@ -60,9 +64,17 @@ void Cut(std::string *text, bool more) {
     *text += "...";
 }
 
+// The multiplicity counts separators in the bytes read for display; only a value longer than
+// those is read on, from where they end.
 ValueText DescribeText(VDicomDS &dataSet, _DICOMELEMENT *element) {
   std::vector<uint8_t> bytes = ReadBytes(dataSet, element, 0, kTextBytesShown);
   bool more = element->length > bytes.size();
+  uint32_t multiplicity = 1;
+  if (!IsSingleTextVr(element->vr)) {
+    multiplicity += CountSeparators(bytes);
+    if (more && !bytes.empty())
+      multiplicity += CountSeparatorsFrom(dataSet, element, static_cast<uint32_t>(bytes.size()));
+  }
   while (!more && !bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0'))
     bytes.pop_back();
   std::string text = "[";
@@ -70,7 +82,6 @@ ValueText DescribeText(VDicomDS &dataSet, _DICOMELEMENT *element) {
     text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
   Cut(&text, more);
   text += "]";
-  uint32_t multiplicity = IsSingleTextVr(element->vr) ? 1 : CountSeparators(dataSet, element) + 1;
   return {text, multiplicity};
 }
 

@@ -8,6 +8,10 @@ and pydicom on the same inputs and prints times, ratios and peak memory.
   pydicom  dcmread(FILE), defer_size unset, and iterall() over every element, timed inside the
            interpreter (its start and the import of pydicom are not counted)
 
+  dump     the walk over every value as vtdic dump does it (vtdic dump FILE > /dev/null) beside
+           dcmdump -q FILE > /dev/null and pydicom_load.py --dump (every element rendered as
+           pydicom prints it); whole processes, pydicom timed inside the interpreter as above
+
   save     vtdic convert FILE OUT beside dcmconv FILE OUT: load and save in the input's own
            encoding into a new file (whole processes; informative, no goal)
 
@@ -32,6 +36,8 @@ PYTHON = "/usr/bin/python3"
 MINIMAL = "minimal.dcm"
 # input file, goal for ours / best peer, goal for our peak memory in MiB (None: no goal)
 INPUTS = [("multiframe.dcm", 0.2, 16), ("nested_items.dcm", 0.5, None)]
+# input file, goal for the dump's ours / best peer (None: no goal)
+DUMPS = [("nested_deep.dcm", 0.5), ("nested_items.dcm", None)]
 
 
 def measure(command, capture):
@@ -94,6 +100,30 @@ def compare_saves(tool, folder, repeat):
         print(f"{name:17} {mine * 1000:7.1f}ms {theirs * 1000:7.1f}ms {mine / theirs:6.3f}")
 
 
+def compare_dumps(tool, folder, repeat):
+    """The every-value walk side by side; True when a goal was missed."""
+    ours = Program("ours", [tool, "dump"], capture=False)
+    dcmdump = Program("dcmdump", ["dcmdump", "-q"], capture=False)
+    pydicom = Program("pydicom", [PYTHON, os.path.join(HERE, "pydicom_load.py"), "--dump"],
+                      own_time=True)
+    print(f"{'dump':17} {'ours':>9} {'dcmdump':>9} {'pydicom':>9} {'ratio':>6} {'goal':>5}")
+    failed = False
+    for name, goal in DUMPS:
+        path = os.path.join(folder, name)
+        mine, mine_rss, _ = ours.best(path, repeat)
+        theirs, theirs_rss, _ = dcmdump.best(path, repeat)
+        python, python_rss, _ = pydicom.best(path, repeat)
+        ratio = mine / min(theirs, python)
+        verdict = "" if goal is None else f"{goal:5.2f} {'met' if ratio <= goal else 'MISSED'}"
+        failed |= goal is not None and ratio > goal
+        print(f"{name:17} {mine * 1000:7.1f}ms {theirs * 1000:7.1f}ms {python * 1000:7.1f}ms "
+              f"{ratio:6.3f} {verdict}")
+        print(f"{'':17} peak memory: ours {mine_rss:.1f} MiB, dcmdump {theirs_rss:.1f} MiB, "
+              f"pydicom {python_rss:.1f} MiB")
+    print()
+    return failed
+
+
 def main():
     load_walk, folder = sys.argv[1], sys.argv[2]
     repeat = int(sys.argv[3]) if len(sys.argv) > 3 else 10
@@ -125,7 +155,9 @@ def main():
               f"walk {float(mine_fields['walk_ms']):.2f} ms over {mine_fields['elements']} "
               f"elements of a {os.path.getsize(path) / 2**20:.1f} MiB file "
               f"({inside / min(theirs, python):.3f} of the best peer)\n")
-    compare_saves(os.path.join(os.path.dirname(load_walk), "vtdic"), folder, min(repeat, 5))
+    tool = os.path.join(os.path.dirname(load_walk), "vtdic")
+    failed |= compare_dumps(tool, folder, repeat)
+    compare_saves(tool, folder, min(repeat, 5))
     return 1 if failed else 0
 
 

@@ -5,11 +5,16 @@ multiframe.dcm   a 200 MiB multi-frame CT: 400 frames of 512 x 512 signed 16-bit
                  explicit VR little endian
 nested_items.dcm 50,000 items in nested sequences: 10,000 items of a root sequence, each with
                  three elements and a nested sequence of four items of two elements each
+nested_deep.dcm  about 22,000 small elements in sequences nested 60 deep: 52 chains of items,
+                 each item holding five short values (text, numbers, a multi-valued DS) and the
+                 sequence of the next level; sequences and items of even levels have undefined
+                 lengths, those of odd levels defined ones
 minimal.dcm      a meta group and two elements: what a program costs before it loads anything
 
 usage: make_inputs.py FOLDER   (files already there are kept)
 """
 import os
+import struct
 import sys
 
 import numpy
@@ -19,6 +24,8 @@ from pydicom.uid import ExplicitVRLittleEndian, generate_uid
 
 FRAMES, SIZE = 400, 512
 OUTER_ITEMS, INNER_ITEMS = 10_000, 4
+CHAINS, DEPTH = 52, 60
+UNDEFINED = 0xFFFFFFFF
 
 
 def base(sop_class):
@@ -73,6 +80,47 @@ def nested_items(path):
     ds.save_as(path, write_like_original=False)
 
 
+def element(group, number, vr, value):
+    """One explicit VR little endian element with a short value, padded to even length."""
+    if len(value) % 2:
+        value += b"\0" if vr == b"UI" else b" "
+    return struct.pack("<HH2sH", group, number, vr, len(value)) + value
+
+
+def wrapped(tag, body, defined, end):
+    """A sequence (tag (gggg,eeee), VR SQ) or an item (tag FFFE,E000) around body, of defined
+    length or closed by its delimitation item (end: its element number)."""
+    group, number = tag
+    if group == 0xFFFE:
+        header = struct.pack("<HHI", group, number, len(body) if defined else UNDEFINED)
+    else:
+        header = struct.pack("<HH2sHI", group, number, b"SQ", 0,
+                             len(body) if defined else UNDEFINED)
+    return header + body + (b"" if defined else struct.pack("<HHI", 0xFFFE, end, 0))
+
+
+def nested_item(chain, level):
+    """The item of one level of a chain and, inside it, every deeper level."""
+    body = (element(0x0008, 0x0100, b"SH", f"C{chain}.{level}".encode())
+            + element(0x0008, 0x0104, b"LO", b"nested level")
+            + element(0x0040, 0xA010, b"CS", b"CONTAINS")
+            + element(0x0040, 0xA0B0, b"US", struct.pack("<4H", chain, level, 1, 2))
+            + element(0x0040, 0xA30A, b"DS", f"{level}.5\\{chain}\\-1.25".encode()))
+    defined = level % 2 == 1
+    if level + 1 < DEPTH:
+        body += wrapped((0x0040, 0xA730), nested_item(chain, level + 1), defined, 0xE0DD)
+    return wrapped((0xFFFE, 0xE000), body, defined, 0xE00D)
+
+
+def nested_deep(path):
+    ds = base("1.2.840.10008.5.1.4.1.1.88.33")  # Comprehensive SR
+    ds.save_as(path, write_like_original=False)
+    # Content Sequence (0040,A730) sorts after every element of the base data set.
+    chains = b"".join(nested_item(chain, 0) for chain in range(CHAINS))
+    with open(path, "ab") as out:
+        out.write(wrapped((0x0040, 0xA730), chains, False, 0xE0DD))
+
+
 def minimal(path):
     base("1.2.840.10008.5.1.4.1.1.7").save_as(path, write_like_original=False)
 
@@ -81,7 +129,7 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, make in (("multiframe.dcm", multiframe), ("nested_items.dcm", nested_items),
-                       ("minimal.dcm", minimal)):
+                       ("nested_deep.dcm", nested_deep), ("minimal.dcm", minimal)):
         path = os.path.join(folder, name)
         if not os.path.exists(path):
             make(path + ".part")

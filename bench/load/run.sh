@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The load benchmark: builds the release configuration with the benchmarks, writes the inputs
-# (once) into build/release/bench-inputs and times our load against dcmdump and pydicom, and our
-# save (vtdic convert) against dcmconv.
+# (once) into build/release/bench-inputs and times our load against dcmdump and pydicom, the
+# walk over every value (vtdic dump) against dcmdump -q and pydicom, and our save (vtdic
+# convert) against dcmconv.
 # Usage: bash bench/load/run.sh [REPEAT]  (runs per program and input, default 10)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)

@@ -4,6 +4,7 @@
 #define VTDIC_FILE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <vtdic/export.h>
@@ -37,6 +38,10 @@ enum VDicomFileOrigin : uint16_t { kSeekStart = 0, kSeekCurrent = 1, kSeekEnd = 
 
 // Reads and writes are issued to files in pieces of at most this many bytes.
 constexpr uint32_t kFilePieceSize = 65000;
+// What a file reads ahead after a jump; fills that follow on from the last one double up to a
+// piece, so reading forward soon costs a call per piece while small reads at scattered places
+// do not each pay for a whole piece.
+constexpr uint32_t kFileFirstReadAhead = 4096;
 // Sizes and positions are 32-bit in DICOM; nothing may reach beyond this byte offset.
 constexpr uint32_t kFileMaxSize = 0xFFFFFFFEu;
 // The handle of a closed or never-opened file object.
@@ -45,6 +50,15 @@ constexpr intptr_t kFileNoHandle = -1;
 // Not copyable: two objects sharing one descriptor would both close it, and the second close
 // would hit whatever file reused that descriptor number. An object is used by one thread at a
 // time. Every operation returning unsigned int gives 1 for success and 0 for failure.
+//
+// Files (not memory blocks) are read ahead: a small read that misses the read-ahead bytes
+// fills them with one read of at most kFilePieceSize bytes at the position (see
+// kFileFirstReadAhead) and is served from them, as are the small reads after it; a seek
+// within them moves no file pointer; reads of half kFilePieceSize or more go straight to the
+// file. Any write, truncation, close, open or handle change drops them, so the object never
+// serves bytes older than its own last write. Bytes written to the file through another
+// object or descriptor are seen once this object has been reopened or has adopted its handle
+// again.
 class VTDIC_API VDicomFile {
 public:
   VDicomFile() = default;
@@ -105,6 +119,12 @@ private:
   uint32_t TransferPieces(uint8_t *bytes, uint32_t count, bool write);
   int64_t TransferPiece(uint8_t *bytes, uint32_t count, bool write);
   bool MoveCallbackPointer();
+  uint32_t ReadFile(uint8_t *bytes, uint32_t count);
+  uint32_t CopyReadAhead(uint8_t *bytes, uint32_t count);
+  bool HaveReadAheadMemory();
+  bool FillReadAhead(uint32_t wanted);
+  bool InReadAhead(uint32_t position) const;
+  void DropReadAhead();
   unsigned int ReadMemory(void *buffer, uint32_t count);
   unsigned int WriteMemory(const void *buffer, uint32_t count);
   unsigned int TruncateMemory();
@@ -117,9 +137,12 @@ private:
   uint32_t m_size = 0;     // bytes in the file or block as known to the object
   uint32_t m_position = 0; // current byte offset
   uint8_t *m_pMemory = nullptr;
-  uint32_t m_capacity = 0;        // memory mode: bytes allocated (at least m_size)
-  bool m_blockAllocatedHere = false; // memory mode: nobody but this object holds the block
-  int64_t m_callbackPointer = -1;  // where the callback file's own pointer is; -1 unknown
+  uint32_t m_capacity = 0;                 // memory mode: bytes allocated (at least m_size)
+  bool m_blockAllocatedHere = false;       // memory mode: nobody but this object holds the block
+  int64_t m_callbackPointer = -1;          // where the callback file's own pointer is; -1 unknown
+  std::unique_ptr<uint8_t[]> m_pReadAhead; // files: kFilePieceSize bytes, made on first need
+  uint32_t m_readAheadStart = 0;           // file offset of the first read-ahead byte
+  uint32_t m_readAheadLength = 0;          // read-ahead bytes held; 0 when none
 };
 
 #endif

@@ -38,6 +38,7 @@ void VDicomFile::Reset(uint16_t flags) {
   m_pMemory = nullptr;
   m_capacity = 0;
   m_callbackPointer = -1;
+  DropReadAhead();
 }
 
 void VDicomFile::Detach() {
@@ -126,6 +127,10 @@ bool VDicomFile::AdoptFileHandle(intptr_t handle) {
 }
 
 void VDicomFile::Close(unsigned int force) {
+  // Even a close that keeps a caller's handle open forgets what was read ahead: whoever holds
+  // the handle may write through it next.
+  DropReadAhead();
+  m_pReadAhead.reset();
   if (!force && !(m_flags & kFileOwned))
     return;
   if (InMemory()) {

@@ -1,11 +1,22 @@
-// VDicomFile: reads, writes and seeks, and the file back ends (descriptor or thread callbacks).
-// Positions are computed in 64 bits; nothing may move past kFileMaxSize.
+// VDicomFile: reads, writes and seeks, the read-ahead bytes of files, and the file back ends
+// (descriptor or thread callbacks). Positions are computed in 64 bits; nothing may move past
+// kFileMaxSize.
 #include <vtdic/file.h>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "core/thread_io.h"
 #include "platform/posix_file.h"
+
+namespace {
+
+// Reads of at least this many bytes go straight to the file: read ahead, such a read would
+// leave room for at most one more like it while every byte was copied twice.
+constexpr uint32_t kDirectReadSize = kFilePieceSize / 2;
+
+} // namespace
 
 unsigned int VDicomFile::Read(void *buffer, uint32_t count) {
   if (InMemory())
@@ -14,14 +25,76 @@ unsigned int VDicomFile::Read(void *buffer, uint32_t count) {
     return 0;
   const uint32_t available = m_position < m_size ? m_size - m_position : 0;
   const uint32_t wanted = std::min(count, available);
-  return TransferPieces(static_cast<uint8_t *>(buffer), wanted, false) == count ? 1 : 0;
+  return ReadFile(static_cast<uint8_t *>(buffer), wanted) == count ? 1 : 0;
 }
+
+// Serves what the read-ahead bytes hold at the position, then a small rest from one new fill
+// and a large one (or any rest when no memory for read-ahead could be had) from the file.
+uint32_t VDicomFile::ReadFile(uint8_t *bytes, uint32_t count) {
+  const uint32_t done = CopyReadAhead(bytes, count);
+  const uint32_t rest = count - done;
+  if (rest == 0)
+    return done;
+  if (rest >= kDirectReadSize || !HaveReadAheadMemory())
+    return done + TransferPieces(bytes + done, rest, false);
+  if (!FillReadAhead(rest))
+    return done;
+  return done + CopyReadAhead(bytes + done, rest);
+}
+
+bool VDicomFile::HaveReadAheadMemory() {
+  if (!m_pReadAhead)
+    m_pReadAhead.reset(new (std::nothrow) uint8_t[kFilePieceSize]);
+  return m_pReadAhead != nullptr;
+}
+
+// Copies up to count read-ahead bytes at the position and advances past them.
+uint32_t VDicomFile::CopyReadAhead(uint8_t *bytes, uint32_t count) {
+  if (!InReadAhead(m_position))
+    return 0;
+  const uint32_t copied = std::min(count, m_readAheadStart + m_readAheadLength - m_position);
+  if (copied)
+    std::memcpy(bytes, m_pReadAhead.get() + (m_position - m_readAheadStart), copied);
+  m_position += copied;
+  return copied;
+}
+
+// Replaces the read-ahead bytes with one read at the position: twice the last fill when the
+// position lies within one fill's length after it, else kFileFirstReadAhead bytes, and at
+// least the bytes wanted; never more than a piece or the rest of the file. False when nothing
+// could be read.
+bool VDicomFile::FillReadAhead(uint32_t wanted) {
+  const uint64_t lastEnd = uint64_t{m_readAheadStart} + m_readAheadLength;
+  const bool followsOn =
+      m_readAheadLength && m_position >= lastEnd && m_position - lastEnd < m_readAheadLength;
+  const uint32_t next = followsOn ? 2 * m_readAheadLength : kFileFirstReadAhead;
+  const uint32_t fill = std::min(std::max(next, wanted), kFilePieceSize);
+  DropReadAhead();
+  if (m_position >= m_size)
+    return false;
+  const int64_t moved =
+      TransferPiece(m_pReadAhead.get(), std::min(m_size - m_position, fill), false);
+  if (moved <= 0)
+    return false;
+  m_readAheadStart = m_position;
+  m_readAheadLength = static_cast<uint32_t>(moved);
+  return true;
+}
+
+// True when position lies within the read-ahead bytes or just after the last of them.
+bool VDicomFile::InReadAhead(uint32_t position) const {
+  return m_readAheadLength && position >= m_readAheadStart &&
+         position - m_readAheadStart <= m_readAheadLength;
+}
+
+void VDicomFile::DropReadAhead() { m_readAheadLength = 0; }
 
 unsigned int VDicomFile::Write(const void *buffer, uint32_t count) {
   if (InMemory())
     return WriteMemory(buffer, count);
   if (m_handle == kFileNoHandle)
     return 0;
+  DropReadAhead();
   if (count == 0) {
     // Truncation has no callback to go through: only descriptors can be cut.
     if (ThroughCallbacks() ||
@@ -33,7 +106,8 @@ unsigned int VDicomFile::Write(const void *buffer, uint32_t count) {
   if (!buffer || uint64_t{m_position} + count > kFileMaxSize)
     return 0;
   // The shared transfer loop takes a mutable pointer; a write only reads through it.
-  uint32_t written = TransferPieces(static_cast<uint8_t *>(const_cast<void *>(buffer)), count, true);
+  uint32_t written =
+      TransferPieces(static_cast<uint8_t *>(const_cast<void *>(buffer)), count, true);
   m_size = std::max(m_size, m_position);
   return written == count ? 1 : 0;
 }
@@ -64,7 +138,8 @@ unsigned int VDicomFile::Seek(int64_t offset, uint16_t origin) {
     return 1;
   if (m_handle == kFileNoHandle)
     return 0;
-  return !ThroughCallbacks() || MoveCallbackPointer() ? 1 : 0;
+  // Within the read-ahead bytes the callback file's pointer can wait for the next fill.
+  return !ThroughCallbacks() || InReadAhead(m_position) || MoveCallbackPointer() ? 1 : 0;
 }
 
 // Moves count bytes at the position in pieces, advancing the position by every byte moved;

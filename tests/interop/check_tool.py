@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """The command-line tool's behaviour: help, exit codes and one-line messages for bad command
-lines and unreadable files, and dump lines that agree with dcmdump's on tag, VR and length.
+lines and unreadable files, and dump lines that agree with dcmdump's on tag, VR, length and
+value multiplicity.
 
 usage: check_tool.py BIN_DIR WORK_DIR TEST_FILES_DIR
 """
 import os
 import re
 import sys
+
+from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.uid import ImplicitVRLittleEndian, generate_uid
 
 from runner import Programs, crash_of, run
 
@@ -15,8 +19,8 @@ DUMPED = ["MR_small.dcm", "CT_small.dcm", "rtplan.dcm", "ExplVR_BigEnd.dcm", "JP
           "test-SR.dcm"]
 # "(gggg,eeee) VR value   # length, VM name" in both dumps; dcmdump writes tags in lower case
 # and text values as they are, line breaks included.
-VALUE_LINE = re.compile(r"^\s*\(([0-9a-fA-F]{4}),([0-9a-fA-F]{4})\) ([A-Z?]{2}) .*#\s*(\d+|u/l),",
-                        re.S)
+VALUE_LINE = re.compile(
+    r"^\s*\(([0-9a-fA-F]{4}),([0-9a-fA-F]{4})\) ([A-Z?]{2}) .*#\s*(\d+|u/l),\s*(\d+)", re.S)
 ELEMENT_START = re.compile(r"^\s*\([0-9a-fA-F]{4},[0-9a-fA-F]{4}\) ")
 # What dcmdump shows and the library never keeps: group lengths, data set trailing padding.
 DROPPED = re.compile(r"^([0-9A-F]{4},0000|FFFC,FFFC)$")
@@ -76,9 +80,32 @@ def check_commands(programs, work, files, problems):
             problems.append(f"{label}: expected a one-line message: {process.stderr!r}")
 
 
+def long_values(work):
+    """A file of multi-valued text values longer than what dump shows of them, one of them
+    longer than a 2-byte length field holds (implicit VR)."""
+    ds = Dataset()
+    ds.file_meta = FileMetaDataset()
+    ds.file_meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.481.3"  # RT Structure Set
+    ds.file_meta.MediaStorageSOPInstanceUID = generate_uid()
+    ds.file_meta.TransferSyntaxUID = ImplicitVRLittleEndian
+    ds.is_little_endian, ds.is_implicit_VR = True, True
+    ds.SOPClassUID = ds.file_meta.MediaStorageSOPClassUID
+    ds.SOPInstanceUID = ds.file_meta.MediaStorageSOPInstanceUID
+    ds.ImageType = ["DERIVED", "SECONDARY"] + [f"T{n}" for n in range(100)]
+    contour = Dataset()
+    contour.ContourData = [f"{n * 0.25:.2f}" for n in range(12000)]  # about 80 KB
+    roi = Dataset()
+    roi.ContourSequence = [contour]
+    ds.ROIContourSequence = [roi]
+    path = os.path.join(work, "long_values.dcm")
+    ds.save_as(path, write_like_original=False)
+    return path
+
+
 def value_lines(text):
-    """(tag, VR, length) of every element that carries a value: not sequences, items,
-    delimiters or encapsulated pixel data, whose lengths depend on how they were written."""
+    """(tag, VR, length, multiplicity) of every element that carries a value: not sequences,
+    items, delimiters or encapsulated pixel data, whose lengths depend on how they were
+    written."""
     entries = []
     for line in text.splitlines():
         if ELEMENT_START.match(line) or not entries:
@@ -92,13 +119,13 @@ def value_lines(text):
             continue
         tag = match.group(1).upper() + "," + match.group(2).upper()
         if not tag.startswith("FFFE") and not DROPPED.match(tag):
-            found.append((tag, match.group(3), int(match.group(4))))
+            found.append((tag, match.group(3), int(match.group(4)), int(match.group(5))))
     return found
 
 
-def check_dumps_against_dcmdump(programs, files, problems):
-    for name in DUMPED:
-        path = os.path.join(files, name)
+def check_dumps_against_dcmdump(programs, work, files, problems):
+    for path in [os.path.join(files, name) for name in DUMPED] + [long_values(work)]:
+        name = os.path.basename(path)
         ours = run([programs.vtdic, "dump", path])
         theirs = run(["dcmdump", "-q", "+L", path])
         if ours.returncode != 0 or theirs.returncode != 0:
@@ -109,7 +136,7 @@ def check_dumps_against_dcmdump(programs, files, problems):
         if mine != peer:
             extra = [e for e in mine if e not in peer][:5]
             lacking = [e for e in peer if e not in mine][:5]
-            problems.append(f"dump {name} differs from dcmdump in (tag, VR, length): "
+            problems.append(f"dump {name} differs from dcmdump in (tag, VR, length, VM): "
                             f"ours only {extra}, dcmdump only {lacking}")
         else:
             print(f"dump {name}: {len(mine)} value lines agree with dcmdump")
@@ -120,7 +147,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     problems = []
     check_commands(programs, work, files, problems)
-    check_dumps_against_dcmdump(programs, files, problems)
+    check_dumps_against_dcmdump(programs, work, files, problems)
     for problem in problems:
         print("FAIL:", problem)
     return 1 if problems else 0

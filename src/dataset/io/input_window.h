@@ -12,8 +12,8 @@ namespace vtdic {
 
 class InputWindow {
 public:
-  // Bytes read ahead from files; also the most that Peek hands out at once.
-  static constexpr uint32_t kSize = 64 * 1024;
+  // Bytes read ahead from files, one file read each; also the most that Peek hands out at once.
+  static constexpr uint32_t kSize = kFilePieceSize;
 
   // Reads file from begin up to end. Positions are offsets in the file. False when no memory
   // for the window could be had.

@@ -15,7 +15,7 @@ using namespace vtdic;
 
 namespace {
 
-constexpr uint32_t kCopyPiece = 64 * 1024;
+constexpr uint32_t kCopyPiece = kFilePieceSize; // one file read per piece, whole units of any VR
 constexpr uint8_t kSequenceDelimitationBytes[4] = {0xFE, 0xFF, 0xDD, 0xE0};
 constexpr uint8_t kItemBytes[4] = {0xFE, 0xFF, 0x00, 0xE0};
 constexpr uint16_t kEncodingBits =

@@ -202,9 +202,11 @@ uint32_t CountingRead(VtrFileHandle handle, void *buffer, uint32_t count, void *
 }
 
 // Binary values are counted from their lengths: checking a data set whose values stay in its
-// file reads none of them, however large the pixel data.
+// file reads none of them, however large the pixel data. The float value is three times what
+// the file object reads ahead, so reading it would show in the count even where its start was
+// read ahead (implicit VR: no 2-byte length field to stay within).
 TEST(Conformance, BinaryValuesAreCountedWithoutReadingThem) {
-  constexpr uint32_t kFloatBytes = 60000; // within FL's 2-byte length field
+  constexpr uint32_t kFloatBytes = 3 * kFilePieceSize;
   constexpr uint32_t kBulkBytes = 1024 * 1024;
   TempFolder folder;
   const std::string path = folder.File("image.dcm");
@@ -215,10 +217,10 @@ TEST(Conformance, BinaryValuesAreCountedWithoutReadingThem) {
     Put(source, nullptr, VTDIC_TAG(0x0070, 0x0022), 0, bulk.substr(0, kFloatBytes)); // FL, 2-n
     Put(source, nullptr, VTDIC_TAG(0x7FE0, 0x0009), 0, bulk); // OD
     Put(source, nullptr, VTDIC_TAG(0x7FE0, 0x0010), VTDIC_VR_CODE('O', 'W'), bulk);
-    ASSERT_EQ(source.SaveDS(path.c_str(), 0), VTDIC_OK);
+    ASSERT_EQ(source.SaveDS(path.c_str(),
+                            VTDIC_DS_PART10 | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_IMPLICIT_VR),
+              VTDIC_OK);
   }
-  VDicomDS ds;
-  ASSERT_EQ(ds.LoadDS(path.c_str(), 0), VTDIC_OK);
 
   uint64_t read = 0;
   VtrFileOpenFn open = nullptr;
@@ -230,12 +232,17 @@ TEST(Conformance, BinaryValuesAreCountedWithoutReadingThem) {
        *closeUser = nullptr;
   vtdic::ExchangeThreadIo(open, counting, write, seek, close, openUser, readUser, writeUser,
                           seekUser, closeUser);
+  VDicomDS ds;
+  const uint16_t loaded = ds.LoadDS(path.c_str(), 0);
+  const uint64_t readByLoad = read;
+  read = 0;
   const unsigned int conforms = ds.ConformanceDS(nullptr, nullptr);
   vtdic::ExchangeThreadIo(open, counting, write, seek, close, openUser, readUser, writeUser,
                           seekUser, closeUser);
+  ASSERT_EQ(loaded, VTDIC_OK);
+  EXPECT_GT(readByLoad, 0u) << "the file is read through the counting callback";
   EXPECT_EQ(conforms, 1u);
-  EXPECT_GT(read, 0u) << "the text values are read through the counting callback";
-  EXPECT_LT(read, kFloatBytes);
+  EXPECT_LT(read, kFloatBytes - kFilePieceSize);
 }
 
 TEST(Conformance, MultiplicityStepZeroFromTheCaller) {
