@@ -69,13 +69,10 @@ int Load(VDicomDS &dataSet, const char *input, bool allowIncomplete) {
     result = VTDIC_ERR_NOT_DICOM;
   if (result != VTDIC_OK)
     return ReportResult(kCommand, input, "cannot load", LoadFailureCause(input, result), result);
-  if (!dataSet.IsIncompleteDS())
-    return kExitOk;
-  const std::string what = IncompleteCause(input);
-  if (!allowIncomplete)
+  if (dataSet.IsIncompleteDS() && !allowIncomplete)
     return ReportProblem(kCommand, input,
-                         what + "; refused (--allow-incomplete writes what was read)");
-  ReportWarning(kCommand, input, what + "; writing only what was read");
+                         IncompleteCause(input) +
+                             "; refused (--allow-incomplete writes what was read)");
   return kExitOk;
 }
 
@@ -115,5 +112,7 @@ int RunConvert(int argc, char **argv) {
     return status;
   if (const std::string refusal = Refusal(dataSet, options); !refusal.empty())
     return ReportProblem(kCommand, files[0], refusal);
+  if (dataSet.IsIncompleteDS())
+    ReportWarning(kCommand, files[0], IncompleteCause(files[0]) + "; writing only what was read");
   return SaveWithOptions(kCommand, dataSet, files[1], options, FileSize(files[0]));
 }
