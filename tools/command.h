@@ -25,8 +25,8 @@ bool TakeOptionValue(int argc, char **argv, int *index, std::initializer_list<co
                      const char **value);
 
 // "vtdic <command>: <file>: <what>: <cause> (result <code>)" on stderr; returns kExitFailure.
-int ReportResult(const char *command, const char *file, const char *what,
-                 const std::string &cause, uint16_t result);
+int ReportResult(const char *command, const char *file, const char *what, const std::string &cause,
+                 uint16_t result);
 // "vtdic <command>: <file>: <text>" on stderr, for what the tool will not do or cannot trust;
 // returns kExitFailure.
 int ReportProblem(const char *command, const char *file, const std::string &why);

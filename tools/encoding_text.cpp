@@ -1,11 +1,19 @@
+// The words dump prints for an encoding, and convert for the compression it will not undo.
 #include "encoding_text.h"
 
 namespace {
 
 // By the library's compression codes (GetTS), from 1.
 constexpr const char *kCompressionNames[] = {
-    "RLE",       "JPEG lossless", "JPEG lossy",        "JPEG-LS lossless", "JPEG-LS near-lossless",
-    "JPEG 2000 lossless", "JPEG 2000", "MPEG-2"};
+    "RLE",
+    "JPEG lossless",
+    "JPEG lossy",
+    "JPEG-LS lossless",
+    "JPEG-LS near-lossless",
+    "JPEG 2000 lossless",
+    "JPEG 2000",
+    "MPEG-2",
+};
 
 } // namespace
 

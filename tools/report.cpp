@@ -26,8 +26,8 @@ const char *ResultText(uint16_t result) {
   }
 }
 
-int ReportResult(const char *command, const char *file, const char *what,
-                 const std::string &cause, uint16_t result) {
+int ReportResult(const char *command, const char *file, const char *what, const std::string &cause,
+                 uint16_t result) {
   std::fprintf(stderr, "vtdic %s: %s: %s: %s (result %u)\n", command, file, what, cause.c_str(),
                static_cast<unsigned>(result));
   return kExitFailure;
@@ -43,7 +43,6 @@ void ReportWarning(const char *command, const char *file, const std::string &tex
 }
 
 int ReportUsage(const char *command, const std::string &message) {
-  std::fprintf(stderr, "vtdic %s: %s (see vtdic %s --help)\n", command, message.c_str(),
-               command);
+  std::fprintf(stderr, "vtdic %s: %s (see vtdic %s --help)\n", command, message.c_str(), command);
   return kExitUsage;
 }

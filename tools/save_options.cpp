@@ -24,8 +24,7 @@ constexpr Encoding kEncodings[] = {
 
 constexpr uint16_t kRawForm = VTDIC_DS_RAW | VTDIC_DS_NO_META;
 constexpr uint16_t kEncodingBits = VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_BIG_ENDIAN |
-                                   VTDIC_DS_IMPLICIT_VR | VTDIC_DS_EXPLICIT_VR |
-                                   VTDIC_DS_DEFLATED;
+                                   VTDIC_DS_IMPLICIT_VR | VTDIC_DS_EXPLICIT_VR | VTDIC_DS_DEFLATED;
 
 } // namespace
 

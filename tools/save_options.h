@@ -9,10 +9,10 @@
 #include <vtdic.h>
 
 struct SaveOptions {
-  uint16_t encoding = 0; // byte order, VR and deflate bits, 0: the data set's own
+  uint16_t encoding = 0;              // byte order, VR and deflate bits, 0: the data set's own
   const char *encodingName = nullptr; // as given to -t
-  uint16_t form = 0;     // DICOM file and raw bits asked for, 0: the data set's own
-  uint16_t extras = 0;   // group lengths, defined lengths
+  uint16_t form = 0;                  // DICOM file and raw bits asked for, 0: the data set's own
+  uint16_t extras = 0;                // group lengths, defined lengths
 };
 
 enum class OptionResult { kTaken, kNotMine, kBad };

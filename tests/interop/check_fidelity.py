@@ -5,11 +5,11 @@ peers:
   syntax), and no element is lost or added;
 - dciodvfy reports no error in our output that it does not report in the input (meta group
   included);
-- our dump of the output agrees with dcmdump's on every element: VR, value (formatting aside),
-  value multiplicity and length.
+- our dump of the output, and of the input when dcmdump reads it, agrees with dcmdump's on
+  every element: VR, value (formatting aside), value multiplicity and length.
 Compressed inputs are written in their own transfer syntax (the tool does not transcode).
 Differences are allowed only as rows of expected_differences.tsv (scopes "dcmconv",
-"dciodvfy", "dump"); failures of ours that a change in flight mends are rows of pending.tsv.
+"dciodvfy", "dump", "dump-input"); failures of ours that a change in flight mends are rows of pending.tsv.
 A row that is not needed fails the test, so both tables stay true.
 
 usage: check_fidelity.py BIN_DIR WORK_DIR TEST_FILES_DIR FILE
@@ -37,9 +37,11 @@ TEXT_VRS = {"AE", "AS", "CS", "DA", "DS", "DT", "IS", "LO", "LT", "PN", "SH", "S
 DCIODVFY_ERROR = re.compile(r"^Error - (.*)$")
 # dcmdump counts an empty value of these VRs as one value; ours, as the standard, as none.
 BYTE_VRS = {"OB", "OD", "OF", "OL", "OV", "OW", "UN"}
-# dcmdump's pseudo VRs: "up" for a UL that holds a file offset, "pi" for a fragment (an item
-# of encapsulated pixel data: bytes, whatever VR the pixel data has).
-PSEUDO_VRS = {"up": "UL"}
+# dcmdump's pseudo VRs: "up" for a UL that holds a file offset, "??" for an implicit VR
+# element its dictionary does not know (ours says UN), "pi" for a fragment (an item of
+# encapsulated pixel data: bytes, whatever VR the pixel data has).
+PSEUDO_VRS = {"up": "UL", "??": "UN"}
+SCOPES = ("dcmconv", "dciodvfy", "dump", "dump-input")
 
 
 class Entry:
@@ -143,7 +145,7 @@ class Check:
     def __init__(self, programs, work, name, path):
         self.programs, self.work, self.name, self.path = programs, work, name, path
         self.table = [e for e in expectations.load(name)
-                      if e.scope in ("dcmconv", "dciodvfy", "dump")]
+                      if e.scope in SCOPES]
         self.pending = [e for e in expectations.load(name, expectations.PENDING)]
         self.used = set()
         self.problems, self.notes = [], []
@@ -207,19 +209,27 @@ class Check:
         self.notes.append(f"dciodvfy: {len(before)} errors in the input, "
                           f"{len(after - before)} new in ours")
 
-    def compare_dumps(self, ours):
-        process = run([self.programs.vtdic, "dump", ours])
+    def compare_dumps(self, path, scope):
+        """Our dump of the file against dcmdump's; for the input only when dcmdump reads it."""
+        process = run([self.programs.vtdic, "dump", path])
         if crash_of(process) or process.returncode != 0:
-            self.problems.append(f"dump of our output: {crash_of(process) or process.stderr}")
+            self.problems.append(f"{scope}: {crash_of(process) or process.stderr}")
+            return
+        theirs = run(["dcmdump", "-q", "-Un", path])
+        if theirs.returncode != 0 and scope == "dump-input":
+            self.notes.append(f"{scope}: dcmdump cannot read the input")
+            return
+        if theirs.returncode != 0:
+            self.problems.append(f"{scope}: dcmdump cannot read our output: {theirs.stderr}")
             return
         mine = entries(process.stdout.decode("utf-8", "replace"))
-        peer = entries(run(["dcmdump", "-q", "-Un", ours]).stdout.decode("utf-8", "replace"))
+        peer = entries(theirs.stdout.decode("utf-8", "replace"))
         compared = 0
         for path in sorted(set(mine) | set(peer)):
             tag = path[-1][0]
             a, b = mine.get(path), peer.get(path)
             if a is None or b is None:
-                self.differ("dump", tag, "absent", f"{shown(path)} only in "
+                self.differ(scope, tag, "absent", f"{shown(path)} only in "
                             f"{'dcmdump' if a is None else 'ours'}")
                 continue
             if a.container() or b.container():
@@ -235,8 +245,9 @@ class Check:
             if not values_agree(b.vr, a.value, b.value):
                 what.append(f"value {a.value!r}, dcmdump {b.value[:80]!r}")
             if what:
-                self.differ("dump", tag, "value", f"{shown(path)}: " + "; ".join(what))
-        self.notes.append(f"dump: {compared} values agree with dcmdump's")
+                self.differ(scope, tag, "vr" if a.vr != b.vr else "value",
+                            f"{shown(path)}: " + "; ".join(what))
+        self.notes.append(f"{scope}: {compared} values agree with dcmdump's")
 
     def run(self):
         force = any(e.kind == "force" for e in expectations.load(self.name))
@@ -254,7 +265,8 @@ class Check:
         if theirs is not None:
             self.compare_vrs(ours, theirs)
         self.compare_validation(ours)
-        self.compare_dumps(ours)
+        self.compare_dumps(ours, "dump")
+        self.compare_dumps(self.path, "dump-input")
         for row in self.table + self.pending:
             if id(row) not in self.used:
                 self.problems.append(f"listed difference did not occur: {row}")
