@@ -8,6 +8,7 @@
 #include "command.h"
 #include "encoding_text.h"
 #include "failure_cause.h"
+#include "load_input.h"
 #include "save_options.h"
 
 namespace {
@@ -61,12 +62,10 @@ std::string Refusal(VDicomDS &dataSet, const SaveOptions &options) {
   return {};
 }
 
-// The load as a user should see it: a failure with its cause, an input with no element as
-// not DICOM, and an incomplete one refused unless asked for.
+// The load as a user should see it: a failure with its cause, an incomplete input refused
+// unless asked for.
 int Load(VDicomDS &dataSet, const char *input, bool allowIncomplete) {
-  uint16_t result = dataSet.LoadDS(input, 0);
-  if (result == VTDIC_OK && dataSet.GetFirstElement(nullptr, 1, 1) == nullptr)
-    result = VTDIC_ERR_NOT_DICOM;
+  const uint16_t result = LoadInput(dataSet, input);
   if (result != VTDIC_OK)
     return ReportResult(kCommand, input, "cannot load", LoadFailureCause(input, result), result);
   if (dataSet.IsIncompleteDS() && !allowIncomplete)

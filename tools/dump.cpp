@@ -11,6 +11,7 @@
 #include "element_text.h"
 #include "encoding_text.h"
 #include "failure_cause.h"
+#include "load_input.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void PrintTree(VDicomDS &dataSet) {
 
 int DumpFile(const char *name) {
   VDicomDS dataSet;
-  uint16_t result = dataSet.LoadDS(name, 0);
+  const uint16_t result = LoadInput(dataSet, name);
   if (result != VTDIC_OK)
     return ReportResult(kCommand, name, "cannot load", LoadFailureCause(name, result), result);
   std::printf("# %s: %s\n", name, DescribeEncoding(dataSet).c_str());

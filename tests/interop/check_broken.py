@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Damaged and hostile inputs: every one must end with a result code or a tree, never a crash,
-in vtdic_canon and in `vtdic dump` (run this under the sanitizer build too).
+in vtdic_canon and in `vtdic dump` (run this under the sanitizer build too). `vtdic convert`
+must agree with dump: it writes a file only when dump found the input loaded and complete.
 
 usage: check_broken.py BIN_DIR WORK_DIR TEST_FILES_DIR crafted|FILE
 crafted: hand-made bytes; FILE (relative to the test files folder): cuts of that peer file at
@@ -73,6 +74,25 @@ def truncated(path):
     return {f"{os.path.basename(path)}@{length}": data[:length] for length in sorted(lengths)}
 
 
+def convert_agrees_with_dump(programs, work, label, path):
+    """A cut or damaged input that dump calls incomplete or cannot load is never converted
+    silently: convert exits as dump does and writes nothing on failure."""
+    out = os.path.join(work, "converted.dcm")
+    if os.path.exists(out):
+        os.remove(out)
+    dump = run([programs.vtdic, "dump", path])
+    convert = run([programs.vtdic, "convert", path, out])
+    if crash_of(convert):
+        return [f"{label}: convert: {crash_of(convert)}"]
+    if convert.returncode != dump.returncode:
+        return [f"{label}: convert exits {convert.returncode}, dump {dump.returncode}: "
+                f"{convert.stderr!r}"]
+    if (convert.returncode == 0) != os.path.exists(out):
+        return [f"{label}: convert exits {convert.returncode} and the output "
+                f"{'exists' if os.path.exists(out) else 'is missing'}"]
+    return []
+
+
 def main():
     programs, work, files, group = Programs(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     os.makedirs(work, exist_ok=True)
@@ -98,6 +118,7 @@ def main():
                     outcome = ("tree of %d elements" % len(process.stdout.splitlines())
                                if process.returncode == 0 else process.stderr.decode().strip())
                     print(f"{label}: {outcome}")
+        problems += convert_agrees_with_dump(programs, work, label, path)
     print(f"{len(cases)} inputs: {loaded} loaded, {refused} refused with a result code")
     for problem in problems:
         print("FAIL:", problem)

@@ -52,8 +52,9 @@ class Entry:
         self.length, self.vm = length, vm
 
     def container(self):
-        return self.length == "u/l" or self.vr in ("SQ", "na") or self.tag == "FFFE,E000" \
-            and self.value.startswith("(")
+        """A sequence, an item or encapsulated pixel data: its line holds no value."""
+        return (self.length == "u/l" or self.vr in ("SQ", "na")
+                or (self.tag == "FFFE,E000" and self.value.startswith("(")))
 
 
 def entries(text):
@@ -95,16 +96,20 @@ def dcmconv_options(compressed):
 
 
 def text_value(value):
-    """A dumped value without its brackets, trailing padding and cut mark; None when cut."""
-    cut = value.endswith("...")
-    if cut:
-        value = value[:-3]
-    if value.startswith("[") and value.endswith("]"):
-        value = value[1:-1]
-    elif value.startswith("["):
-        value, cut = value[1:], True
-    value = "".join(c if " " <= c < "\x7f" else "." for c in value)
-    return value.rstrip(" ."), cut
+    """(text, cut): a dumped value without its brackets, trailing padding and cut mark, with
+    what is not printable shown as ".", as ours shows it; cut when the dump shows only its
+    start."""
+    cut = False
+    if value.endswith("..."):  # dcmdump's mark, after the brackets it leaves open
+        value, cut = value[:-3], True
+    if value.startswith("["):
+        closed = value.endswith("]")
+        value = value[1:-1] if closed else value[1:]
+        cut = cut or not closed
+    if value.endswith("..."):  # our mark, inside the brackets
+        value, cut = value[:-3], True
+    value = value.rstrip(" \0")
+    return "".join(c if " " <= c < "\x7f" else "." for c in value), cut
 
 
 def same_number(vr, ours, theirs):
@@ -122,10 +127,8 @@ def same_number(vr, ours, theirs):
 def values_agree(vr, ours, theirs):
     """Our value text and dcmdump's show the same value: numbers equal one by one, text and
     bytes the same up to where either dump cut it."""
-    if ours in ("(no value)",) or theirs in ("(no value available)",):
+    if ours == "(no value)" or theirs == "(no value available)":
         return (ours == "(no value)") == (theirs == "(no value available)")
-    if theirs.startswith("=") and vr == "UI":  # dcmdump shows a known UID by name
-        return True
     mine, mine_cut = text_value(ours)
     peer, peer_cut = text_value(theirs)
     if vr in NUMBER_VRS:

@@ -37,7 +37,8 @@ def command_cases(work, files):
     big_endian = os.path.join(files, "MR_small_bigendian.dcm")
     raw_implicit = os.path.join(files, "rtstruct.dcm")
     jpeg2000 = os.path.join(files, "JPEG2000.dcm")
-    directory = os.path.join(files, "dicomdirtests", "DICOMDIR")
+    empty = os.path.join(work, "empty.dcm")
+    open(empty, "wb").close()
     # (arguments, exit status, stream, text that must be in it, one-line message)
     return [
         (["--help"], 0, "stdout", "usage: vtdic COMMAND", False),
@@ -57,6 +58,8 @@ def command_cases(work, files):
         (["dump", "--frobnicate", mr], 2, "stderr", "unknown option --frobnicate", True),
         (["dump", missing], 1, "stderr", f"{missing}: cannot load: no such file (result 3)", True),
         (["dump", work], 1, "stderr", f"{work}: cannot load: is a directory (result 3)", True),
+        (["dump", empty], 1, "stderr",
+         f"{empty}: cannot load: not a DICOM file: the file is empty (result 8)", True),
         (["dump", missing, mr], 1, "stdout", "(0010,0010) PN [CompressedSamples^MR1]", False),
         (["dump", mr], 0, "stdout", ": DICOM file, explicit VR little endian\n", False),
         (["dump", deflated], 0, "stdout", ": DICOM file, deflated explicit VR little endian\n",
