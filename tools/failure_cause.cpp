@@ -72,8 +72,8 @@ uint64_t FileSize(const char *path) {
 }
 
 std::string IncompleteCause(const char *path) {
-  return "incomplete: truncated or damaged, the file ends at byte " +
-         std::to_string(FileSize(path));
+  return "incomplete: truncated at byte " + std::to_string(FileSize(path)) +
+         " (the end of the file) or damaged before it";
 }
 
 std::string LoadFailureCause(const char *path, uint16_t result) {

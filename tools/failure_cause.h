@@ -12,8 +12,8 @@ std::string LoadFailureCause(const char *path, uint16_t result);
 // The cause of a failed save to path with result. bytesNeeded is about what the output takes:
 // a folder with less room than that is reported as full.
 std::string SaveFailureCause(const char *path, uint16_t result, uint64_t bytesNeeded);
-// What is known of a load that IsIncompleteDS marks: "incomplete: truncated or damaged, the
-// file ends at byte N".
+// What is known of a load that IsIncompleteDS marks: "incomplete: truncated at byte N (the end
+// of the file) or damaged before it".
 std::string IncompleteCause(const char *path);
 // The size of the file at path, 0 when it cannot be known.
 uint64_t FileSize(const char *path);

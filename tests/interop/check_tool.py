@@ -195,7 +195,7 @@ def check_cut_files(programs, work, files, problems):
             target.write(stream.read(length))
         if os.path.exists(out):
             os.remove(out)
-        words = f"incomplete: truncated or damaged, the file ends at byte {length}"
+        words = f"incomplete: truncated at byte {length} (the end of the file)"
         dump = run([programs.vtdic, "dump", cut])
         if crash_of(dump) or dump.returncode != 1 or words not in dump.stderr.decode():
             problems.append(f"dump of {name}: exit {dump.returncode}: {dump.stderr!r}")
