@@ -9,6 +9,9 @@
 
 #include "command.h"
 #include "element_text.h"
+#include "encoding_text.h"
+#include "failure_cause.h"
+#include "load_input.h"
 
 namespace {
 
@@ -25,7 +28,9 @@ void PrintHelp() {
               "abbreviated), then after '#' the value length (u/l: undefined), the number of\n"
               "values and the name from the tag dictionary. Items and the elements of nested\n"
               "data sets are indented one step per level; every item and sequence ends with\n"
-              "its delimitation line. Exit status 1 when a file cannot be loaded.\n");
+              "its delimitation line. Exit status 1 when a file cannot be loaded, or when it is\n"
+              "incomplete (truncated or damaged): what was read is printed, and a message on\n"
+              "standard error says so.\n");
 }
 
 void PrintLine(uint32_t level, uint32_t tag, const std::string &vr, const std::string &value,
@@ -112,25 +117,17 @@ void PrintTree(VDicomDS &dataSet) {
     Close(&open);
 }
 
-std::string DescribeEncoding(uint16_t flags) {
-  std::string text = (flags & VTDIC_DS_RAW) != 0 ? "raw data set, " : "DICOM file, ";
-  if ((flags & VTDIC_DS_DEFLATED) != 0)
-    text += "deflated ";
-  text += (flags & VTDIC_DS_IMPLICIT_VR) != 0 ? "implicit VR " : "explicit VR ";
-  text += (flags & VTDIC_DS_BIG_ENDIAN) != 0 ? "big endian" : "little endian";
-  return text;
-}
-
 int DumpFile(const char *name) {
   VDicomDS dataSet;
-  uint16_t result = dataSet.LoadDS(name, 0);
+  const uint16_t result = LoadInput(dataSet, name);
   if (result != VTDIC_OK)
-    return ReportResult(kCommand, name, "cannot load", result);
-  uint16_t flags = 0;
-  dataSet.GetInfoDS(nullptr, &flags);
-  std::printf("# %s: %s\n", name, DescribeEncoding(flags).c_str());
+    return ReportResult(kCommand, name, "cannot load", LoadFailureCause(name, result), result);
+  std::printf("# %s: %s\n", name, DescribeEncoding(dataSet).c_str());
   PrintTree(dataSet);
-  return kExitOk;
+  if (!dataSet.IsIncompleteDS())
+    return kExitOk;
+  std::fflush(stdout); // the message follows the lines it is about
+  return ReportProblem(kCommand, name, IncompleteCause(name) + "; shown is what was read");
 }
 
 } // namespace
@@ -143,7 +140,7 @@ int RunDump(int argc, char **argv) {
       return kExitOk;
     }
     if (argv[i][0] == '-' && argv[i][1] != '\0')
-      return ReportUsage(kCommand, (std::string("unknown option ") + argv[i]).c_str());
+      return ReportUsage(kCommand, std::string("unknown option ") + argv[i]);
     files.push_back(argv[i]);
   }
   if (files.empty())

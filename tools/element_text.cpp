@@ -1,6 +1,7 @@
 // Rendering of element values for dump. Long values are never read whole for display: pixel
 // data of hundreds of megabytes costs one small read.
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@ namespace {
 constexpr uint32_t kBinaryBytesShown = 64;
 constexpr uint32_t kTextBytesShown = 256;
 constexpr uint32_t kCountPiece = 65536;
+constexpr uint32_t kItem = VTDIC_TAG(0xFFFE, 0xE000);
+constexpr uint32_t kPixelData = VTDIC_TAG(0x7FE0, 0x0010);
 
 bool IsVr(uint16_t vr, const char *letters) { return vr == VTDIC_VR_CODE(letters[0], letters[1]); }
 
@@ -91,8 +94,19 @@ template <typename T> T Load(const uint8_t *bytes) {
   return value;
 }
 
+// The shortest text that reads back to the same number.
+template <typename T> std::string Shortest(T value) {
+  char text[48];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end.ptr);
+}
+
 // One number of a numeric VR, from native bytes.
 std::string NumberText(uint16_t vr, const uint8_t *bytes) {
+  if (IsVr(vr, "FL"))
+    return Shortest(Load<float>(bytes));
+  if (IsVr(vr, "FD"))
+    return Shortest(Load<double>(bytes));
   char text[48];
   if (IsVr(vr, "US"))
     std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(Load<uint16_t>(bytes)));
@@ -102,19 +116,22 @@ std::string NumberText(uint16_t vr, const uint8_t *bytes) {
     std::snprintf(text, sizeof text, "%" PRIu32, Load<uint32_t>(bytes));
   else if (IsVr(vr, "SL"))
     std::snprintf(text, sizeof text, "%" PRId32, Load<int32_t>(bytes));
-  else if (IsVr(vr, "FL"))
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(Load<float>(bytes)));
-  else if (IsVr(vr, "FD"))
-    std::snprintf(text, sizeof text, "%g", Load<double>(bytes));
   else // AT: group and element as two native 16-bit halves
     std::snprintf(text, sizeof text, "(%04X,%04X)", static_cast<unsigned>(Load<uint16_t>(bytes)),
                   static_cast<unsigned>(Load<uint16_t>(bytes + 2)));
   return text;
 }
 
+// A fragment of encapsulated pixel data: bytes of a compressed stream, whatever VR the pixel
+// data element has.
+bool IsFragment(VDicomDS &dataSet, _DICOMELEMENT *element) {
+  const _DICOMELEMENT *parent = dataSet.GetParentElement(element);
+  return element->tag == kItem && parent != nullptr && parent->tag == kPixelData;
+}
+
 // Numbers or hexadecimal units joined by backslashes, as many as fit.
 ValueText DescribeBinary(VDicomDS &dataSet, _DICOMELEMENT *element) {
-  uint32_t unit = VDicomVR::GetUnitSize(element->vr);
+  uint32_t unit = IsFragment(dataSet, element) ? 1 : VDicomVR::GetUnitSize(element->vr);
   std::vector<uint8_t> bytes = ReadBytes(dataSet, element, 0, kBinaryBytesShown);
   bool numbers = IsNumberVr(element->vr);
   std::string text;

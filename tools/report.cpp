@@ -1,14 +1,9 @@
 // One-line reports of failures and the words for the library's result codes.
 #include <cstdio>
-#include <cstring>
 
 #include <vtdic.h>
 
 #include "command.h"
-
-bool IsHelpOption(const char *argument) {
-  return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0;
-}
 
 const char *ResultText(uint16_t result) {
   switch (result) {
@@ -31,13 +26,23 @@ const char *ResultText(uint16_t result) {
   }
 }
 
-int ReportResult(const char *command, const char *file, const char *what, uint16_t result) {
-  std::fprintf(stderr, "vtdic %s: %s: %s (result %u: %s)\n", command, file, what,
-               static_cast<unsigned>(result), ResultText(result));
+int ReportResult(const char *command, const char *file, const char *what, const std::string &cause,
+                 uint16_t result) {
+  std::fprintf(stderr, "vtdic %s: %s: %s: %s (result %u)\n", command, file, what, cause.c_str(),
+               static_cast<unsigned>(result));
   return kExitFailure;
 }
 
-int ReportUsage(const char *command, const char *message) {
-  std::fprintf(stderr, "vtdic %s: %s (see vtdic %s --help)\n", command, message, command);
+int ReportProblem(const char *command, const char *file, const std::string &why) {
+  std::fprintf(stderr, "vtdic %s: %s: %s\n", command, file, why.c_str());
+  return kExitFailure;
+}
+
+void ReportWarning(const char *command, const char *file, const std::string &text) {
+  std::fprintf(stderr, "vtdic %s: %s: warning: %s\n", command, file, text.c_str());
+}
+
+int ReportUsage(const char *command, const std::string &message) {
+  std::fprintf(stderr, "vtdic %s: %s (see vtdic %s --help)\n", command, message.c_str(), command);
   return kExitUsage;
 }

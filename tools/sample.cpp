@@ -19,6 +19,7 @@ constexpr const char *kCommand = "sample";
 constexpr const char *kCtImageStorage = "1.2.840.10008.5.1.4.1.1.2";
 constexpr uint16_t kDefaultSize = 128;
 constexpr double kFieldOfView = 250.0; // millimetres
+constexpr uint64_t kAttributeBytes = 4096; // more than the attributes take in any encoding
 
 struct TextAttribute {
   uint32_t tag;
@@ -37,8 +38,12 @@ void PrintHelp() {
   std::printf("usage: vtdic sample [OPTIONS] OUT\n\n"
               "Writes a synthetic CT image: a phantom of SIZE x SIZE signed 16-bit pixels in\n"
               "Hounsfield units with patient, study, series and image attributes and new UIDs\n"
-              "under 2.25. Default: a DICOM file in explicit VR little endian.\n\noptions:\n"
-              "  --size SIZE          64 or 128 (default 128)\n%s",
+              "under 2.25, written by the library (its meta group, its lengths). Default: a\n"
+              "DICOM file in explicit VR little endian, sequences and items of undefined length,\n"
+              "no group lengths but the meta group's. -t deflate with --raw is refused (a raw\n"
+              "data set names no transfer syntax).\n\noptions:\n"
+              "  --size SIZE          64 or 128 (default 128)\n%s\n"
+              "An option's value may follow it or be joined to it: --size 64, --size=64.\n",
               kSaveOptionsHelp);
 }
 
@@ -183,17 +188,17 @@ int RunSample(int argc, char **argv) {
       return kExitOk;
     }
     const char *option = argv[i];
-    if (std::strcmp(option, "--size") == 0) {
-      if (i + 1 >= argc ||
-          (std::strcmp(argv[i + 1], "64") != 0 && std::strcmp(argv[i + 1], "128") != 0))
+    const char *value = nullptr;
+    if (TakeOptionValue(argc, argv, &i, {"--size"}, &value)) {
+      if (value == nullptr || (std::strcmp(value, "64") != 0 && std::strcmp(value, "128") != 0))
         return ReportUsage(kCommand, "--size takes 64 or 128");
-      size = std::strcmp(argv[++i], "64") == 0 ? 64 : 128;
+      size = std::strcmp(value, "64") == 0 ? 64 : 128;
       continue;
     }
     std::string refusal;
     const OptionResult taken = TakeSaveOption(argc, argv, &i, &options, &refusal);
     if (taken == OptionResult::kBad)
-      return ReportUsage(kCommand, refusal.c_str());
+      return ReportUsage(kCommand, refusal);
     if (taken == OptionResult::kTaken)
       continue;
     if (output != nullptr)
@@ -202,9 +207,15 @@ int RunSample(int argc, char **argv) {
   }
   if (output == nullptr)
     return ReportUsage(kCommand, "no output file given");
+  if (const int status = CheckSaveOptions(kCommand, options); status != kExitOk)
+    return status;
 
   VDicomDS dataSet;
   if (!BuildSample(dataSet, size))
-    return ReportResult(kCommand, output, "cannot build the data set", VTDIC_ERR_MEMORY);
-  return SaveWithOptions(kCommand, dataSet, output, options);
+    return ReportResult(kCommand, output, "cannot build the data set", "out of memory",
+                        VTDIC_ERR_MEMORY);
+  if (const std::string refusal = SaveRefusal(dataSet, options); !refusal.empty())
+    return ReportProblem(kCommand, output, "refused: " + refusal);
+  return SaveWithOptions(kCommand, dataSet, output, options,
+                         uint64_t{size} * size * sizeof(int16_t) + kAttributeBytes);
 }

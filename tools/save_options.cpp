@@ -5,6 +5,7 @@
 #include <vtdic.h>
 
 #include "command.h"
+#include "failure_cause.h"
 #include "save_options.h"
 
 namespace {
@@ -22,38 +23,39 @@ constexpr Encoding kEncodings[] = {
 };
 
 constexpr uint16_t kRawForm = VTDIC_DS_RAW | VTDIC_DS_NO_META;
+constexpr uint16_t kEncodingBits = VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_BIG_ENDIAN |
+                                   VTDIC_DS_IMPLICIT_VR | VTDIC_DS_EXPLICIT_VR | VTDIC_DS_DEFLATED;
 
 } // namespace
 
 const char kSaveOptionsHelp[] =
     "  -t, --to ENCODING    implicit (implicit VR little endian), explicit (explicit VR little\n"
     "                       endian), big-endian (explicit VR big endian) or deflate (deflated\n"
-    "                       explicit VR little endian); default: the input's own. Compressed\n"
-    "                       pixel data is always written explicit VR little endian.\n"
+    "                       explicit VR little endian)\n"
     "  --raw                a raw data set: no preamble, no \"DICM\", no meta group\n"
     "  --part10             a DICOM file: preamble, \"DICM\" and meta group\n"
     "  --group-lengths      a group length element before every group, at every level\n"
-    "  --defined-lengths    sequences and items with defined lengths, no delimitation items\n";
+    "  --defined-lengths    sequences and items with defined lengths, no delimitation items\n"
+    "                       (encapsulated pixel data keeps its undefined length)\n";
 
 namespace {
 
 OptionResult ParseSaveOption(int argc, char **argv, int *index, SaveOptions *options) {
   const char *argument = argv[*index];
-  if (std::strcmp(argument, "-t") == 0 || std::strcmp(argument, "--to") == 0) {
-    if (*index + 1 >= argc)
-      return OptionResult::kBad;
-    const char *name = argv[++*index];
+  const char *name = nullptr;
+  if (TakeOptionValue(argc, argv, index, {"-t", "--to"}, &name)) {
     for (const Encoding &encoding : kEncodings)
-      if (std::strcmp(name, encoding.name) == 0) {
+      if (name != nullptr && std::strcmp(name, encoding.name) == 0) {
         options->encoding = encoding.flags;
+        options->encodingName = encoding.name;
         return OptionResult::kTaken;
       }
     return OptionResult::kBad;
   }
   if (std::strcmp(argument, "--raw") == 0)
-    options->form = kRawForm;
+    options->form |= kRawForm;
   else if (std::strcmp(argument, "--part10") == 0)
-    options->form = VTDIC_DS_PART10;
+    options->form |= VTDIC_DS_PART10;
   else if (std::strcmp(argument, "--group-lengths") == 0)
     options->extras |= VTDIC_DS_GROUP_LENGTHS;
   else if (std::strcmp(argument, "--defined-lengths") == 0)
@@ -70,7 +72,7 @@ OptionResult TakeSaveOption(int argc, char **argv, int *index, SaveOptions *opti
   const std::string argument = argv[*index];
   const OptionResult result = ParseSaveOption(argc, argv, index, options);
   if (result == OptionResult::kBad) {
-    *refusal = "missing or unknown value of " + argument;
+    *refusal = "missing or unknown value of " + argument.substr(0, argument.find('='));
   } else if (result == OptionResult::kNotMine && argument.size() > 1 && argument[0] == '-') {
     *refusal = "unknown option " + argument;
     return OptionResult::kBad;
@@ -78,14 +80,40 @@ OptionResult TakeSaveOption(int argc, char **argv, int *index, SaveOptions *opti
   return result;
 }
 
+int CheckSaveOptions(const char *command, const SaveOptions &options) {
+  if ((options.form & VTDIC_DS_RAW) && (options.form & VTDIC_DS_PART10))
+    return ReportUsage(command, "--raw and --part10 contradict each other");
+  return kExitOk;
+}
+
+uint16_t TargetEncoding(VDicomDS &dataSet, const SaveOptions &options) {
+  if (options.encoding != 0)
+    return options.encoding;
+  uint16_t flags = 0;
+  dataSet.GetInfoDS(nullptr, &flags);
+  return flags & kEncodingBits;
+}
+
+bool TargetIsRaw(VDicomDS &dataSet, const SaveOptions &options) {
+  uint16_t flags = 0;
+  dataSet.GetInfoDS(nullptr, &flags);
+  return (options.form & VTDIC_DS_RAW) || (options.form == 0 && (flags & VTDIC_DS_RAW));
+}
+
+std::string SaveRefusal(VDicomDS &dataSet, const SaveOptions &options) {
+  if (TargetIsRaw(dataSet, options) && (TargetEncoding(dataSet, options) & VTDIC_DS_DEFLATED))
+    return "a raw deflated data set names its encoding nowhere, so no reader can tell it is "
+           "deflated: write a DICOM file (--part10) or another encoding";
+  return {};
+}
+
 int SaveWithOptions(const char *command, VDicomDS &dataSet, const char *file,
-                    const SaveOptions &options) {
-  uint16_t dataSetFlags = 0;
-  dataSet.GetInfoDS(nullptr, &dataSetFlags);
-  uint16_t form = options.form;
-  if (form == 0 && (dataSetFlags & VTDIC_DS_RAW) != 0)
-    form = kRawForm;
+                    const SaveOptions &options, uint64_t bytesNeeded) {
+  const uint16_t form = TargetIsRaw(dataSet, options) ? kRawForm : options.form;
   const uint16_t result =
       dataSet.SaveDS(file, static_cast<uint16_t>(form | options.encoding | options.extras));
-  return result == VTDIC_OK ? kExitOk : ReportResult(command, file, "cannot save", result);
+  if (result == VTDIC_OK)
+    return kExitOk;
+  return ReportResult(command, file, "cannot save", SaveFailureCause(file, result, bytesNeeded),
+                      result);
 }

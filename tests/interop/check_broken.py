@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Damaged and hostile inputs: every one must end with a result code or a tree, never a crash,
 in vtdic_canon and in `vtdic dump` (run this under the sanitizer build too); the dump fails
-where the load does; and every one ends as expected_broken/<group>.tsv records it: our load's
+where the load does; `vtdic convert` agrees with dump: it writes a file only when dump found
+the input loaded and complete; and every one ends as expected_broken/<group>.tsv records it: our load's
 result code, incomplete flag and tree (element count and digest of vtdic_canon's lines), and the
 exit status of `vtdic dump`. A load of a peer file cut inside an element must not look complete
 (result 0 without the incomplete flag); where it does today, the line carries KNOWN_FAULT so the
@@ -22,39 +23,14 @@ import sys
 
 from pydicom.filereader import data_element_generator
 
+from crafting import (ITEM, ITEM_END, PREAMBLE, SEQ_END, implicit_element, le_element, meta,
+                      tag_only)
 from runner import Programs, crash_of, run
 
 EXPECTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "expected_broken")
 KNOWN_FAULT = "KNOWN_FAULT:complete-load-of-a-cut"
 
 CUTS = 24  # per file, spread over its length, plus the first bytes one by one
-PREAMBLE = b"\0" * 128 + b"DICM"
-
-
-def le_element(group, element, vr, value, length=None):
-    """An explicit VR little endian element."""
-    length = len(value) if length is None else length
-    head = struct.pack("<HH", group, element) + vr
-    if vr in (b"OB", b"OW", b"OF", b"SQ", b"UT", b"UN"):
-        return head + b"\0\0" + struct.pack("<I", length) + value
-    return head + struct.pack("<H", length) + value
-
-
-def implicit_element(group, element, value, length=None):
-    length = len(value) if length is None else length
-    return struct.pack("<HHI", group, element, length) + value
-
-
-def meta(transfer_syntax=b"1.2.840.10008.1.2.1\0"):
-    body = le_element(2, 0x0010, b"UI", transfer_syntax)
-    return PREAMBLE + le_element(2, 0, b"UL", struct.pack("<I", len(body))) + body
-
-
-ITEM, ITEM_END, SEQ_END = (0xFFFE, 0xE000), (0xFFFE, 0xE00D), (0xFFFE, 0xE0DD)
-
-
-def tag_only(tag, length):
-    return struct.pack("<HHI", tag[0], tag[1], length)
 
 
 def nested(depth):
@@ -146,15 +122,34 @@ def outcome(programs, path, label, problems):
         if crash:
             problems.append(f"{label}: {name}: {crash}")
             return None
-        if process.returncode == 1 and b"result" not in process.stderr:
-            problems.append(f"{label}: {name}: failure without a result code: "
-                            f"{process.stderr!r}")
+        if (process.returncode == 1 and b"result" not in process.stderr
+                and b"incomplete" not in process.stderr):
+            problems.append(f"{label}: {name}: failure without a result code or the word "
+                            f"incomplete: {process.stderr!r}")
     head, _, tree = canon.stdout.partition(b"\n")
     fields = dict(field.split("=") for field in head.decode().split())
     elements = tree.count(b"\n")
     digest = hashlib.blake2b(tree, digest_size=8).hexdigest().upper()
     return "\t".join([label, fields["result"], fields["incomplete"], str(elements), digest,
                       str(dump.returncode)])
+
+
+def convert_agrees_with_dump(programs, work, label, path, dump_status):
+    """A cut or damaged input that dump calls incomplete or cannot load is never converted
+    silently: convert exits as dump does and writes nothing on failure."""
+    out = os.path.join(work, "converted.dcm")
+    if os.path.exists(out):
+        os.remove(out)
+    convert = run([programs.vtdic, "convert", path, out])
+    if crash_of(convert):
+        return [f"{label}: convert: {crash_of(convert)}"]
+    if str(convert.returncode) != dump_status:
+        return [f"{label}: convert exits {convert.returncode}, dump {dump_status}: "
+                f"{convert.stderr!r}"]
+    if (convert.returncode == 0) != os.path.exists(out):
+        return [f"{label}: convert exits {convert.returncode} and the output "
+                f"{'exists' if os.path.exists(out) else 'is missing'}"]
+    return []
 
 
 def read_expected(table):
@@ -199,6 +194,7 @@ def main():
         if result != "0" and dump_status != "1":
             problems.append(f"{label}: the load fails with result {result}, the dump exits "
                             f"{dump_status}")
+        problems += convert_agrees_with_dump(programs, work, label, path, dump_status)
         if inside and result == "0" and incomplete == "0":
             line += "\t" + KNOWN_FAULT
         lines.append(line)

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Byte-for-byte comparison of our writer with dcmconv: the same peer-written input written by
 both as a raw data set (no preamble, no meta group) in one encoding must give identical files.
+Compressed inputs are never written raw (a raw data set names no transfer syntax): both write
+DICOM files and the bytes after the meta group must be identical.
 
 The input is first written by dcmtk itself (dcmodify, in its own transfer syntax) without its
 data set trailing padding (FFFC,FFFC), which our tree never keeps and dcmconv copies.
@@ -14,7 +16,8 @@ import sys
 from runner import Programs, crash_of, run
 
 # mode: (our convert options, dcmconv options). The "encapsulated" modes keep the input's
-# compressed transfer syntax, which both writers always write in explicit VR little endian.
+# compressed transfer syntax, which both writers always write in explicit VR little endian, in
+# a DICOM file.
 MODES = {
     "explicit": (["--raw", "-t", "explicit"], ["-F", "+te", "-e", "-g"]),
     "defined-lengths": (["--raw", "-t", "explicit", "--defined-lengths"],
@@ -22,10 +25,21 @@ MODES = {
     "group-lengths": (["--raw", "-t", "explicit", "--group-lengths"], ["-F", "+te", "-e", "+g"]),
     "implicit": (["--raw", "-t", "implicit"], ["-F", "+ti", "-e", "-g"]),
     "big-endian": (["--raw", "-t", "big-endian"], ["-F", "+tb", "-e", "-g"]),
-    "encapsulated": (["--raw"], ["-F", "-e", "-g"]),
-    "encapsulated-defined-lengths": (["--raw", "--defined-lengths"], ["-F", "+e", "-g"]),
-    "encapsulated-group-lengths": (["--raw", "--group-lengths"], ["-F", "-e", "+g"]),
+    "encapsulated": ([], ["-e", "-g"]),
+    "encapsulated-defined-lengths": (["--defined-lengths"], ["+e", "-g"]),
+    "encapsulated-group-lengths": (["--group-lengths"], ["-e", "+g"]),
 }
+META_GROUP_LENGTH_AT = 128 + 4 + 8  # preamble, "DICM", the header of (0002,0000)
+
+
+def data_set(data, mode):
+    """The bytes of the data set: after the meta group of a DICOM file."""
+    if not mode.startswith("encapsulated"):
+        return data
+    if data[128:132] != b"DICM":
+        raise ValueError("not a DICOM file")
+    meta_length = int.from_bytes(data[META_GROUP_LENGTH_AT:META_GROUP_LENGTH_AT + 4], "little")
+    return data[META_GROUP_LENGTH_AT + 4 + meta_length:]
 
 
 def first_difference(ours, theirs):
@@ -54,7 +68,8 @@ def main():
     if reference.returncode != 0:
         print("FAIL: dcmconv:", reference.stderr.decode().strip())
         return 1
-    ours, theirs = open(ours_path, "rb").read(), open(ref_path, "rb").read()
+    ours = data_set(open(ours_path, "rb").read(), mode)
+    theirs = data_set(open(ref_path, "rb").read(), mode)
     if ours != theirs:
         at = first_difference(ours, theirs)
         print(f"FAIL: {name} {mode}: {len(ours)} bytes, dcmconv {len(theirs)}; first difference "

@@ -5,11 +5,15 @@ Reading: when pydicom reads the file, our element tree (vtdic_canon) must equal 
 (pydicom_canon), up to the deliberate differences of expected_differences.tsv; when pydicom
 cannot read it, our load must end with a result code or a tree, never a crash.
 Writing: the tree saved in every encoding must be read by `dcmdump -q` with exit status 0 and
-by pydicom to the same canonical form as our tree.
+by pydicom to the same canonical form as our tree. Compressed pixel data is written in its own
+transfer syntax only, a DICOMDIR in explicit VR little endian only, an incomplete input (cut or
+damaged) only with --allow-incomplete: the tool refuses the rest, and the test checks that it
+does.
 
 usage: check_file.py BIN_DIR WORK_DIR TEST_FILES_DIR FILE
 """
 import os
+import re
 import sys
 
 import expectations
@@ -24,6 +28,13 @@ ENCODINGS = [
     ("deflate", ["--part10", "-t", "deflate"], False),
     ("raw", ["--raw", "-t", "explicit"], True),
 ]
+# A compressed input's own transfer syntax, the only one it is written in.
+OWN_ENCODING = ("own", ["--part10"], False)
+# The first line of our dump names the compression after the encoding.
+COMPRESSED = re.compile(r"^# .*: (DICOM file|raw data set), [^,]*endian, .+$")
+# A DICOMDIR, even one without records: its SOP class, or a directory record sequence.
+DIRECTORY_MARK = re.compile(r"^\(0002,0002\) UI \[1\.2\.840\.10008\.1\.3\.10\]|^\(0004,1220\) SQ",
+                            re.M)
 TRANSFER_SYNTAX = "0002,0010"
 RAW_ENCODING = (False, True)  # the raw output: explicit VR little endian
 # Directory elements whose values are file offsets of records: the writer computes them for the
@@ -58,6 +69,7 @@ class Check:
         self.table = expectations.load(name)
         self.force = any(e.kind == "force" for e in self.table)
         self.problems, self.notes = [], []
+        self.allowance = []  # --allow-incomplete for an input the tool finds incomplete
 
     def ours(self, path, as_bytes=False):
         """Our canonical lines of a file, or None (with the problem recorded)."""
@@ -99,7 +111,8 @@ class Check:
 
     def write(self, tree, as_bytes_tree, encoding, options, raw):
         out = os.path.join(self.work, f"{encoding}.dcm")
-        process = run([self.programs.vtdic, "convert"] + options + [self.path, out])
+        process = run([self.programs.vtdic, "convert"] + self.allowance + options
+                      + [self.path, out])
         crash = crash_of(process)
         if crash or process.returncode != 0:
             self.problems.append(f"convert to {encoding}: {crash or process.stderr.decode().strip()}")
@@ -133,14 +146,35 @@ class Check:
         as_bytes_tree = self.ours(self.path, as_bytes=True)
         if as_bytes_tree is None:
             return
-        directory = bool(pydicom_canon.record_offsets(self.path, self.force))
+        dump = run([self.programs.vtdic, "dump", self.path])
+        dumped = dump.stdout.decode("utf-8", "replace")
+        compressed = bool(COMPRESSED.match(lines(dump)[0] if lines(dump) else ""))
+        directory = (bool(pydicom_canon.record_offsets(self.path, self.force))
+                     or DIRECTORY_MARK.search(dumped) is not None)
+        if dump.returncode == 1 and b"incomplete" in dump.stderr:
+            self.refused("incomplete", ["-t", "explicit"])
+            self.allowance = ["--allow-incomplete"]
         for encoding, options, raw in ENCODINGS:
-            if directory and encoding == "deflate":
-                # A directory file is explicit VR little endian by definition; readers do not
-                # agree where the record offsets of a deflated one would count from.
-                self.notes.append("write deflate: not done for a directory file")
-                continue
-            self.write(tree, as_bytes_tree, encoding, options, raw)
+            if compressed or (directory and encoding not in ("explicit", "raw")):
+                # Transcoding is not built; a DICOMDIR is explicit VR little endian by
+                # definition.
+                self.refused(encoding, options)
+            else:
+                self.write(tree, as_bytes_tree, encoding, options, raw)
+        if compressed:
+            self.write(tree, as_bytes_tree, *OWN_ENCODING)
+
+    def refused(self, encoding, options):
+        out = os.path.join(self.work, f"{encoding}.dcm")
+        if os.path.exists(out):
+            os.remove(out)
+        process = run([self.programs.vtdic, "convert"] + self.allowance + options
+                      + [self.path, out])
+        if crash_of(process) or process.returncode != 1 or os.path.exists(out):
+            self.problems.append(f"convert to {encoding}: exit {process.returncode}, expected "
+                                 f"a refusal: {process.stderr.decode().strip()}")
+        else:
+            self.notes.append(f"write {encoding}: refused ({process.stderr.decode().strip()})")
 
 
 def main():

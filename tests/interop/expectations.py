@@ -2,22 +2,27 @@
 comparison of two canonical dumps that honours it.
 
 expected_differences.tsv, one row per difference: file (relative to pydicom's test folder),
-scope (read; write for every written encoding, write-<encoding> for one; all for both), tag
-(gggg,eeee; * for force), kind and reason. Kinds:
+scope (read; write for every written encoding, write-<encoding> for one; all for both;
+dcmconv, dciodvfy and dump for check_fidelity.py), tag (gggg,eeee; * for force; for dciodvfy
+the element name in its message, * for none), kind and reason. pending.tsv has the same
+columns for failures of ours that a change in flight mends. Kinds:
   force   pydicom reads the file only with force=True (a raw data set without preamble)
   vr      the VR of the element differs
   length  the value length differs (an odd length repaired to an even one)
   value   the value differs
   absent  the element is in one reading and not in the other
   subtree the element and what it contains differ (a sequence on one side, bytes on the other)
+  error   dciodvfy reports an error in our output that it does not report in the input
 Every row must be needed: a row whose difference does not occur fails the test, so the table
 stays true.
 """
 import difflib
 import os
 
-TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "expected_differences.tsv")
-KINDS = {"force", "vr", "length", "value", "absent", "subtree"}
+HERE = os.path.dirname(os.path.abspath(__file__))
+TABLE = os.path.join(HERE, "expected_differences.tsv")
+PENDING = os.path.join(HERE, "pending.tsv")
+KINDS = {"force", "vr", "length", "value", "absent", "subtree", "error"}
 
 
 class Expectation:
@@ -35,15 +40,15 @@ class Expectation:
         return f"{self.file} [{self.scope}] {self.tag} {self.kind}: {self.reason}"
 
 
-def load(file):
+def load(file, path=TABLE):
     rows = []
-    with open(TABLE, encoding="utf-8") as table:
+    with open(path, encoding="utf-8") as table:
         for line in table:
             if not line.strip() or line.startswith("#"):
                 continue
             fields = line.rstrip("\n").split("\t")
             if len(fields) != 5:
-                raise ValueError(f"{TABLE}: expected 5 tab-separated fields: {line!r}")
+                raise ValueError(f"{path}: expected 5 tab-separated fields: {line!r}")
             if fields[0] == file:
                 rows.append(Expectation(*fields))
     return rows
