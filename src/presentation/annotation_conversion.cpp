@@ -220,7 +220,7 @@ char *GetFirstAnnSequenceLayerName(VDicomDS &ds) {
     return nullptr;
   _DICOMELEMENT *item = FirstItem(ds, sequence);
   if (!item)
-    item = ds.InsertElement(sequence, 1, kItemTag, 0, 0, VTDIC_APPEND);
+    item = ds.InsertElement(sequence, 1, kItemTag, 0, 1, VTDIC_APPEND);
   if (!item)
     return nullptr;
   if (char *name = ds.GetLayerName(item))

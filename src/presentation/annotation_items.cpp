@@ -43,7 +43,7 @@ uint16_t VDicomDS::CreateGraphicAnnSQItem(uint32_t position, const char *layer) 
   _DICOMELEMENT *sequence = guard.FindOrInsert(nullptr, kGraphicAnnotationSequence);
   _DICOMELEMENT *item = sequence ? guard.InsertItem(sequence, position) : nullptr;
   _DICOMELEMENT *name = item ? guard.Insert(item, kGraphicLayer) : nullptr;
-  if (!name || (layer && !SetStringValue(name, layer, 1)))
+  if (!name || (layer && !Write(*this, name, layer)))
     return VTDIC_ERR_PRESENTATION;
   for (uint32_t tag : {kTextObjectSequence, kGraphicObjectSequence, kReferencedImageSequence})
     if (!guard.Insert(item, tag))
@@ -69,7 +69,7 @@ uint16_t VDicomDS::SetLayerName(_DICOMELEMENT *item, const char *name) {
     return VTDIC_ERR_ARGUMENT;
   InsertionGuard guard(*this);
   _DICOMELEMENT *element = guard.FindOrInsert(item, kGraphicLayer);
-  if (!element || !SetStringValue(element, name, 1))
+  if (!element || !Write(*this, element, name))
     return VTDIC_ERR_PRESENTATION;
   guard.Commit();
   return VTDIC_OK;
@@ -135,11 +135,11 @@ uint16_t VDicomDS::AddLayerImageRef(_DICOMELEMENT *item, const char *uid) {
   _DICOMELEMENT *instance = image ? guard.Insert(image, kReferencedSopInstanceUid) : nullptr;
   _DICOMELEMENT *frameNumbers =
       image && !frames.empty() ? guard.Insert(image, kReferencedFrameNumber) : nullptr;
-  if (!classElement || !instance || (!sopClass.empty() && !SetStringValue(classElement, sopClass.c_str(), 1)) ||
-      !SetStringValue(instance, sopInstance.c_str(), 1) ||
+  if (!classElement || !instance || (!sopClass.empty() && !Write(*this, classElement, sopClass.c_str())) ||
+      !Write(*this, instance, sopInstance.c_str()) ||
       (!frames.empty() &&
        (!frameNumbers ||
-        !SetLongValue(frameNumbers, frames.data(), static_cast<uint32_t>(frames.size())))))
+        !Write(*this, frameNumbers, frames.data(), static_cast<uint32_t>(frames.size())))))
     return VTDIC_ERR_PRESENTATION;
   guard.Commit();
   return VTDIC_OK;

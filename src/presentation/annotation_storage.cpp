@@ -93,7 +93,7 @@ unsigned int VDicomDS::CreatePrivateCreatorElement(_DICOMELEMENT *out, uint32_t 
     _DICOMELEMENT *creator = InsertElement(nullptr, 0, tag, kVrLO, 0, 0);
     if (!creator)
       continue;
-    if (!SetStringValue(creator, kCreatorText, 1)) {
+    if (!Write(*this, creator, kCreatorText)) {
       DeleteElement(creator);
       return 0;
     }

@@ -4,6 +4,15 @@
 #include <cstring>
 
 namespace vtdic::presentation {
+namespace {
+
+// Only sequences and items hold elements. InsertElement refuses children of a valued element
+// once it has some, but not its first one; asking here keeps a value from gaining children.
+bool HoldsElements(const _DICOMELEMENT *parent) {
+  return !parent || parent->length == VTDIC_UNDEFINED_LENGTH;
+}
+
+} // namespace
 
 _DICOMELEMENT *RootElement(VDicomDS &ds, uint32_t tag) {
   return ds.FindFirstElement(nullptr, tag, 1);
@@ -75,6 +84,36 @@ bool Equals(const char *text, const char *other) {
   return text && other && std::strcmp(text, other) == 0;
 }
 
+namespace {
+
+bool Stored(VDicomDS &ds, _DICOMELEMENT *element, unsigned int stored) {
+  if (!stored)
+    return false;
+  ds.FreeValue(element);
+  return true;
+}
+
+} // namespace
+
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const char *text) {
+  return element && Stored(ds, element, ds.SetStringValue(element, text, 1));
+}
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const int16_t *values, uint32_t count) {
+  return element && Stored(ds, element, ds.SetShortValue(element, values, count));
+}
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const int32_t *values, uint32_t count) {
+  return element && Stored(ds, element, ds.SetLongValue(element, values, count));
+}
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const float *values, uint32_t count) {
+  return element && Stored(ds, element, ds.SetFloatValue(element, values, count));
+}
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const _VALUEDATE *date) {
+  return element && Stored(ds, element, ds.SetDateValue(element, date, 1));
+}
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const _VALUETIME *time) {
+  return element && Stored(ds, element, ds.SetTimeValue(element, time, 1));
+}
+
 InsertionGuard::~InsertionGuard() {
   for (auto it = added_.rbegin(); it != added_.rend(); ++it)
     ds_.DeleteElement(*it);
@@ -93,11 +132,15 @@ _DICOMELEMENT *InsertionGuard::FindOrInsert(_DICOMELEMENT *parent, uint32_t tag)
 }
 
 _DICOMELEMENT *InsertionGuard::Insert(_DICOMELEMENT *parent, uint32_t tag) {
+  if (!HoldsElements(parent))
+    return nullptr;
   return Record(ds_.InsertElement(parent, parent ? 1 : 0, tag, 0, 0, 0));
 }
 
 _DICOMELEMENT *InsertionGuard::InsertItem(_DICOMELEMENT *sequence, uint32_t position) {
-  return Record(ds_.InsertElement(sequence, 1, kItemTag, 0, 0, position));
+  if (!sequence || !HoldsElements(sequence))
+    return nullptr;
+  return Record(ds_.InsertElement(sequence, 1, kItemTag, 0, 1, position));
 }
 
 } // namespace vtdic::presentation

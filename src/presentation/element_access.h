@@ -35,6 +35,16 @@ char *ChildString(VDicomDS &ds, _DICOMELEMENT *parent, uint32_t tag);
 float *FloatsIfPresent(VDicomDS &ds, _DICOMELEMENT *element, uint32_t count);
 bool Equals(const char *text, const char *other);
 
+// The typed setters, followed by dropping the element's parsed values: the getters keep what
+// they parsed until FreeValue, and these operations read back what they write. False for a
+// null element or a refused value.
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const char *text);
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const int16_t *values, uint32_t count);
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const int32_t *values, uint32_t count);
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const float *values, uint32_t count);
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const _VALUEDATE *date);
+bool Write(VDicomDS &ds, _DICOMELEMENT *element, const _VALUETIME *time);
+
 // Elements an operation inserts, deleted again (last first) unless the operation commits.
 // Only the outermost new element of each change needs recording.
 class InsertionGuard {

@@ -18,7 +18,7 @@ constexpr int16_t kGraphicDimensionsValue = 2;
 bool WriteString(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *item, uint32_t tag,
                  const char *text) {
   _DICOMELEMENT *element = guard.FindOrInsert(item, tag);
-  return element && ds.SetStringValue(element, text, 1);
+  return element && Write(ds, element, text);
 }
 
 // The object's values, each element found or inserted. Points only when some are given.
@@ -37,8 +37,8 @@ bool WriteGraphicObject(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *obje
     _DICOMELEMENT *number = guard.FindOrInsert(objectItem, kNumberOfGraphicPoints);
     _DICOMELEMENT *values = guard.FindOrInsert(objectItem, kGraphicData);
     const auto countValue = static_cast<int16_t>(count);
-    if (!number || !values || !ds.SetShortValue(number, &countValue, 1) ||
-        !ds.SetFloatValue(values, data.data(), static_cast<uint32_t>(data.size())))
+    if (!number || !values || !Write(ds, number, &countValue, 1) ||
+        !Write(ds, values, data.data(), static_cast<uint32_t>(data.size())))
       return false;
   }
   return WriteString(ds, guard, objectItem, kGraphicType, GraphicTypeText(object.type)) &&
@@ -72,7 +72,7 @@ uint16_t VDicomDS::CreateGraphicObject(_DICOMELEMENT *item, const tagDICOMGRAPHI
   _DICOMELEMENT *sequence = guard.FindOrInsert(item, kGraphicObjectSequence);
   _DICOMELEMENT *objectItem = sequence ? guard.InsertItem(sequence, VTDIC_APPEND) : nullptr;
   _DICOMELEMENT *dimensions = objectItem ? guard.Insert(objectItem, kGraphicDimensions) : nullptr;
-  if (!dimensions || !SetShortValue(dimensions, &kGraphicDimensionsValue, 1) ||
+  if (!dimensions || !Write(*this, dimensions, &kGraphicDimensionsValue, 1) ||
       !WriteGraphicObject(*this, guard, objectItem, *object))
     return VTDIC_ERR_PRESENTATION;
   guard.Commit();

@@ -37,7 +37,7 @@ ImageUids GetNewImageInfo(VDicomDS &image) {
 }
 
 bool SetUidIfAny(VDicomDS &ds, _DICOMELEMENT *element, const std::string &uid) {
-  return uid.empty() || ds.SetStringValue(element, uid.c_str(), 1);
+  return uid.empty() || Write(ds, element, uid.c_str());
 }
 
 uint16_t AddImageRef(VDicomDS &ds, const ImageUids &uids, const int32_t *frames,
@@ -57,7 +57,7 @@ uint16_t AddImageRef(VDicomDS &ds, const ImageUids &uids, const int32_t *frames,
     return VTDIC_ERR_MEMORY;
   if (!SetUidIfAny(ds, seriesUid, uids.series) || !SetUidIfAny(ds, sopClass, uids.sopClass) ||
       !SetUidIfAny(ds, sopInstance, uids.sopInstance) ||
-      (withFrames && !ds.SetLongValue(frameNumbers, frames, frameCount)))
+      (withFrames && !Write(ds, frameNumbers, frames, frameCount)))
     return VTDIC_ERR_PRESENTATION;
   guard.Commit();
   return VTDIC_OK;

@@ -22,22 +22,22 @@ bool WriteLayer(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *item,
   auto element = [&](uint32_t tag) { return guard.FindOrInsert(item, tag); };
   _DICOMELEMENT *name = element(kGraphicLayer);
   _DICOMELEMENT *order = element(kGraphicLayerOrder);
-  if (!name || !ds.SetStringValue(name, layer.layerName, 1) || !order ||
-      !ds.SetLongValue(order, &layer.layerOrder, 1))
+  if (!name || !Write(ds, name, layer.layerName) || !order ||
+      !Write(ds, order, &layer.layerOrder, 1))
     return false;
   if (layer.recommendedGrayscale) {
     _DICOMELEMENT *gray = element(kLayerRecommendedGray);
-    if (!gray || !ds.SetShortValue(gray, layer.recommendedGrayscale, 1))
+    if (!gray || !Write(ds, gray, layer.recommendedGrayscale, 1))
       return false;
   }
   if (layer.recommendedRGB) {
     _DICOMELEMENT *rgb = element(kLayerRecommendedRgb);
-    if (!rgb || !ds.SetShortValue(rgb, layer.recommendedRGB, 3))
+    if (!rgb || !Write(ds, rgb, layer.recommendedRGB, 3))
       return false;
   }
   if (layer.description) {
     _DICOMELEMENT *description = element(kGraphicLayerDescription);
-    if (!description || !ds.SetStringValue(description, layer.description, 1))
+    if (!description || !Write(ds, description, layer.description))
       return false;
   }
   return true;

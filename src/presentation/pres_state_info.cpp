@@ -18,7 +18,7 @@ bool SetRootString(VDicomDS &ds, InsertionGuard &guard, uint32_t tag, const char
   if (!text)
     return true;
   _DICOMELEMENT *element = guard.FindOrInsert(nullptr, tag);
-  return element && ds.SetStringValue(element, text, 1);
+  return element && Write(ds, element, text);
 }
 
 } // namespace
@@ -34,13 +34,13 @@ uint16_t VDicomDS::SetPresStateInfo(const tagDICOMPRESSTATEINFO *info) {
   _DICOMELEMENT *time = guard.FindOrInsert(nullptr, kPresentationCreationTime);
   if (!number || !date || !time)
     return VTDIC_ERR_MEMORY;
-  bool written = SetLongValue(number, &info->instanceNumber, 1) &&
+  bool written = Write(*this, number, &info->instanceNumber, 1) &&
                  SetRootString(*this, guard, kPresentationLabel, info->presentationLabel) &&
                  SetRootString(*this, guard, kPresentationDescription,
                                info->presentationDescription) &&
                  SetRootString(*this, guard, kPresentationCreatorsName, info->creatorsName) &&
-                 (!info->creationDate || SetDateValue(date, info->creationDate, 1)) &&
-                 (!info->creationTime || SetTimeValue(time, info->creationTime, 1));
+                 (!info->creationDate || Write(*this, date, info->creationDate)) &&
+                 (!info->creationTime || Write(*this, time, info->creationTime));
   if (!written)
     return VTDIC_ERR_PRESENTATION;
   guard.Commit();

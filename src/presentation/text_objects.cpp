@@ -33,13 +33,13 @@ uint16_t PartsOf(const tagDICOMTEXTOBJECT &object, TextParts *parts) {
 bool WriteText(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *objectItem, uint32_t tag,
                const char *text) {
   _DICOMELEMENT *element = guard.FindOrInsert(objectItem, tag);
-  return element && ds.SetStringValue(element, text, 1);
+  return element && Write(ds, element, text);
 }
 
 bool WritePoint(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *objectItem, uint32_t tag,
                 const float *point) {
   _DICOMELEMENT *element = guard.FindOrInsert(objectItem, tag);
-  return element && ds.SetFloatValue(element, point, 2);
+  return element && Write(ds, element, point, 2);
 }
 
 bool WriteTextObject(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *objectItem,
