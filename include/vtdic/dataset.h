@@ -374,8 +374,9 @@ public:
   uint16_t RemoveAllLayers(unsigned int withAnnotations);
 
   // Annotation items: the items of the Graphic Annotation Sequence (0070,0001). A new item
-  // goes to position among them (past the end: appended) with its layer name (when given) and
-  // empty text object, graphic object and referenced image sequences.
+  // goes to position among them (past the end: appended) with its layer name (when given); its
+  // text object, graphic object and referenced image sequences are inserted with their first
+  // items.
   uint16_t CreateGraphicAnnSQItem(uint32_t position, const char *layer);
   _DICOMELEMENT *FindFirstGraphicAnnSQItem();
   _DICOMELEMENT *FindNextGraphicAnnSQItem(_DICOMELEMENT *item);

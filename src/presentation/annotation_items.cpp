@@ -45,9 +45,8 @@ uint16_t VDicomDS::CreateGraphicAnnSQItem(uint32_t position, const char *layer) 
   _DICOMELEMENT *name = item ? guard.Insert(item, kGraphicLayer) : nullptr;
   if (!name || (layer && !Write(*this, name, layer)))
     return VTDIC_ERR_PRESENTATION;
-  for (uint32_t tag : {kTextObjectSequence, kGraphicObjectSequence, kReferencedImageSequence})
-    if (!guard.Insert(item, tag))
-      return VTDIC_ERR_PRESENTATION;
+  // The text object, graphic object and image sequences come with their first item: empty,
+  // they would break the item (they are required to hold items when present).
   guard.Commit();
   return VTDIC_OK;
 }

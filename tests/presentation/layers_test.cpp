@@ -159,8 +159,7 @@ TEST_F(Layers, AnnotationItemsInOrder) {
   ASSERT_EQ(ds.CreateGraphicAnnSQItem(VTDIC_APPEND, nullptr), VTDIC_OK);
   EXPECT_EQ(AnnotationLayers(), (std::vector<std::string>{"FIRST", "SECOND", "LAST", ""}));
   _DICOMELEMENT *item = ds.FindFirstGraphicAnnSQItem();
-  EXPECT_EQ(pstest::Tags(ds, item),
-            (std::vector<uint32_t>{0x00081140, 0x00700002, 0x00700008, 0x00700009}));
+  EXPECT_EQ(pstest::Tags(ds, item), std::vector<uint32_t>{0x00700002}); // no empty sequences
   EXPECT_EQ(ds.SetLayerName(item, "RENAMED"), VTDIC_OK);
   EXPECT_STREQ(ds.GetLayerName(item), "RENAMED");
   EXPECT_EQ(ds.SetLayerName(nullptr, "X"), VTDIC_ERR_ARGUMENT);

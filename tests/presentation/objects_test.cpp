@@ -146,9 +146,9 @@ TEST_F(Objects, RefusedGraphicObjectsWriteNothing) {
   EXPECT_EQ(count, 1u);
 }
 
-TEST_F(Objects, ItemWithoutGraphicSequenceGetsOne) {
-  ds.DeleteElement(pstest::Child(ds, item, kGraphicObjects));
-  ds.DeleteElement(pstest::Child(ds, item, kTextObjects));
+TEST_F(Objects, ItemWithoutObjectSequencesGetsThem) {
+  ASSERT_EQ(pstest::Child(ds, item, kGraphicObjects), nullptr);
+  ASSERT_EQ(pstest::Child(ds, item, kTextObjects), nullptr);
   std::vector<tagDICOMANNPOINT> points = {{1, 2}};
   tagDICOMGRAPHICOBJECT object = Graphic(VTDIC_GRAPHIC_POINT, points);
   ASSERT_EQ(ds.CreateGraphicObject(item, &object, 0), VTDIC_OK);
