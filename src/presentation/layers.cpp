@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "presentation/element_access.h"
@@ -43,12 +44,13 @@ bool WriteLayer(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *item,
   return true;
 }
 
-// Deletes the annotation items whose layer is the name.
-void DeleteAnnotationsOn(VDicomDS &ds, const std::string &name) {
+// Deletes the annotation items whose layer is one of the names, in one pass over the items.
+void DeleteAnnotationsOn(VDicomDS &ds, const std::set<std::string> &names) {
   _DICOMELEMENT *item = ds.FindFirstGraphicAnnSQItem();
   while (item) {
     _DICOMELEMENT *next = NextItem(ds, item);
-    if (Equals(ds.GetLayerName(item), name.c_str()))
+    const char *layer = ds.GetLayerName(item);
+    if (layer && names.count(layer))
       ds.DeleteElement(item);
     item = next;
   }
@@ -157,7 +159,7 @@ uint16_t VDicomDS::RemoveLayerByIndex(unsigned int index, unsigned int withAnnot
   if (uint16_t result = GetLayerInfo(index, &layer, sizeof layer))
     return result;
   if (withAnnotations)
-    DeleteAnnotationsOn(*this, layer.layerName);
+    DeleteAnnotationsOn(*this, {layer.layerName});
   DeleteElement(GetLayerElementByIndex(index));
   return VTDIC_OK;
 }
@@ -176,10 +178,13 @@ uint16_t VDicomDS::RemoveAllLayers(unsigned int withAnnotations) {
   _DICOMELEMENT *sequence = LayerSequence(*this);
   if (!sequence)
     return VTDIC_OK;
-  if (withAnnotations)
+  if (withAnnotations) {
+    std::set<std::string> names;
     for (_DICOMELEMENT *item = FirstItem(*this, sequence); item; item = NextItem(*this, item))
       if (const char *name = ChildString(*this, item, kGraphicLayer))
-        DeleteAnnotationsOn(*this, name);
+        names.insert(name);
+    DeleteAnnotationsOn(*this, names);
+  }
   DeleteElement(sequence);
   return VTDIC_OK;
 }
