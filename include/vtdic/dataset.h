@@ -441,7 +441,8 @@ public:
   uint16_t ConvertVANTROAnnObjToDicomAnnObjs(VtAnnObject *object, _DICOMELEMENT *item,
                                              unsigned int reserved);
   // A new module object from exactly one of the two records (9 otherwise, and for a record with
-  // fewer points or corners than it needs); the caller owns it.
+  // fewer points or corners than it needs, 208 for a graphic type outside 1 to 5); the caller
+  // owns it, also when a module call fails on the way (70).
   uint16_t ConvertDicomAnnObjToVANTROAnnObj(VtAnnObject **object,
                                             const tagDICOMGRAPHICOBJECT *graphic,
                                             const tagDICOMTEXTOBJECT *text);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "presentation/annotation_link.h"
@@ -128,7 +129,10 @@ uint16_t VDicomDS::ConvertDicomAnnObjToVANTROAnnObj(VtAnnObject **object,
   const bool box = text->topLeft && text->bottomRight;
   if (!box && !text->anchorPoint)
     return VTDIC_ERR_ARGUMENT;
-  const char *words = text->text ? text->text : "";
+  // Trailing spaces of a DICOM text are padding, not text.
+  std::string owned = text->text ? text->text : "";
+  owned.erase(owned.find_last_not_of(' ') + 1);
+  const char *words = owned.c_str();
   if (!text->anchorPoint) {
     const _ANNRECT rect = {text->topLeft[0], text->topLeft[1], text->bottomRight[0],
                            text->bottomRight[1]};

@@ -113,6 +113,15 @@ TEST_F(Conversion, ModuleTextsBecomeTextObjects) {
   ASSERT_NE(read.anchorPoint, nullptr);
   EXPECT_EQ((Point{read.anchorPoint[0], read.anchorPoint[1]}), (Point{0, 50}));
   EXPECT_EQ(read.anchorPointVisible, 1u);
+
+  // Back to the module, the read value's pad space is not part of the text.
+  ASSERT_EQ(ds.GetTextObjectInfo(item, 0, &read, sizeof read), VTDIC_OK);
+  VtAnnObject *back = nullptr;
+  ASSERT_EQ(ds.ConvertDicomAnnObjToVANTROAnnObj(&back, nullptr, &read), VTDIC_OK);
+  Own(back);
+  char words[16];
+  ASSERT_EQ(getText(back, words, sizeof words), VTANN_SUCCESS);
+  EXPECT_STREQ(words, "boxed");
 }
 
 TEST_F(Conversion, ObjectsTheTableDoesNotTakeOrCannotFill) {
