@@ -101,70 +101,85 @@ void ConvertRectangleObject(const _ANNRECT &r, Converted *out) {
                  Narrow(r.left, r.bottom), Narrow(r.left, r.top)};
 }
 
-// Graphic objects: the type, the points the table takes and whether the fill mode counts.
-uint16_t ConvertGraphic(const ModuleObject &source, uint32_t type, Converted *out) {
+// How each module graphic type becomes a graphic object.
+enum class Geometry {
+  kTwoPoints,    // the object's first two points
+  kOnePoint,     // its first point
+  kAllPoints,    // every point
+  kClosed,       // every point, then the first again
+  kEllipse,      // a circle or an ellipse in the rectangle
+  kRectangle     // the rectangle's corners, closed
+};
+
+struct GraphicRule {
+  uint32_t moduleType;
+  uint32_t graphicType; // for kEllipse: chosen by the rectangle
+  Geometry geometry;
+  bool fillCounts; // the module's fill mode gives Graphic Filled
+};
+
+constexpr GraphicRule kGraphicRules[] = {
+    {VTANN_TYPE_ARROW, VTDIC_GRAPHIC_POLYLINE, Geometry::kTwoPoints, false},
+    {VTANN_TYPE_LINE, VTDIC_GRAPHIC_POLYLINE, Geometry::kTwoPoints, false},
+    {VTANN_TYPE_ELLIPSE, 0, Geometry::kEllipse, true},
+    {VTANN_TYPE_FREEHAND, VTDIC_GRAPHIC_POLYLINE, Geometry::kAllPoints, true},
+    {VTANN_TYPE_PATH, VTDIC_GRAPHIC_POLYLINE, Geometry::kAllPoints, true},
+    {VTANN_TYPE_POLYGON, VTDIC_GRAPHIC_POLYLINE, Geometry::kClosed, true},
+    {VTANN_TYPE_POLYLINE, VTDIC_GRAPHIC_POLYLINE, Geometry::kAllPoints, false},
+    {VTANN_TYPE_RECTANGLE, VTDIC_GRAPHIC_POLYLINE, Geometry::kRectangle, true},
+    {VTANN_TYPE_POINT, VTDIC_GRAPHIC_POINT, Geometry::kOnePoint, false},
+    {VTANN_TYPE_CURVE, VTDIC_GRAPHIC_INTERPOLATED, Geometry::kAllPoints, false},
+    {VTANN_TYPE_CLOSED_CURVE, VTDIC_GRAPHIC_INTERPOLATED, Geometry::kClosed, true},
+};
+
+// Reads the geometry the rule names; false for a failed query or too few points.
+bool ReadGeometry(const ModuleObject &source, const GraphicRule &rule, Converted *out) {
+  out->graphic.type = rule.graphicType;
   std::vector<_ANNPOINT> points;
-  bool filled = false;
-  auto closedWithFill = [&](uint32_t graphicType) {
-    if (!source.Points(&points, 1) || !source.Filled(&filled))
+  _ANNRECT rect;
+  switch (rule.geometry) {
+  case Geometry::kTwoPoints:
+    if (!source.Points(&points, 2))
       return false;
-    out->graphic.type = graphicType;
-    ConvertVANTROtoDICOMPoints(points, points.size(), &out->points);
-    out->points.push_back(out->points.front());
+    ConvertVANTROtoDICOMPoints(points, 2, &out->points);
     return true;
-  };
-  bool read = true;
-  switch (type) {
-  case VTANN_TYPE_ARROW:
-  case VTANN_TYPE_LINE:
-    read = source.Points(&points, 2);
-    out->graphic.type = VTDIC_GRAPHIC_POLYLINE;
-    if (read)
-      ConvertVANTROtoDICOMPoints(points, 2, &out->points);
-    break;
-  case VTANN_TYPE_ELLIPSE: {
-    _ANNRECT rect;
-    read = source.Rect(&rect) && source.Filled(&filled);
-    if (read)
-      ConvertEllipseObject(rect, out);
-    break;
-  }
-  case VTANN_TYPE_FREEHAND:
-  case VTANN_TYPE_PATH:
-    read = source.Points(&points, 1) && source.Filled(&filled);
-    out->graphic.type = VTDIC_GRAPHIC_POLYLINE;
+  case Geometry::kOnePoint:
+    if (!source.Points(&points, 1))
+      return false;
+    ConvertVANTROtoDICOMPoints(points, 1, &out->points);
+    return true;
+  case Geometry::kAllPoints:
+  case Geometry::kClosed:
+    if (!source.Points(&points, 1))
+      return false;
     ConvertVANTROtoDICOMPoints(points, points.size(), &out->points);
-    break;
-  case VTANN_TYPE_POLYGON:
-    read = closedWithFill(VTDIC_GRAPHIC_POLYLINE);
-    break;
-  case VTANN_TYPE_POLYLINE:
-  case VTANN_TYPE_CURVE:
-    read = source.Points(&points, 1);
-    out->graphic.type = type == VTANN_TYPE_CURVE ? VTDIC_GRAPHIC_INTERPOLATED
-                                                 : VTDIC_GRAPHIC_POLYLINE;
-    ConvertVANTROtoDICOMPoints(points, points.size(), &out->points);
-    break;
-  case VTANN_TYPE_RECTANGLE: {
-    _ANNRECT rect;
-    read = source.Rect(&rect) && source.Filled(&filled);
-    if (read)
-      ConvertRectangleObject(rect, out);
-    break;
+    if (rule.geometry == Geometry::kClosed)
+      out->points.push_back(out->points.front());
+    return true;
+  case Geometry::kEllipse:
+    if (!source.Rect(&rect))
+      return false;
+    ConvertEllipseObject(rect, out);
+    return true;
+  case Geometry::kRectangle:
+    if (!source.Rect(&rect))
+      return false;
+    ConvertRectangleObject(rect, out);
+    return true;
   }
-  case VTANN_TYPE_POINT:
-    read = source.Points(&points, 1);
-    out->graphic.type = VTDIC_GRAPHIC_POINT;
-    if (read)
-      ConvertVANTROtoDICOMPoints(points, 1, &out->points);
-    break;
-  case VTANN_TYPE_CLOSED_CURVE:
-    read = closedWithFill(VTDIC_GRAPHIC_INTERPOLATED);
-    break;
-  default:
+  return false;
+}
+
+uint16_t ConvertGraphic(const ModuleObject &source, uint32_t type, Converted *out) {
+  const GraphicRule *rule = nullptr;
+  for (const GraphicRule &each : kGraphicRules)
+    if (each.moduleType == type)
+      rule = &each;
+  if (!rule)
     return VTDIC_ERR_ANN_TYPE;
-  }
-  if (!read || out->points.size() > static_cast<size_t>(INT16_MAX))
+  bool filled = false;
+  if (!ReadGeometry(source, *rule, out) || (rule->fillCounts && !source.Filled(&filled)) ||
+      out->points.size() > static_cast<size_t>(INT16_MAX))
     return VTDIC_ERR_PRESENTATION;
   out->graphic.size = VTDIC_GRAPHICOBJECT_SIZE;
   out->graphic.units = VTDIC_UNITS_PIXEL;

@@ -129,16 +129,11 @@ uint16_t VDicomDS::AddLayerImageRef(_DICOMELEMENT *item, const char *uid) {
 
   InsertionGuard guard(*this);
   _DICOMELEMENT *images = guard.FindOrInsert(item, kReferencedImageSequence);
-  _DICOMELEMENT *image = images ? guard.InsertItem(images, VTDIC_APPEND) : nullptr;
-  _DICOMELEMENT *classElement = image ? guard.Insert(image, kReferencedSopClassUid) : nullptr;
-  _DICOMELEMENT *instance = image ? guard.Insert(image, kReferencedSopInstanceUid) : nullptr;
-  _DICOMELEMENT *frameNumbers =
-      image && !frames.empty() ? guard.Insert(image, kReferencedFrameNumber) : nullptr;
-  if (!classElement || !instance || (!sopClass.empty() && !Write(*this, classElement, sopClass.c_str())) ||
-      !Write(*this, instance, sopInstance.c_str()) ||
-      (!frames.empty() &&
-       (!frameNumbers ||
-        !Write(*this, frameNumbers, frames.data(), static_cast<uint32_t>(frames.size())))))
+  if (!images)
+    return VTDIC_ERR_PRESENTATION;
+  // Any failure is the copy failing: the image item goes again.
+  if (AppendImageItem(*this, guard, images, sopClass, sopInstance, frames.data(),
+                      static_cast<uint32_t>(frames.size())) != VTDIC_OK)
     return VTDIC_ERR_PRESENTATION;
   guard.Commit();
   return VTDIC_OK;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "presentation/tags.h"
+
 namespace vtdic::presentation {
 namespace {
 
@@ -141,6 +143,22 @@ _DICOMELEMENT *InsertionGuard::InsertItem(_DICOMELEMENT *sequence, uint32_t posi
   if (!sequence || !HoldsElements(sequence))
     return nullptr;
   return Record(ds_.InsertElement(sequence, 1, kItemTag, 0, 1, position));
+}
+
+uint16_t AppendImageItem(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *images,
+                         const std::string &sopClass, const std::string &sopInstance,
+                         const int32_t *frames, uint32_t frameCount) {
+  const bool withFrames = frames && frameCount;
+  _DICOMELEMENT *image = images ? guard.InsertItem(images, VTDIC_APPEND) : nullptr;
+  _DICOMELEMENT *classElement = image ? guard.Insert(image, kReferencedSopClassUid) : nullptr;
+  _DICOMELEMENT *instance = image ? guard.Insert(image, kReferencedSopInstanceUid) : nullptr;
+  _DICOMELEMENT *numbers = image && withFrames ? guard.Insert(image, kReferencedFrameNumber) : nullptr;
+  if (!classElement || !instance || (withFrames && !numbers))
+    return VTDIC_ERR_MEMORY;
+  const bool written = (sopClass.empty() || Write(ds, classElement, sopClass.c_str())) &&
+                       (sopInstance.empty() || Write(ds, instance, sopInstance.c_str())) &&
+                       (!withFrames || Write(ds, numbers, frames, frameCount));
+  return written ? VTDIC_OK : VTDIC_ERR_PRESENTATION;
 }
 
 } // namespace vtdic::presentation

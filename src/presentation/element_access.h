@@ -4,6 +4,7 @@
 #define VTDIC_PRESENTATION_ELEMENT_ACCESS_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <vtdic/dataset.h>
@@ -69,6 +70,13 @@ private:
   VDicomDS &ds_;
   std::vector<_DICOMELEMENT *> added_;
 };
+
+// Appends an image item to a Referenced Image Sequence: (0008,1150) always (empty without a
+// SOP class), (0008,1155), and (0008,1160) when frame numbers are given. 0, 2 when an element
+// cannot be inserted, 70 when a value cannot be set.
+uint16_t AppendImageItem(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *images,
+                         const std::string &sopClass, const std::string &sopInstance,
+                         const int32_t *frames, uint32_t frameCount);
 
 } // namespace vtdic::presentation
 

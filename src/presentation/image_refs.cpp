@@ -36,10 +36,6 @@ ImageUids GetNewImageInfo(VDicomDS &image) {
           RootText(image, kSeriesInstanceUid)};
 }
 
-bool SetUidIfAny(VDicomDS &ds, _DICOMELEMENT *element, const std::string &uid) {
-  return uid.empty() || Write(ds, element, uid.c_str());
-}
-
 uint16_t AddImageRef(VDicomDS &ds, const ImageUids &uids, const int32_t *frames,
                      unsigned int frameCount) {
   InsertionGuard guard(ds);
@@ -47,18 +43,13 @@ uint16_t AddImageRef(VDicomDS &ds, const ImageUids &uids, const int32_t *frames,
   _DICOMELEMENT *series = sequence ? guard.InsertItem(sequence, VTDIC_APPEND) : nullptr;
   _DICOMELEMENT *seriesUid = series ? guard.Insert(series, kSeriesInstanceUid) : nullptr;
   _DICOMELEMENT *images = series ? guard.Insert(series, kReferencedImageSequence) : nullptr;
-  _DICOMELEMENT *image = images ? guard.InsertItem(images, VTDIC_APPEND) : nullptr;
-  _DICOMELEMENT *sopClass = image ? guard.Insert(image, kReferencedSopClassUid) : nullptr;
-  _DICOMELEMENT *sopInstance = image ? guard.Insert(image, kReferencedSopInstanceUid) : nullptr;
-  const bool withFrames = frames && frameCount;
-  _DICOMELEMENT *frameNumbers =
-      image && withFrames ? guard.Insert(image, kReferencedFrameNumber) : nullptr;
-  if (!seriesUid || !sopClass || !sopInstance || (withFrames && !frameNumbers))
+  if (!seriesUid || !images)
     return VTDIC_ERR_MEMORY;
-  if (!SetUidIfAny(ds, seriesUid, uids.series) || !SetUidIfAny(ds, sopClass, uids.sopClass) ||
-      !SetUidIfAny(ds, sopInstance, uids.sopInstance) ||
-      (withFrames && !Write(ds, frameNumbers, frames, frameCount)))
+  if (!uids.series.empty() && !Write(ds, seriesUid, uids.series.c_str()))
     return VTDIC_ERR_PRESENTATION;
+  if (uint16_t result = AppendImageItem(ds, guard, images, uids.sopClass, uids.sopInstance,
+                                        frames, frameCount))
+    return result;
   guard.Commit();
   return VTDIC_OK;
 }

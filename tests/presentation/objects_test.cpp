@@ -335,4 +335,29 @@ TEST_F(Objects, TextChangesAndRemovals) {
   EXPECT_EQ(ds.GetTextObjectCount(item, nullptr), VTDIC_ERR_ARGUMENT);
 }
 
+// A file can hold any VR under these tags; writing into a value that is not a sequence fails
+// and leaves the item as it was.
+TEST_F(Objects, SequencesThatAreValuesRefuseObjectsCleanly) {
+  VDicomDS image;
+  pstest::MakeImage(image, "1.9.1.1", "1.9.1", "");
+  ASSERT_EQ(ds.AddPresStateImageRefByDS(&image, nullptr, 0), VTDIC_OK);
+  for (uint32_t tag : {kGraphicObjects, kTextObjects, 0x00081140u}) {
+    _DICOMELEMENT *valued = ds.InsertElement(item, 1, tag, VTDIC_VR_CODE('L', 'O'), 0, 0);
+    ASSERT_TRUE(ds.SetStringValue(valued, "value", 1));
+  }
+  const std::vector<uint32_t> before = pstest::Tags(ds, item);
+  std::vector<tagDICOMANNPOINT> points = {{1, 1}};
+  tagDICOMGRAPHICOBJECT graphic = Graphic(VTDIC_GRAPHIC_POINT, points);
+  EXPECT_EQ(ds.CreateGraphicObject(item, &graphic, 0), VTDIC_ERR_PRESENTATION);
+  float anchor[2] = {1, 1};
+  tagDICOMTEXTOBJECT text = Sized<tagDICOMTEXTOBJECT>(VTDIC_TEXTOBJECT_SIZE);
+  text.anchorPoint = anchor;
+  text.anchorPointUnits = VTDIC_UNITS_PIXEL;
+  EXPECT_EQ(ds.CreateTextObject(item, &text, 0), VTDIC_ERR_PRESENTATION);
+  EXPECT_EQ(ds.AddLayerImageRef(item, "1.9.1.1"), VTDIC_ERR_PRESENTATION);
+  EXPECT_EQ(pstest::Tags(ds, item), before);
+  for (_DICOMELEMENT *e = ds.GetChildElement(item, 1); e; e = ds.GetNextElement(e, 1, 1))
+    EXPECT_EQ(ds.GetChildElement(e, 1), nullptr) << std::hex << e->tag;
+}
+
 } // namespace
