@@ -13,6 +13,8 @@
 #include <vtdic/context_group.h>
 #include <vtdic/element.h>
 #include <vtdic/module.h>
+#include <vtdic/presentation.h>
+#include <vtdic/annotation.h>
 #include <vtdic/dataset.h>
 #include <vtdic/flat.h>
 

@@ -4,19 +4,28 @@
 #define VTDIC_DATASET_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include <vtdic/annotation.h>
 #include <vtdic/element.h>
 #include <vtdic/export.h>
 #include <vtdic/file.h>
 #include <vtdic/iod.h>
 #include <vtdic/module.h>
+#include <vtdic/presentation.h>
 #include <vtdic/results.h>
 #include <vtdic/tree.h>
 
 struct VDicomDSState;
 struct VDicomDSInternals;
+namespace vtdic {
+struct AnnotationLink;
+struct AnnotationLinkRelease {
+  void operator()(AnnotationLink *link) const;
+};
+} // namespace vtdic
 
 // Length of the preamble of a file.
 constexpr uint16_t kPreambleSize = 128;
@@ -305,6 +314,173 @@ public:
   // class.
   unsigned int SetClass(uint32_t classCode);
 
+  // Presentation states.
+  //
+  // Every operation works on the elements of the data set, nothing is cached; the items handed
+  // out are element handles. UIDs and layer names are compared exactly. A value that cannot be
+  // set gives 70, and an operation that adds an image reference, a layer or an object and fails
+  // part of the way removes what it added. Records carry their size (VTDIC_..._SIZE): a wrong one
+  // gives 213 when reading into it and 0xFCEB when writing from it; a null record 214.
+  //
+  // The identification: (0020,0013) and (0070,0080) to (0070,0084). Strings whose pointer is
+  // null are left as they are; the date and time elements are present afterwards in any case.
+  uint16_t SetPresStateInfo(const tagDICOMPRESSTATEINFO *info);
+  // Clears min(size, record size) bytes, then fills the record from the root-level elements
+  // that have a value.
+  uint16_t GetPresStateInfo(tagDICOMPRESSTATEINFO *info, unsigned int size);
+  // Adds one series item with one image item to the Referenced Series Sequence (0008,1115):
+  // the image's SOP class, SOP instance and series UIDs and, when frames is not null and
+  // frameCount positive, its Referenced Frame Numbers. 9 for a null argument, 70 when the
+  // image's Study Instance UID differs from this one's (or the file cannot be loaded) or a value
+  // cannot be set, 2 when an element cannot be inserted.
+  uint16_t AddPresStateImageRefByFileName(const char *fileName, const int32_t *frames,
+                                          unsigned int frameCount);
+  uint16_t AddPresStateImageRefByDS(VDicomDS *image, const int32_t *frames,
+                                    unsigned int frameCount);
+  // Deletes the image item with that SOP instance UID, and its series item when that is left
+  // without images; a UID not referenced changes nothing (0).
+  uint16_t RemovePresStateImageRefBySOPInstance(const char *uid);
+  // Deletes every series item; the sequence stays.
+  uint16_t RemoveAllPresStateImageRefs();
+  _DICOMELEMENT *FindFirstPresStateRefSeriesItem();
+  _DICOMELEMENT *FindNextPresStateRefSeriesItem(_DICOMELEMENT *seriesItem);
+  // The image items of a series item (0 without a Referenced Image Sequence).
+  uint16_t GetPresStateImageRefCount(_DICOMELEMENT *seriesItem, unsigned int *count);
+  _DICOMELEMENT *GetPresStateImageRefBySOPInstance(const char *uid);
+  // The (0008,1155) value of the index-th image item of a series item, or of an annotation item
+  // (GetLayerImageRefSOPInstance); null when there is none.
+  char *GetPresStateImageRefSOPInstance(_DICOMELEMENT *seriesItem, unsigned int index);
+  char *GetLayerImageRefSOPInstance(_DICOMELEMENT *item, unsigned int index);
+
+  // Graphic layers: the items of the root-level Graphic Layer Sequence (0070,0060), indexed
+  // from 0 in order. CreateLayer: 9 for a null argument or a name already in use; the new
+  // layer's index is stored.
+  uint16_t CreateLayer(const tagDICOMGRAPHICLAYER *layer, unsigned int *index);
+  // 4 when there is no such layer or it has no name.
+  uint16_t GetLayerInfo(unsigned int index, tagDICOMGRAPHICLAYER *layer, unsigned int size);
+  uint16_t SetLayerInfo(unsigned int index, const tagDICOMGRAPHICLAYER *layer);
+  uint16_t GetLayerCount(unsigned int *count);
+  // -1 when no layer has the name.
+  uint16_t GetLayerIndex(const char *name, int *index);
+  _DICOMELEMENT *GetLayerElementByIndex(unsigned int index);
+  _DICOMELEMENT *GetLayerElementByName(const char *name);
+  // withAnnotations non-zero also deletes the annotation items on the layer. 4 for a layer
+  // that is not there.
+  uint16_t RemoveLayerByIndex(unsigned int index, unsigned int withAnnotations);
+  uint16_t RemoveLayerByName(const char *name, unsigned int withAnnotations);
+  // Removes every layer, then the Graphic Layer Sequence.
+  uint16_t RemoveAllLayers(unsigned int withAnnotations);
+
+  // Annotation items: the items of the Graphic Annotation Sequence (0070,0001). A new item
+  // goes to position among them (past the end: appended) with its layer name (when given); its
+  // text object, graphic object and referenced image sequences are inserted with their first
+  // items.
+  uint16_t CreateGraphicAnnSQItem(uint32_t position, const char *layer);
+  _DICOMELEMENT *FindFirstGraphicAnnSQItem();
+  _DICOMELEMENT *FindNextGraphicAnnSQItem(_DICOMELEMENT *item);
+  char *GetLayerName(_DICOMELEMENT *item);
+  uint16_t SetLayerName(_DICOMELEMENT *item, const char *name);
+
+  // Graphic objects of an annotation item, indexed from 0. checkLayer 1 demands a layer with
+  // the object's layer name (70). Type and units outside their ranges give 70 before anything
+  // is written.
+  uint16_t CreateGraphicObject(_DICOMELEMENT *item, const tagDICOMGRAPHICOBJECT *object,
+                               unsigned int checkLayer);
+  // The caller's points array takes at most pointCount points; pointCount becomes the number
+  // copied, never more than the Graphic Data holds. A missing object leaves the record as it
+  // is (0).
+  uint16_t GetGraphicObjectInfo(_DICOMELEMENT *item, unsigned int index,
+                                tagDICOMGRAPHICOBJECT *object, unsigned int size);
+  uint16_t SetGraphicObjectInfo(_DICOMELEMENT *item, unsigned int index,
+                                const tagDICOMGRAPHICOBJECT *object);
+  // The Number of Graphic Points of the object (0 when it or the value is missing).
+  uint16_t GetGraphicObjPointCount(_DICOMELEMENT *item, unsigned int index, unsigned int *count);
+  _DICOMELEMENT *GetGraphicObjElement(_DICOMELEMENT *item, unsigned int index);
+  uint16_t RemoveGraphicObject(_DICOMELEMENT *item, unsigned int index);
+  uint16_t GetGraphicObjectCount(_DICOMELEMENT *item, unsigned int *count);
+  uint16_t GetLayerGraphicObjectCount(_DICOMELEMENT *item, unsigned int *count);
+  uint16_t RemoveAllGraphicObjects(_DICOMELEMENT *item);
+  uint16_t RemoveLayerGraphicObjects(_DICOMELEMENT *item);
+
+  // Text objects of an annotation item, indexed from 0. The bounding box elements are written
+  // only with a bounding box, the anchor elements only with an anchor point; a record with
+  // neither, or with one corner only, gives 9. Corners and the anchor point read back as
+  // pointers only when their element holds two values.
+  uint16_t CreateTextObject(_DICOMELEMENT *item, const tagDICOMTEXTOBJECT *object,
+                            unsigned int checkLayer);
+  uint16_t GetTextObjectInfo(_DICOMELEMENT *item, unsigned int index, tagDICOMTEXTOBJECT *object,
+                             unsigned int size);
+  uint16_t SetTextObjectInfo(_DICOMELEMENT *item, unsigned int index,
+                             const tagDICOMTEXTOBJECT *object);
+  _DICOMELEMENT *GetTextObjElement(_DICOMELEMENT *item, unsigned int index);
+  uint16_t RemoveTextObject(_DICOMELEMENT *item, unsigned int index);
+  uint16_t GetTextObjectCount(_DICOMELEMENT *item, unsigned int *count);
+  uint16_t GetLayerTextObjectCount(_DICOMELEMENT *item, unsigned int *count);
+  uint16_t RemoveAllTextObjects(_DICOMELEMENT *item);
+  uint16_t RemoveLayerTextObjects(_DICOMELEMENT *item);
+
+  // Image references of an annotation item, copied from the presentation state's own
+  // reference with that SOP instance UID (70 when there is none).
+  uint16_t AddLayerImageRef(_DICOMELEMENT *item, const char *uid);
+  uint16_t GetLayerImageRefCount(_DICOMELEMENT *item, unsigned int *count);
+  _DICOMELEMENT *GetLayerImageRefElement(_DICOMELEMENT *item, const char *uid);
+  uint16_t RemoveImageRefFromLayer(_DICOMELEMENT *item, const char *uid);
+  uint16_t RemoveAllImageRefsFromLayer(_DICOMELEMENT *item);
+  uint16_t RemoveAllImageRefFromAllLayers();
+
+  // Annotation module objects and files. The module (libVTRAN14N.so beside the library, or the
+  // table registered with RegisterAnnModule) is loaded on the first call that needs it and kept
+  // until the data set goes away. 72 when it, or an entry point a call needs, is missing.
+  //
+  // Converts one module object into a graphic or text object; stored in item when one is given
+  // (without an item, the first annotation item's layer names the object). 70 for a failed
+  // module query or too few points, 208 for a type that is not converted, 9 for an empty text;
+  // the conversion hook's non-zero answer is returned and nothing is stored.
+  uint16_t ConvertVANTROAnnObjToDicomAnnObjs(VtAnnObject *object, _DICOMELEMENT *item,
+                                             unsigned int reserved);
+  // A new module object from exactly one of the two records (9 otherwise, and for a record with
+  // fewer points or corners than it needs, 208 for a graphic type outside 1 to 5); the caller
+  // owns it, also when a module call fails on the way (70).
+  uint16_t ConvertDicomAnnObjToVANTROAnnObj(VtAnnObject **object,
+                                            const tagDICOMGRAPHICOBJECT *graphic,
+                                            const tagDICOMTEXTOBJECT *text);
+  // The hook that sees every converted object (null removes it), and the measure of texts
+  // placed beside an anchor point (null restores the default cells of 8 by 16 pixels).
+  void SetAnnConversionCallback(DICOMANNCONVERSIONCALLBACK callback, void *userData);
+  void SetAnnTextExtentCallback(DICOMTEXTEXTENTCALLBACK callback, void *userData);
+  // Calls the conversion hook; 0 without one.
+  virtual uint16_t OnConvertVANTROAnnObjToDicomAnnObj(tagDICOMGRAPHICOBJECT *graphic,
+                                                      tagDICOMTEXTOBJECT *text);
+  // Process-wide: the annotation module data sets load from now on (null: libVTRAN14N.so
+  // again). 0xFCEB for a table of the wrong size.
+  static uint16_t RegisterAnnModule(const tagANNMODULE *module);
+
+  // Annotation files in private elements: under the creator "VANTRO_ANNOTATION_0013" in a
+  // private group gggg at the root level, page p (0 to 255) is (gggg,ee00 + p), VR UN.
+  // AnnSave writes the container as the page (with options, into the page's current file);
+  // creatorTag in: a wanted creator (0: any; group only; or group and element), out: the
+  // creator used. 9 for a bad page or tag, 73 when a creator exists elsewhere, 2 when no
+  // creator slot is free, 208 for a format the module does not write. A failed save leaves
+  // the data set as it was.
+  uint16_t AnnSave(VtAnnObject *container, unsigned int format, unsigned int reserved,
+                   const _SAVEFILEOPTION *options, int page, uint32_t *creatorTag);
+  // 74 without a creator or page, 70 when the module cannot read it.
+  uint16_t AnnLoad(VtAnnObject **container, int page, const _LOADFILEOPTION *options);
+  // present[256]: 1 for each page present.
+  uint16_t AnnCount(int *present, uint32_t *creatorTag);
+  // page -1: every page and the creator; innerPage -1: the whole page; else that page of the
+  // file inside it (70, element unchanged, when the module refuses).
+  uint16_t AnnDelete(int page, int innerPage);
+  // Inserts a creator element at the first free tag the hint allows (0: (0051,0010),
+  // (0053,0010) ... (00FF,0010); group only: (gggg,0010); a full tag: that tag). 1 and a copy of
+  // the element record in out; 0 when out is null or no tag is free.
+  unsigned int CreatePrivateCreatorElement(_DICOMELEMENT *out, uint32_t hint);
+  // 1 for a root-level element of a private group, element 0x10 to 0xFF, whose value is the
+  // creator text exactly.
+  unsigned int IsAnnPrivateCreatorElement(_DICOMELEMENT *element);
+  // The first root-level creator element (the argument is not used), or null.
+  _DICOMELEMENT *FindAnnPrivateCreatorElement(const char *reserved);
+
 private:
   friend struct VDicomDSInternals;
 
@@ -434,6 +610,10 @@ private:
   // stopped the check).
   uint16_t CheckConformance(_DICOMELEMENT *element);
   bool CheckPixelData(DICOMELEMENTCALLBACK callback, void *userData, unsigned int &conforms);
+
+  // Presentation states: the annotation module, the conversion hook and the text measure.
+  friend struct VDicomDSPresentation;
+  std::unique_ptr<vtdic::AnnotationLink, vtdic::AnnotationLinkRelease> m_pAnnotation;
 };
 
 #endif

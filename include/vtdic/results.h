@@ -21,6 +21,12 @@ enum {
   VTDIC_ERR_BITMAP = 13,
   VTDIC_ERR_ROWS_COLUMNS = 14,
   VTDIC_ERR_JPEG_DEPTH = 15,
+  VTDIC_ERR_PRESENTATION = 70,  /* image not valid for the presentation state, a value not set,
+                                   an annotation module call failed */
+  VTDIC_ERR_ANN_MODULE = 72,    /* annotation module or entry point missing */
+  VTDIC_ERR_ANN_CREATOR = 73,   /* the private creator asked for is not the one present */
+  VTDIC_ERR_ANN_NOT_FOUND = 74, /* no annotation creator or page */
+  VTDIC_ERR_ANN_TYPE = 208,     /* annotation object type not converted, save format refused */
   VTDIC_ERR_RECORD_SIZE = 213,
   VTDIC_ERR_NULL_RECORD = 214,
   VTDIC_ERR_IMGPROC_MODULE = 215,
