@@ -110,6 +110,11 @@ public:
   // The header offset recorded for the element by the last load with VTDIC_DS_ELEMENT_OFFSETS,
   // else 0.
   uint32_t GetElementOffset(_DICOMELEMENT *element);
+  // The length the element had in the input of the last load: the defined length of a
+  // sequence or item that was read with one; the element's length otherwise (for containers
+  // VTDIC_UNDEFINED_LENGTH: read with undefined length, or made through the interface). Not
+  // updated by later changes of the tree. 0 for a null or foreign handle.
+  uint32_t GetFileLengthElement(_DICOMELEMENT *element);
 
   // Search by tag, volatile elements included, in the walk chosen by sameLevel.
   _DICOMELEMENT *FindFirstElement(_DICOMELEMENT *element, uint32_t tag, unsigned int sameLevel);
@@ -268,18 +273,30 @@ public:
   // VTDIC_DS_DEFLATED says that a raw input is deflated (a DICOM file says so in its meta group). Values
   // stay in the input otherwise, which must stay open and unchanged while the data set lives.
   // Elements read with an odd length are completed with a fill byte (numbers are cut to whole
-  // units). Results: 0 success, 2 no memory, 3 the file cannot be opened, 4 a read failed, 8 not
-  // a DICOM input in any of the encodings tried, 9 null argument or empty buffer.
+  // units). In implicit VR, private creator elements (gggg,0010) to (gggg,00FF) of odd groups
+  // are LO, and the "US or SS" elements whose sign follows the pixel data are SS when the
+  // Pixel Representation in force is 1 (the lookup table descriptors stay US). While a debug
+  // callback is installed (SetDebugDS), a load that succeeds tells it each repair it made
+  // (VTDIC_REPAIR_...). Results: 0 success, 2 no memory, 3 the file cannot be opened, 4 a read
+  // failed, 8 not a DICOM input in any of the encodings tried (no element at all found
+  // included: an empty file, a file of zeros), 9 null argument or empty buffer, 16 the
+  // deflated data set inflates past the inflation limit (SetInflateLimit).
   uint16_t LoadDS(const char *fileName, uint16_t flags);
   uint16_t LoadDSMemory(const uint8_t *buffer, uint32_t length, uint16_t flags);
   // From a file object the caller opened; it becomes the data set's input. A non-zero probe
   // accepts only inputs that hold pixel data and at least 11 elements (the image filter's
   // test).
   uint16_t LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe = 0);
-  // 1 when the last load stopped before the end of its input (a truncated value, or damage
-  // after the pixel data that the load forgave) and kept what it had read; 0 again after a
-  // reset.
+  // 1 when the last load stopped before the end of its input and kept what it had read: a
+  // value, a header or the meta group cut by the end of the input, sequences or items left
+  // open (delimiters missing), a deflated stream that ends early, or damage after the pixel
+  // data that the load forgave. 0 again after a reset.
   unsigned int IsIncompleteDS();
+  // The most bytes a load inflates from a deflated data set, for every data set of the
+  // process (loads inside the library too): past it the load fails with 16. 1 GiB unless set;
+  // VTDIC_MAX_FILE_SIZE lets a load inflate as much as a DICOM file can hold.
+  static void SetInflateLimit(uint32_t bytes);
+  static uint32_t GetInflateLimit();
   // Saving writes the tree as a DICOM file (preamble, "DICM", meta group with its group
   // length) or a raw data set. Save flags: the data set flag bits (those not given are taken
   // from the data set), VTDIC_DS_GROUP_LENGTHS, VTDIC_DS_DEFINED_LENGTHS, VTDIC_DS_NO_META,

@@ -21,6 +21,7 @@ enum {
   VTDIC_ERR_BITMAP = 13,
   VTDIC_ERR_ROWS_COLUMNS = 14,
   VTDIC_ERR_JPEG_DEPTH = 15,
+  VTDIC_ERR_LIMIT = 16, /* a bound the application can set was passed (the inflation limit) */
   VTDIC_ERR_RECORD_SIZE = 213,
   VTDIC_ERR_NULL_RECORD = 214,
   VTDIC_ERR_IMGPROC_MODULE = 215,

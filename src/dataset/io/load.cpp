@@ -7,6 +7,7 @@
 
 #include <vtdic/vr.h>
 
+#include "dataset/io/inflate.h"
 #include "dataset/io/reader.h"
 #include "dataset/io/transfer_syntax.h"
 
@@ -132,20 +133,24 @@ uint16_t VDicomDS::LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe) 
       VDicomDSReader reader(*this, file, trustBytes);
       const uint16_t read = reader.Read(start);
       dataSetStart = std::max(dataSetStart, reader.DataSetStart());
-      if (read == VTDIC_ERR_MEMORY || read == VTDIC_ERR_READ || read == VTDIC_ERR_WRITE) {
+      if (read == VTDIC_ERR_MEMORY || read == VTDIC_ERR_READ || read == VTDIC_ERR_WRITE ||
+          read == VTDIC_ERR_LIMIT) {
         result = read; // not a matter of the encoding
         return true;
       }
-      // Damage after the pixel data still leaves a usable image.
+      // Damage after the pixel data still leaves a usable image. Input in which no element
+      // is found (nothing, zeros, a cut preamble) is no data set in this encoding.
       const bool rescued = reader.SawPixelData() && reader.ElementCount() >= kRescuedElements;
-      if ((read != VTDIC_OK || probe) && !rescued)
+      if ((read != VTDIC_OK || probe || reader.ElementCount() == 0) && !rescued)
         continue;
       loaded = true;
       m_incompleteLoad = reader.Incomplete() || read != VTDIC_OK;
       if (form == VTDIC_DS_PART10)
         std::memcpy(m_preamble, head, kPreambleSize);
-      // Repaired first: the refresh deletes elements the repair list may hold.
+      // Repaired and reported first: the refresh deletes elements the lists may hold.
       result = probe ? uint16_t{VTDIC_OK} : reader.RepairOddLengths();
+      reader.SettlePixelSigns();
+      reader.ReportRepairs(read != VTDIC_OK);
       RefreshKeys();
       return true;
     }
@@ -165,3 +170,7 @@ uint16_t VDicomDS::LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe) 
 }
 
 unsigned int VDicomDS::IsIncompleteDS() { return m_incompleteLoad ? 1 : 0; }
+
+void VDicomDS::SetInflateLimit(uint32_t bytes) { vtdic::SetInflateLimit(bytes); }
+
+uint32_t VDicomDS::GetInflateLimit() { return vtdic::InflateLimit(); }

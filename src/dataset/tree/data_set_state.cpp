@@ -24,6 +24,8 @@ void VDicomDSState::Forget(const _DICOMELEMENT *element) {
     badElements.Remove(element);
   if (!elementOffsets.empty())
     elementOffsets.erase(element);
+  if (!fileLengths.empty())
+    fileLengths.erase(element);
   if (!filledValues.empty())
     filledValues.erase(element);
 }
@@ -32,6 +34,7 @@ void VDicomDSState::Clear() {
   scratch.Clear();
   badElements.Clear();
   elementOffsets.clear();
+  fileLengths.clear();
   filledValues.clear();
   mixedLists = false;
 }

@@ -44,6 +44,8 @@ struct VDicomDSState {
   vtdic::BadElementList badElements;
   // Header offsets recorded by the last load, by element.
   std::unordered_map<const _DICOMELEMENT *, uint32_t> elementOffsets;
+  // The defined lengths that sequences and items had in the input of the last load.
+  std::unordered_map<const _DICOMELEMENT *, uint32_t> fileLengths;
   // Elements whose last value byte is a fill byte added by the storage, not a value byte.
   std::unordered_set<const _DICOMELEMENT *> filledValues;
   // Set once a list holds items beside other elements: only then can a list be out of tag
