@@ -302,11 +302,16 @@ public:
   // from the data set), VTDIC_DS_GROUP_LENGTHS, VTDIC_DS_DEFINED_LENGTHS, VTDIC_DS_NO_META,
   // VTDIC_DS_DEFLATED. A data set whose transfer syntax names a compression is always written
   // in explicit VR little endian and keeps its transfer syntax; otherwise (0002,0010) is
-  // written with the UID of the encoding chosen. Results: 0 success, 3 the file cannot be
+  // written with the UID of the encoding chosen. A DICOM file also gets (0002,0001) 00 01,
+  // (0002,0002) and (0002,0003) from the SOP Class and Instance UIDs (0008,0016) and
+  // (0008,0018) when the data set has them, and this library's (0002,0012) and (0002,0013)
+  // (VTDIC_IMPLEMENTATION_CLASS_UID, VTDIC_IMPLEMENTATION_VERSION_NAME); other meta elements
+  // are written as the tree holds them, and the tree keeps its own values. Results: 0 success, 3 the file cannot be
   // created, 5 a write or a value read failed, a value is too long for its VR's length field,
   // or a directory link points to no record, 9 null argument or contradictory flags. By name,
   // the file is written under a temporary name beside the target and renamed over it: a failed
-  // save leaves an existing file as it was. To a file object, writing starts at its position
+  // save leaves an existing file as it was. A name that is a symbolic link saves to the file
+  // the link leads to, and the link stays. To a file object, writing starts at its position
   // and ends with a plain close; the data set's own input is refused (9).
   uint16_t SaveDS(const char *fileName, uint16_t flags);
   uint16_t SaveDS(VDicomFile *file, uint16_t flags);
