@@ -429,6 +429,7 @@ private:
   void *m_debugUserData = nullptr;
 
   // Reading and writing.
+  struct HandleCheckPause;
   friend struct VDicomDSReader;
   friend struct VDicomDSWriter;
   // Resolves multi-referenced file records of a directory: each record's (0004,1504) goes away

@@ -10,6 +10,7 @@
 #include "dataset/io/inflate.h"
 #include "dataset/io/reader.h"
 #include "dataset/io/transfer_syntax.h"
+#include "dataset/tree/data_set_state.h"
 
 namespace {
 
@@ -70,6 +71,23 @@ void PreferExplicit(Candidates &candidates, VDicomFile *file, uint64_t start) {
 
 } // namespace
 
+// The handle check is off while a load runs: the reader hands only elements of its own tree to
+// the operations it calls, and checking each would walk the tree once per element read. The
+// callback itself is kept for the repairs the load reports.
+struct VDicomDS::HandleCheckPause {
+  explicit HandleCheckPause(VDicomDS &ds)
+      : ds(ds), callback(ds.m_debugCallback), userData(ds.m_debugUserData) {
+    ds.m_debugCallback = nullptr;
+  }
+  ~HandleCheckPause() { ds.m_debugCallback = callback; }
+  HandleCheckPause(const HandleCheckPause &) = delete;
+  HandleCheckPause &operator=(const HandleCheckPause &) = delete;
+
+  VDicomDS &ds;
+  const DICOMELEMENTCALLBACK callback;
+  void *const userData;
+};
+
 uint16_t VDicomDS::LoadDS(const char *fileName, uint16_t flags) {
   ResetDS(true);
   if (!m_loadFile.Open(fileName, kFileLoadByName))
@@ -94,6 +112,7 @@ uint16_t VDicomDS::LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe) 
     return VTDIC_ERR_ARGUMENT;
   // The previous content goes, and with it its input unless that is the file to load.
   ResetDS(file != m_pInput);
+  const HandleCheckPause pause(*this);
   m_pInput = file;
 
   uint8_t head[kDataSetStartInFile];
@@ -148,9 +167,10 @@ uint16_t VDicomDS::LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe) 
       if (form == VTDIC_DS_PART10)
         std::memcpy(m_preamble, head, kPreambleSize);
       // Repaired and reported first: the refresh deletes elements the lists may hold.
+      m_pState->fileLengths.Sort();
       result = probe ? uint16_t{VTDIC_OK} : reader.RepairOddLengths();
       reader.SettlePixelSigns();
-      reader.ReportRepairs(read != VTDIC_OK);
+      reader.ReportRepairs(pause.callback, pause.userData, read != VTDIC_OK);
       RefreshKeys();
       return true;
     }

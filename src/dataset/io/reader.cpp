@@ -215,13 +215,8 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
       if (const uint16_t result = NoteRepair(element, VTDIC_REPAIR_UN_AS_SEQUENCE);
           result != VTDIC_OK)
         return result;
-    if (shape.container && !undefined) {
-      try {
-        m_ds.m_pState->fileLengths[element] = header.length;
-      } catch (const std::bad_alloc &) {
-        return VTDIC_ERR_MEMORY;
-      }
-    }
+    if (shape.container && !undefined && !m_ds.m_pState->fileLengths.Add(element, header.length))
+      return VTDIC_ERR_MEMORY;
     if (tag == kTagItem)
       element->recordOffset = Logical(start);
     if (m_recordOffsets) {
@@ -481,12 +476,12 @@ uint16_t VDicomDSReader::NoteRepair(_DICOMELEMENT *element, uint16_t flags) {
   return VTDIC_OK;
 }
 
-void VDicomDSReader::ReportRepairs(bool dataLeftOut) const {
-  const DICOMELEMENTCALLBACK callback = m_ds.m_debugCallback;
+void VDicomDSReader::ReportRepairs(DICOMELEMENTCALLBACK callback, void *userData,
+                                   bool dataLeftOut) const {
   if (!callback)
     return;
   for (const Repair &repair : m_repairs)
-    callback(repair.element, repair.flags, m_ds.m_debugUserData);
+    callback(repair.element, repair.flags, userData);
   if (dataLeftOut)
-    callback(nullptr, VTDIC_REPAIR_TRAILING_DATA, m_ds.m_debugUserData);
+    callback(nullptr, VTDIC_REPAIR_TRAILING_DATA, userData);
 }

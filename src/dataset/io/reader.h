@@ -40,9 +40,9 @@ struct VDicomDSReader {
   // Gives the "US or SS" elements read without a VR whose sign follows the pixel data the VR
   // that the Pixel Representation in force says, now that the whole tree is there.
   void SettlePixelSigns();
-  // Tells the data set's debug callback, when there is one, what the read repaired, and that
-  // the data after the pixel data was left out when the load forgave damage there.
-  void ReportRepairs(bool dataLeftOut) const;
+  // Tells the data set's debug callback (null: none) what the read repaired, and that the
+  // data after the pixel data was left out when the load forgave damage there.
+  void ReportRepairs(DICOMELEMENTCALLBACK callback, void *userData, bool dataLeftOut) const;
 
 private:
   enum class LevelKind : uint8_t { kRoot, kSequence, kItem, kFragments };

@@ -120,8 +120,9 @@ uint32_t VDicomDS::GetElementOffset(_DICOMELEMENT *element) {
 uint32_t VDicomDS::GetFileLengthElement(_DICOMELEMENT *element) {
   if (!element || IsForeign(element))
     return 0;
-  auto found = m_pState->fileLengths.find(element);
-  return found == m_pState->fileLengths.end() ? element->length : found->second;
+  uint32_t length = element->length;
+  m_pState->fileLengths.Find(element, &length);
+  return length;
 }
 
 _DICOMELEMENT *VDicomDS::FindFirstElement(_DICOMELEMENT *element, uint32_t tag,

@@ -65,11 +65,13 @@ uint16_t VDicomDS::GetDefaultVR(_DICOMELEMENT *element, uint32_t tag,
   if ((group & 1) && number >= 0x0010 && number <= 0x00FF)
     return kVrLO;
   if (SignFollowsPixels(tag)) {
-    int16_t representation = 0;
-    return FindGetValue(list, kPixelRepresentation, &representation, 0, 1, VTDIC_VALUE_SHORT) == 1 &&
-                   representation == 1
-               ? kVrSS
-               : kVrUS;
+    // Looked up without the handle check: the reader asks for every such element it reads.
+    _DICOMELEMENT *representation = FindUpward(list, kPixelRepresentation);
+    uint16_t value = 0;
+    const bool isSigned = representation && representation->length == sizeof value &&
+                          GetFileBinaryValue(representation, &value, 0, sizeof value) &&
+                          value == 1;
+    return isSigned ? kVrSS : kVrUS;
   }
   if (const _DICOMTAG *entry = VDicomTag::Find(tag))
     return entry->vr;
