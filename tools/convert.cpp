@@ -8,7 +8,6 @@
 #include "command.h"
 #include "encoding_text.h"
 #include "failure_cause.h"
-#include "load_input.h"
 #include "save_options.h"
 
 namespace {
@@ -65,7 +64,7 @@ std::string Refusal(VDicomDS &dataSet, const SaveOptions &options) {
 // The load as a user should see it: a failure with its cause, an incomplete input refused
 // unless asked for.
 int Load(VDicomDS &dataSet, const char *input, bool allowIncomplete) {
-  const uint16_t result = LoadInput(dataSet, input);
+  const uint16_t result = dataSet.LoadDS(input, 0);
   if (result != VTDIC_OK)
     return ReportResult(kCommand, input, "cannot load", LoadFailureCause(input, result), result);
   if (dataSet.IsIncompleteDS() && !allowIncomplete)

@@ -2,6 +2,7 @@
 // know from other dump tools: tag, VR, value, then after '#' the length, the multiplicity and
 // the name.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "element_text.h"
 #include "encoding_text.h"
 #include "failure_cause.h"
-#include "load_input.h"
 
 namespace {
 
@@ -23,14 +23,19 @@ constexpr uint32_t kPixelData = VTDIC_TAG(0x7FE0, 0x0010);
 constexpr size_t kCommentColumn = 58;
 
 void PrintHelp() {
-  std::printf("usage: vtdic dump FILE...\n\n"
+  std::printf("usage: vtdic dump [-q] FILE...\n\n"
               "Prints every element of each file, one line each: tag, VR, value (long values\n"
-              "abbreviated), then after '#' the value length (u/l: undefined), the number of\n"
-              "values and the name from the tag dictionary. Items and the elements of nested\n"
-              "data sets are indented one step per level; every item and sequence ends with\n"
-              "its delimitation line. Exit status 1 when a file cannot be loaded, or when it is\n"
-              "incomplete (truncated or damaged): what was read is printed, and a message on\n"
-              "standard error says so.\n");
+              "abbreviated), then after '#' the value length (for sequences and items the\n"
+              "length they have in the file, u/l: undefined), the number of values and the\n"
+              "name from the tag dictionary. Items and the elements of nested data sets are\n"
+              "indented one step per level; every item and sequence ends with its delimitation\n"
+              "line. What the reader repaired (duplicate elements dropped, odd lengths\n"
+              "completed, unknown data read as a sequence, damage after the pixel data left\n"
+              "out) is reported on standard error in lines that begin with \"W:\".\n"
+              "Exit status 1 when a file cannot be loaded, or when it is incomplete (truncated\n"
+              "or damaged): what was read is printed, and a message on standard error says so.\n\n"
+              "options:\n"
+              "  -q   quiet: no warnings\n");
 }
 
 void PrintLine(uint32_t level, uint32_t tag, const std::string &vr, const std::string &value,
@@ -73,7 +78,8 @@ void PrintContainer(VDicomDS &dataSet, _DICOMELEMENT *element, uint32_t level) {
   } else {
     what = "(sequence, " + Plural(children, "item") + ")";
   }
-  PrintLine(level, element->tag, vr, what, element->length, 1, TagName(element->tag));
+  PrintLine(level, element->tag, vr, what, dataSet.GetFileLengthElement(element), 1,
+            TagName(element->tag));
 }
 
 void PrintEnd(_DICOMELEMENT *container, uint32_t level) {
@@ -117,9 +123,37 @@ void PrintTree(VDicomDS &dataSet) {
     Close(&open);
 }
 
-int DumpFile(const char *name) {
+// The load's repairs as warnings, the way other dump tools give them.
+unsigned int PrintRepair(_DICOMELEMENT *element, uint16_t flags, void *) {
+  const std::string tag = element ? TagText(element->tag) + ": " : "";
+  const char *what = "";
+  switch (flags) {
+  case VTDIC_REPAIR_DUPLICATE_DROPPED:
+    what = "a second element with this tag was dropped";
+    break;
+  case VTDIC_REPAIR_TRAILING_DATA:
+    what = "damaged data after the pixel data was left out";
+    break;
+  case VTDIC_REPAIR_ODD_LENGTH:
+    what = "value of odd length completed to an even length";
+    break;
+  case VTDIC_REPAIR_UN_AS_SEQUENCE:
+    what = "UN of undefined length read as a sequence in implicit VR little endian";
+    break;
+  default:
+    return 1;
+  }
+  std::fprintf(stderr, "W: %s%s\n", tag.c_str(), what);
+  return 1;
+}
+
+int DumpFile(const char *name, bool quiet) {
   VDicomDS dataSet;
-  const uint16_t result = LoadInput(dataSet, name);
+  // Only while loading: an installed callback makes every later call check its handle.
+  if (!quiet)
+    dataSet.SetDebugDS(PrintRepair, nullptr);
+  const uint16_t result = dataSet.LoadDS(name, 0);
+  dataSet.SetDebugDS(nullptr, nullptr);
   if (result != VTDIC_OK)
     return ReportResult(kCommand, name, "cannot load", LoadFailureCause(name, result), result);
   std::printf("# %s: %s\n", name, DescribeEncoding(dataSet).c_str());
@@ -134,10 +168,15 @@ int DumpFile(const char *name) {
 
 int RunDump(int argc, char **argv) {
   std::vector<const char *> files;
+  bool quiet = false;
   for (int i = 0; i < argc; ++i) {
     if (IsHelpOption(argv[i])) {
       PrintHelp();
       return kExitOk;
+    }
+    if (std::strcmp(argv[i], "-q") == 0) {
+      quiet = true;
+      continue;
     }
     if (argv[i][0] == '-' && argv[i][1] != '\0')
       return ReportUsage(kCommand, std::string("unknown option ") + argv[i]);
@@ -149,7 +188,7 @@ int RunDump(int argc, char **argv) {
   for (size_t i = 0; i < files.size(); ++i) {
     if (i > 0)
       std::printf("\n");
-    if (DumpFile(files[i]) != kExitOk)
+    if (DumpFile(files[i], quiet) != kExitOk)
       status = kExitFailure;
   }
   return status;

@@ -21,6 +21,8 @@ const char *ResultText(uint16_t result) {
     return "not a DICOM file, or no encoding reads it";
   case VTDIC_ERR_ARGUMENT:
     return "invalid argument";
+  case VTDIC_ERR_LIMIT:
+    return "inflates past the inflation limit";
   default:
     return "failed";
   }

@@ -1,6 +1,7 @@
-// Loading the two shapes that matter for speed: a large multi-frame image (headers only, values
-// stay in the file) and many items in nested sequences (one element record per header). The
-// inputs are written by the library itself into a temporary folder.
+// Loading the shapes that matter for speed: a large multi-frame image (headers only, values
+// stay in the file), many items in nested sequences (one element record per header), and many
+// items whose elements take their VR in implicit VR from the Pixel Representation at the root.
+// The inputs are written by the library itself into a temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -29,6 +30,7 @@ public:
     WriteMultiFrame();
     WriteItems(0x00A5);
     WriteItems(0x0025);
+    WriteSignedItems();
   }
   ~Inputs() {
     std::error_code ignored;
@@ -71,6 +73,22 @@ private:
               flags);
   }
 
+  // 100,000 items of a sequence, each with a Smallest Image Pixel Value, in implicit VR, and
+  // the Pixel Representation after the sequence.
+  void WriteSignedItems() {
+    VDicomDS ds;
+    _DICOMELEMENT *sequence = ds.InsertElement(nullptr, 0, 0x00081115u, 0, 1, 0);
+    const int16_t smallest = -2;
+    for (int i = 0; i < 100000; ++i) {
+      _DICOMELEMENT *item = ds.InsertElement(sequence, 1, 0xFFFEE000u, 0, 1, VTDIC_APPEND);
+      _DICOMELEMENT *value = ds.InsertElement(item, 1, 0x00280106u, VTDIC_VR_CODE('S', 'S'), 0, 0);
+      ds.SetShortValue(value, &smallest, 1);
+    }
+    const int16_t representation = 1;
+    ds.SetShortValue(ds.InsertElement(nullptr, 0, 0x00280103u, 0, 0, 0), &representation, 1);
+    ds.SaveDS(Path("items_signed_implicit.dcm").c_str(), 0x0015);
+  }
+
   std::string folder_;
 };
 
@@ -95,7 +113,9 @@ void LoadItemsDefinedLengths(benchmark::State &state) { Load(state, "items_defin
 void LoadItemsUndefinedLengths(benchmark::State &state) { Load(state, "items_undefined.dcm"); }
 BENCHMARK(LoadMultiFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadItemsDefinedLengths)->Unit(benchmark::kMillisecond);
+void LoadSignedItemsImplicit(benchmark::State &state) { Load(state, "items_signed_implicit.dcm"); }
 BENCHMARK(LoadItemsUndefinedLengths)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadSignedItemsImplicit)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -115,6 +115,11 @@ public:
   // The header offset recorded for the element by the last load with VTDIC_DS_ELEMENT_OFFSETS,
   // else 0.
   uint32_t GetElementOffset(_DICOMELEMENT *element);
+  // The length the element had in the input of the last load: the defined length of a
+  // sequence or item that was read with one; the element's length otherwise (for containers
+  // VTDIC_UNDEFINED_LENGTH: read with undefined length, or made through the interface). Not
+  // updated by later changes of the tree. 0 for a null or foreign handle.
+  uint32_t GetFileLengthElement(_DICOMELEMENT *element);
 
   // Search by tag, volatile elements included, in the walk chosen by sameLevel.
   _DICOMELEMENT *FindFirstElement(_DICOMELEMENT *element, uint32_t tag, unsigned int sameLevel);
@@ -273,28 +278,45 @@ public:
   // VTDIC_DS_DEFLATED says that a raw input is deflated (a DICOM file says so in its meta group). Values
   // stay in the input otherwise, which must stay open and unchanged while the data set lives.
   // Elements read with an odd length are completed with a fill byte (numbers are cut to whole
-  // units). Results: 0 success, 2 no memory, 3 the file cannot be opened, 4 a read failed, 8 not
-  // a DICOM input in any of the encodings tried, 9 null argument or empty buffer.
+  // units). In implicit VR, private creator elements (gggg,0010) to (gggg,00FF) of odd groups
+  // are LO, and the "US or SS" elements whose sign follows the pixel data are SS when the
+  // Pixel Representation in force is 1 (the lookup table descriptors stay US). While a debug
+  // callback is installed (SetDebugDS), a load that succeeds tells it each repair it made
+  // (VTDIC_REPAIR_...). Results: 0 success, 2 no memory, 3 the file cannot be opened, 4 a read
+  // failed, 8 not a DICOM input in any of the encodings tried (no element at all found
+  // included: an empty file, a file of zeros), 9 null argument or empty buffer, 16 the
+  // deflated data set inflates past the inflation limit (SetInflateLimit).
   uint16_t LoadDS(const char *fileName, uint16_t flags);
   uint16_t LoadDSMemory(const uint8_t *buffer, uint32_t length, uint16_t flags);
   // From a file object the caller opened; it becomes the data set's input. A non-zero probe
   // accepts only inputs that hold pixel data and at least 11 elements (the image filter's
   // test).
   uint16_t LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe = 0);
-  // 1 when the last load stopped before the end of its input (a truncated value, or damage
-  // after the pixel data that the load forgave) and kept what it had read; 0 again after a
-  // reset.
+  // 1 when the last load stopped before the end of its input and kept what it had read: a
+  // value, a header or the meta group cut by the end of the input, sequences or items left
+  // open (delimiters missing), a deflated stream that ends early, or damage after the pixel
+  // data that the load forgave. 0 again after a reset.
   unsigned int IsIncompleteDS();
+  // The most bytes a load inflates from a deflated data set, for every data set of the
+  // process (loads inside the library too): past it the load fails with 16. 1 GiB unless set;
+  // VTDIC_MAX_FILE_SIZE lets a load inflate as much as a DICOM file can hold.
+  static void SetInflateLimit(uint32_t bytes);
+  static uint32_t GetInflateLimit();
   // Saving writes the tree as a DICOM file (preamble, "DICM", meta group with its group
   // length) or a raw data set. Save flags: the data set flag bits (those not given are taken
   // from the data set), VTDIC_DS_GROUP_LENGTHS, VTDIC_DS_DEFINED_LENGTHS, VTDIC_DS_NO_META,
   // VTDIC_DS_DEFLATED. A data set whose transfer syntax names a compression is always written
   // in explicit VR little endian and keeps its transfer syntax; otherwise (0002,0010) is
-  // written with the UID of the encoding chosen. Results: 0 success, 3 the file cannot be
+  // written with the UID of the encoding chosen. A DICOM file also gets (0002,0001) 00 01,
+  // (0002,0002) and (0002,0003) from the SOP Class and Instance UIDs (0008,0016) and
+  // (0008,0018) when the data set has them, and this library's (0002,0012) and (0002,0013)
+  // (VTDIC_IMPLEMENTATION_CLASS_UID, VTDIC_IMPLEMENTATION_VERSION_NAME); other meta elements
+  // are written as the tree holds them, and the tree keeps its own values. Results: 0 success, 3 the file cannot be
   // created, 5 a write or a value read failed, a value is too long for its VR's length field,
   // or a directory link points to no record, 9 null argument or contradictory flags. By name,
   // the file is written under a temporary name beside the target and renamed over it: a failed
-  // save leaves an existing file as it was. To a file object, writing starts at its position
+  // save leaves an existing file as it was. A name that is a symbolic link saves to the file
+  // the link leads to, and the link stays. To a file object, writing starts at its position
   // and ends with a plain close; the data set's own input is refused (9).
   uint16_t SaveDS(const char *fileName, uint16_t flags);
   uint16_t SaveDS(VDicomFile *file, uint16_t flags);
@@ -579,6 +601,7 @@ private:
   void *m_debugUserData = nullptr;
 
   // Reading and writing.
+  struct HandleCheckPause;
   friend struct VDicomDSReader;
   friend struct VDicomDSWriter;
   // Resolves multi-referenced file records of a directory: each record's (0004,1504) goes away

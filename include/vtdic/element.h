@@ -99,6 +99,19 @@ enum {
   VTDIC_CHECK_FOREIGN_ELEMENT = 0x0100 /* the handle is not an element of the data set */
 };
 
+/* What a load repaired, told to the debug callback of the data set (SetDebugDS) once the load
+   has succeeded, one call per repair, in the order met. */
+enum {
+  VTDIC_REPAIR_DUPLICATE_DROPPED = 0x0200, /* a second element with this one's tag on its level
+                                              was dropped; the element is the one kept */
+  VTDIC_REPAIR_TRAILING_DATA = 0x0400,     /* bytes after the pixel data that no encoding reads
+                                              were left out; null element */
+  VTDIC_REPAIR_ODD_LENGTH = 0x0800,        /* a value of odd length was completed (numbers cut
+                                              to whole units, others given a fill byte) */
+  VTDIC_REPAIR_UN_AS_SEQUENCE = 0x1000     /* an explicit UN of undefined length was read as a
+                                              sequence in implicit VR little endian */
+};
+
 /* The debug callback of a data set: (element, flags, user data); the same type serves the
    conformance check. */
 typedef unsigned int (*DICOMELEMENTCALLBACK)(_DICOMELEMENT *element, uint16_t flags,

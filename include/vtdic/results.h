@@ -21,6 +21,7 @@ enum {
   VTDIC_ERR_BITMAP = 13,
   VTDIC_ERR_ROWS_COLUMNS = 14,
   VTDIC_ERR_JPEG_DEPTH = 15,
+  VTDIC_ERR_LIMIT = 16, /* a bound the application can set was passed (the inflation limit) */
   VTDIC_ERR_PRESENTATION = 70,  /* image not valid for the presentation state, a value not set,
                                    an annotation module call failed */
   VTDIC_ERR_ANN_MODULE = 72,    /* annotation module or entry point missing */

@@ -21,6 +21,12 @@ enum {
   VTDIC_UID_APPLICATION_CONTEXT = 6
 };
 
+/* The library's own Implementation Class UID (0002,0012) and Implementation Version Name
+   (0002,0013), written into the meta group of every DICOM file it saves. The name follows the
+   project's version. */
+#define VTDIC_IMPLEMENTATION_CLASS_UID "2.25.53540406916975635789472051410519840922"
+#define VTDIC_IMPLEMENTATION_VERSION_NAME "VTDIC 0.1"
+
 typedef struct _DICOMUID {
   _DICOMLINK link; /* all entries lie at the root level, in table order */
   char *uid;       /* read-only text */

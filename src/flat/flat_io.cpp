@@ -24,3 +24,7 @@ uint16_t V_DicomSaveDS(VDicomDS *dataSet, const char *fileName, uint16_t flags) 
 unsigned int V_DicomIsIncompleteDS(VDicomDS *dataSet) {
   return dataSet ? dataSet->IsIncompleteDS() : 0;
 }
+
+void V_DicomSetInflateLimit(uint32_t bytes) { VDicomDS::SetInflateLimit(bytes); }
+
+uint32_t V_DicomGetInflateLimit(void) { return VDicomDS::GetInflateLimit(); }

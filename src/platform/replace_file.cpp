@@ -9,12 +9,34 @@
 #include "platform/posix_file.h"
 
 namespace vtdic::platform {
+namespace {
+
+// As the system's own limit on links followed in one path.
+constexpr int kMaxLinks = 40;
+
+} // namespace
 
 std::string FolderOf(const std::string &name) {
   const size_t slash = name.rfind('/');
   if (slash == std::string::npos)
     return ".";
   return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::string LinkTarget(const std::string &name) {
+  std::string current = name;
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    struct stat status;
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+      return current;
+    std::string target(static_cast<size_t>(status.st_size) + 1, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size())
+      return current; // changed meanwhile: the save goes to the link's own name
+    target.resize(static_cast<size_t>(length));
+    current = target.front() == '/' ? target : FolderOf(current) + "/" + target;
+  }
+  return current; // a loop: stat fails on it, and the save is refused
 }
 
 bool IsReplaceable(const std::string &name) {

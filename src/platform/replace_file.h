@@ -10,6 +10,11 @@ namespace vtdic::platform {
 // The folder that holds name ("." for a name without one).
 std::string FolderOf(const std::string &name);
 
+// The file that name stands for: the end of its chain of symbolic links (a link's target taken
+// beside the link when relative), or name itself when it is no link. A file written there
+// leaves the links in place.
+std::string LinkTarget(const std::string &name);
+
 // Whether a new file may take name's place: nothing is there, or a file this process may
 // write (a folder or a write-protected file is left alone).
 bool IsReplaceable(const std::string &name);

@@ -36,6 +36,11 @@ COMPRESSED = re.compile(r"^# .*: (DICOM file|raw data set), [^,]*endian, .+$")
 DIRECTORY_MARK = re.compile(r"^\(0002,0002\) UI \[1\.2\.840\.10008\.1\.3\.10\]|^\(0004,1220\) SQ",
                             re.M)
 TRANSFER_SYNTAX = "0002,0010"
+# The meta elements the writer fills itself in a DICOM file (checked by check_meta): the
+# version, the media storage UIDs from the data set and the implementation's own.
+VOUCHED_META = {TRANSFER_SYNTAX, "0002,0001", "0002,0002", "0002,0003", "0002,0012", "0002,0013"}
+UID_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "include",
+                          "vtdic", "uid.h")
 RAW_ENCODING = (False, True)  # the raw output: explicit VR little endian
 # Directory elements whose values are file offsets of records: the writer computes them for the
 # layout it writes, so they are compared as the records they point to.
@@ -43,10 +48,42 @@ LINK_TAGS = {"0004,1200", "0004,1202", "0004,1400", "0004,1420", "0004,1504"}
 
 
 def without_meta(canonical, everything):
-    """Drops the transfer syntax line (the writer sets it), or with everything the whole meta
-    group (a raw data set has none)."""
+    """Drops the meta lines the writer fills itself, or with everything the whole meta group (a
+    raw data set has none)."""
     return [line for line in canonical
-            if not (line.startswith("0 0002,") and (everything or TRANSFER_SYNTAX in line))]
+            if not (line.startswith("0 0002,") and (everything or line[2:11] in VOUCHED_META))]
+
+
+def implementation():
+    """Our Implementation Class UID and Version Name, as the library's header defines them."""
+    with open(UID_HEADER) as header:
+        text = header.read()
+    uid = re.search(r'VTDIC_IMPLEMENTATION_CLASS_UID "([^"]+)"', text).group(1)
+    name = re.search(r'VTDIC_IMPLEMENTATION_VERSION_NAME "([^"]+)"', text).group(1)
+    return uid, name
+
+
+def check_meta(source, written):
+    """Problems with the meta group of a written DICOM file: it must be complete, name the data
+    set's SOP class and instance, our implementation, and keep the source's AE title."""
+    problems = []
+    meta = written.file_meta
+    uid, name = implementation()
+    wanted = {
+        "FileMetaInformationVersion": b"\x00\x01",
+        "MediaStorageSOPClassUID": source.get("SOPClassUID"),
+        "MediaStorageSOPInstanceUID": source.get("SOPInstanceUID"),
+        "ImplementationClassUID": uid,
+        "ImplementationVersionName": name,
+        "SourceApplicationEntityTitle": source.file_meta.get("SourceApplicationEntityTitle")
+        if hasattr(source, "file_meta") else None,
+    }
+    for keyword, value in wanted.items():
+        if value is not None and meta.get(keyword) != value:
+            problems.append(f"meta {keyword}: {meta.get(keyword)!r}, wanted {value!r}")
+    if "TransferSyntaxUID" not in meta:
+        problems.append("meta TransferSyntaxUID missing")
+    return problems
 
 
 def records_linked(canonical, offsets):
@@ -130,6 +167,9 @@ class Check:
         except Exception as error:  # pydicom's failure is the finding
             self.problems.append(f"pydicom cannot read the {encoding} output: {error!r}")
             return
+        if not raw:
+            self.problems += [f"{encoding} output: {problem}" for problem in check_meta(
+                pydicom_canon.read(self.path, force=self.force), pydicom_canon.read(out))]
         ours = records_linked(as_bytes_tree if written_implicit else tree,
                               pydicom_canon.record_offsets(self.path, self.force))
         if self.compare(without_meta(ours, raw), without_meta(theirs, raw),

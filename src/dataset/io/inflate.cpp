@@ -1,6 +1,7 @@
 #include "dataset/io/inflate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr uint32_t kPiece = 64 * 1024;
 
+// One setting for the process: loads happen on any thread, and inside the library too.
+std::atomic<uint32_t> g_inflateLimit{kDefaultInflateLimit};
+
 struct InflateStream {
   z_stream stream{};
   bool open = false;
@@ -24,8 +28,12 @@ struct InflateStream {
 
 } // namespace
 
-uint16_t InflateToScratch(VDicomFile *file, uint64_t begin, uint64_t end, ScratchStorage &scratch,
-                          InflatedRange *range) {
+uint32_t InflateLimit() { return g_inflateLimit.load(std::memory_order_relaxed); }
+
+void SetInflateLimit(uint32_t bytes) { g_inflateLimit.store(bytes, std::memory_order_relaxed); }
+
+uint16_t InflateToScratch(VDicomFile *file, uint64_t begin, uint64_t end, uint32_t limit,
+                          ScratchStorage &scratch, InflatedRange *range) {
   *range = InflatedRange{};
   range->start = scratch.File()->GetSize();
   std::unique_ptr<uint8_t[]> in(new (std::nothrow) uint8_t[kPiece]);
@@ -50,6 +58,8 @@ uint16_t InflateToScratch(VDicomFile *file, uint64_t begin, uint64_t end, Scratc
     const int status = inflate(&zs.stream, Z_NO_FLUSH);
     const uint32_t produced = kPiece - zs.stream.avail_out;
     if (produced) {
+      if (range->length + produced > limit)
+        return VTDIC_ERR_LIMIT;
       uint32_t at;
       // Scratch storage refuses to pass the largest size a DICOM offset reaches.
       if (!scratch.Append(out.get(), produced, &at) || at != range->start + range->length)

@@ -17,10 +17,17 @@ struct InflatedRange {
   bool truncated = false; // the stream ended early or was damaged after some output
 };
 
-// Inflates the raw deflate stream between begin and end of file. 0, or 2 no memory, 4 a read
-// failed, 5 scratch storage could not be written, 8 the bytes are no deflate stream.
-uint16_t InflateToScratch(VDicomFile *file, uint64_t begin, uint64_t end, ScratchStorage &scratch,
-                          InflatedRange *range);
+// A few hundred kilobytes of deflated zeros inflate to gigabytes: what one load may inflate is
+// bounded, by default generously for real data sets.
+constexpr uint32_t kDefaultInflateLimit = 1024u * 1024u * 1024u;
+uint32_t InflateLimit();
+void SetInflateLimit(uint32_t bytes);
+
+// Inflates the raw deflate stream between begin and end of file, at most limit bytes. 0, or 2
+// no memory, 4 a read failed, 5 scratch storage could not be written, 8 the bytes are no
+// deflate stream, 16 the stream inflates to more than limit bytes.
+uint16_t InflateToScratch(VDicomFile *file, uint64_t begin, uint64_t end, uint32_t limit,
+                          ScratchStorage &scratch, InflatedRange *range);
 
 } // namespace vtdic
 

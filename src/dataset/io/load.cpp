@@ -7,8 +7,10 @@
 
 #include <vtdic/vr.h>
 
+#include "dataset/io/inflate.h"
 #include "dataset/io/reader.h"
 #include "dataset/io/transfer_syntax.h"
+#include "dataset/tree/data_set_state.h"
 
 namespace {
 
@@ -69,6 +71,23 @@ void PreferExplicit(Candidates &candidates, VDicomFile *file, uint64_t start) {
 
 } // namespace
 
+// The handle check is off while a load runs: the reader hands only elements of its own tree to
+// the operations it calls, and checking each would walk the tree once per element read. The
+// callback itself is kept for the repairs the load reports.
+struct VDicomDS::HandleCheckPause {
+  explicit HandleCheckPause(VDicomDS &ds)
+      : ds(ds), callback(ds.m_debugCallback), userData(ds.m_debugUserData) {
+    ds.m_debugCallback = nullptr;
+  }
+  ~HandleCheckPause() { ds.m_debugCallback = callback; }
+  HandleCheckPause(const HandleCheckPause &) = delete;
+  HandleCheckPause &operator=(const HandleCheckPause &) = delete;
+
+  VDicomDS &ds;
+  const DICOMELEMENTCALLBACK callback;
+  void *const userData;
+};
+
 uint16_t VDicomDS::LoadDS(const char *fileName, uint16_t flags) {
   ResetDS(true);
   if (!m_loadFile.Open(fileName, kFileLoadByName))
@@ -93,6 +112,7 @@ uint16_t VDicomDS::LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe) 
     return VTDIC_ERR_ARGUMENT;
   // The previous content goes, and with it its input unless that is the file to load.
   ResetDS(file != m_pInput);
+  const HandleCheckPause pause(*this);
   m_pInput = file;
 
   uint8_t head[kDataSetStartInFile];
@@ -132,20 +152,25 @@ uint16_t VDicomDS::LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe) 
       VDicomDSReader reader(*this, file, trustBytes);
       const uint16_t read = reader.Read(start);
       dataSetStart = std::max(dataSetStart, reader.DataSetStart());
-      if (read == VTDIC_ERR_MEMORY || read == VTDIC_ERR_READ || read == VTDIC_ERR_WRITE) {
+      if (read == VTDIC_ERR_MEMORY || read == VTDIC_ERR_READ || read == VTDIC_ERR_WRITE ||
+          read == VTDIC_ERR_LIMIT) {
         result = read; // not a matter of the encoding
         return true;
       }
-      // Damage after the pixel data still leaves a usable image.
+      // Damage after the pixel data still leaves a usable image. Input in which no element
+      // is found (nothing, zeros, a cut preamble) is no data set in this encoding.
       const bool rescued = reader.SawPixelData() && reader.ElementCount() >= kRescuedElements;
-      if ((read != VTDIC_OK || probe) && !rescued)
+      if ((read != VTDIC_OK || probe || reader.ElementCount() == 0) && !rescued)
         continue;
       loaded = true;
       m_incompleteLoad = reader.Incomplete() || read != VTDIC_OK;
       if (form == VTDIC_DS_PART10)
         std::memcpy(m_preamble, head, kPreambleSize);
-      // Repaired first: the refresh deletes elements the repair list may hold.
+      // Repaired and reported first: the refresh deletes elements the lists may hold.
+      m_pState->fileLengths.Sort();
       result = probe ? uint16_t{VTDIC_OK} : reader.RepairOddLengths();
+      reader.SettlePixelSigns();
+      reader.ReportRepairs(pause.callback, pause.userData, read != VTDIC_OK);
       RefreshKeys();
       return true;
     }
@@ -165,3 +190,7 @@ uint16_t VDicomDS::LoadDS(VDicomFile *file, uint16_t flags, unsigned int probe) 
 }
 
 unsigned int VDicomDS::IsIncompleteDS() { return m_incompleteLoad ? 1 : 0; }
+
+void VDicomDS::SetInflateLimit(uint32_t bytes) { vtdic::SetInflateLimit(bytes); }
+
+uint32_t VDicomDS::GetInflateLimit() { return vtdic::InflateLimit(); }

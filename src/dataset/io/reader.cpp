@@ -94,7 +94,8 @@ uint16_t VDicomDSReader::InflateIfDue() {
   m_deflatePending = false;
   InflatedRange range;
   const uint16_t result = InflateToScratch(m_input, position, m_window.End(),
-                                           m_ds.m_pState->scratch, &range);
+                                           VDicomDS::GetInflateLimit(), m_ds.m_pState->scratch,
+                                           &range);
   if (result != VTDIC_OK)
     return result;
   if (!m_window.Attach(m_ds.m_pState->scratch.File(), range.start, range.start + range.length))
@@ -127,7 +128,8 @@ uint16_t VDicomDSReader::ReadLevel(Level &level) {
     case HeaderStatus::kOk:
       break;
     case HeaderStatus::kEnd:
-      EndOfInput(level.kind != LevelKind::kRoot);
+      // Inside a level, or before the end its group length gives the meta group: cut short.
+      EndOfInput(level.kind != LevelKind::kRoot || (!m_inflated && start < m_metaEnd));
       return VTDIC_OK;
     case HeaderStatus::kTruncated:
       if (cutByBudget)
@@ -206,6 +208,15 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
         result != VTDIC_OK)
       return result;
   if (element) {
+    if (header.vr == kNoVr && SignFollowsPixels(tag))
+      if (const uint16_t result = Remember(m_signElements, element); result != VTDIC_OK)
+        return result;
+    if (shape.unknownAsSequence)
+      if (const uint16_t result = NoteRepair(element, VTDIC_REPAIR_UN_AS_SEQUENCE);
+          result != VTDIC_OK)
+        return result;
+    if (shape.container && !undefined && !m_ds.m_pState->fileLengths.Add(element, header.length))
+      return VTDIC_ERR_MEMORY;
     if (tag == kTagItem)
       element->recordOffset = Logical(start);
     if (m_recordOffsets) {
@@ -298,6 +309,7 @@ uint16_t VDicomDSReader::ShapeOf(const Level &level, const ElementHeader &header
   } else if (header.explicitVr && *vr == kVrUN) {
     // Unknown content of undefined length is a sequence in implicit VR little endian.
     *vr = kVrSQ;
+    shape->unknownAsSequence = true;
     shape->kind = LevelKind::kSequence;
     shape->implicitInside = true;
   } else if (HoldsFragments(tag, *vr)) {
@@ -339,7 +351,7 @@ uint16_t VDicomDSReader::Insert(Level &level, uint32_t tag, uint16_t vr, bool co
   _DICOMLINK *walk = level.parent ? level.parent->link.firstChild : m_ds.m_tree.GetFirst(nullptr, 1);
   for (; walk; walk = walk->next)
     if (AsElement(walk)->tag == tag)
-      return VTDIC_OK;
+      return NoteRepair(AsElement(walk), VTDIC_REPAIR_DUPLICATE_DROPPED);
   return VTDIC_ERR_MEMORY;
 }
 
@@ -348,13 +360,9 @@ uint16_t VDicomDSReader::TakeValue(Level &level, _DICOMELEMENT *element,
   const uint32_t tag = header.tag;
   if (!m_ds.AttachFileSegment(element, m_window.File(), static_cast<uint32_t>(start), length))
     return VTDIC_ERR_MEMORY;
-  if (length % 2) {
-    try {
-      m_oddElements.push_back(element);
-    } catch (const std::bad_alloc &) {
-      return VTDIC_ERR_MEMORY;
-    }
-  }
+  if (length % 2)
+    if (const uint16_t result = Remember(m_oddElements, element); result != VTDIC_OK)
+      return result;
   if (level.kind == LevelKind::kRoot && tag == kTagTransferSyntax)
     if (const uint16_t result = CheckTransferSyntax(element); result != VTDIC_OK)
       return result;
@@ -436,9 +444,44 @@ uint16_t VDicomDSReader::RepairOddLengths() {
     const bool repaired = numbers && !samples
                               ? m_ds.DeleteRaw(element, length - length % unit, length % unit)
                               : m_ds.ApplyFill(element);
-    if (!repaired)
+    if (!repaired || NoteRepair(element, VTDIC_REPAIR_ODD_LENGTH) != VTDIC_OK)
       return VTDIC_ERR_MEMORY;
   }
   m_oddElements.clear();
   return VTDIC_OK;
+}
+
+void VDicomDSReader::SettlePixelSigns() {
+  for (_DICOMELEMENT *element : m_signElements)
+    element->vr = m_ds.GetDefaultVR(element, element->tag, 0);
+  m_signElements.clear();
+}
+
+uint16_t VDicomDSReader::Remember(std::vector<_DICOMELEMENT *> &list, _DICOMELEMENT *element) {
+  try {
+    list.push_back(element);
+  } catch (const std::bad_alloc &) {
+    return VTDIC_ERR_MEMORY;
+  }
+  return VTDIC_OK;
+}
+
+// Repairs are kept until the encoding is settled: a candidate that fails reports nothing.
+uint16_t VDicomDSReader::NoteRepair(_DICOMELEMENT *element, uint16_t flags) {
+  try {
+    m_repairs.push_back({element, flags});
+  } catch (const std::bad_alloc &) {
+    return VTDIC_ERR_MEMORY;
+  }
+  return VTDIC_OK;
+}
+
+void VDicomDSReader::ReportRepairs(DICOMELEMENTCALLBACK callback, void *userData,
+                                   bool dataLeftOut) const {
+  if (!callback)
+    return;
+  for (const Repair &repair : m_repairs)
+    callback(repair.element, repair.flags, userData);
+  if (dataLeftOut)
+    callback(nullptr, VTDIC_REPAIR_TRAILING_DATA, userData);
 }

@@ -37,6 +37,12 @@ struct VDicomDSReader {
   // Completes the values read with an odd length: numbers are cut to whole units, everything
   // else (pixel data and fragments too) gets a fill byte. 0, or 2 when memory ran out.
   uint16_t RepairOddLengths();
+  // Gives the "US or SS" elements read without a VR whose sign follows the pixel data the VR
+  // that the Pixel Representation in force says, now that the whole tree is there.
+  void SettlePixelSigns();
+  // Tells the data set's debug callback (null: none) what the read repaired, and that the
+  // data after the pixel data was left out when the load forgave damage there.
+  void ReportRepairs(DICOMELEMENTCALLBACK callback, void *userData, bool dataLeftOut) const;
 
 private:
   enum class LevelKind : uint8_t { kRoot, kSequence, kItem, kFragments };
@@ -48,6 +54,11 @@ private:
     bool implicitInside = false; // the level inside is implicit VR little endian
     bool opaque = false;         // a value that runs to a sequence delimitation item
     uint32_t opaqueLength = 0;
+    bool unknownAsSequence = false; // an explicit UN of undefined length
+  };
+  struct Repair {
+    _DICOMELEMENT *element;
+    uint16_t flags; // VTDIC_REPAIR_...
   };
 
   uint16_t ReadLevel(Level &level);
@@ -61,6 +72,8 @@ private:
   uint16_t TakeValue(Level &level, _DICOMELEMENT *element, const vtdic::ElementHeader &header,
                      uint64_t start, uint32_t length);
   uint16_t CheckTransferSyntax(_DICOMELEMENT *element);
+  uint16_t NoteRepair(_DICOMELEMENT *element, uint16_t flags);
+  uint16_t Remember(std::vector<_DICOMELEMENT *> &list, _DICOMELEMENT *element);
   // Copies the value into the scratch storage, reversing the bytes of every swapUnit-byte unit
   // (1: as it is).
   uint16_t CopyToScratch(_DICOMELEMENT *element, uint64_t start, uint32_t length,
@@ -92,6 +105,8 @@ private:
   bool m_sawPixelData = false;
   uint32_t m_elementCount = 0;
   std::vector<_DICOMELEMENT *> m_oddElements;
+  std::vector<_DICOMELEMENT *> m_signElements; // see SettlePixelSigns
+  std::vector<Repair> m_repairs;
   std::unique_ptr<uint8_t[]> m_copyBuffer;
 };
 

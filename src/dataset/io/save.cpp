@@ -32,8 +32,8 @@ uint16_t VDicomDS::SaveDS(VDicomFile *file, uint16_t flags) {
   return result;
 }
 
-// The new file is written beside the target under a temporary name and renamed over it only
-// when complete: a failed save leaves the old file, and saving over the file this data set
+// The new file is written beside the target (the file a symbolic link leads to) under a
+// temporary name and renamed over it only when complete: a failed save leaves the old file, and saving over the file this data set
 // still reads its values from is safe (the old data lives on until the input is closed).
 // Callbacks that lead elsewhere than to real files get the target itself, which a failed
 // save removes; the file the data set reads from is refused then.
@@ -58,7 +58,8 @@ uint16_t VDicomDS::SaveDS(const char *fileName, uint16_t flags) {
     return result;
   }
 
-  const std::string target = fileName;
+  // Through a symbolic link the file it leads to is replaced, and the link stays.
+  const std::string target = vtdic::platform::LinkTarget(fileName);
   if (!vtdic::platform::IsReplaceable(target))
     return VTDIC_ERR_OPEN;
   std::string temporary;

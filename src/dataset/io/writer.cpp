@@ -27,11 +27,18 @@ constexpr uint32_t kValuePiece = kFilePieceSize;
 static_assert(kValuePiece % 8 == 0);
 constexpr uint32_t kSmallValuePiece = 1024;
 constexpr uint32_t kMaxLength = 0xFFFFFFFEu;
-// Room for a transfer syntax UID of the table and its fill byte.
-constexpr size_t kMaxUidValue = 66;
 
 // One bit of a pair: the caller's, else the data set's, else the fallback. False when the
 // caller gives both.
+bool TryAppend(std::vector<_DICOMELEMENT *> &list, _DICOMELEMENT *element) {
+  try {
+    list.push_back(element);
+    return true;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+}
+
 bool TakePair(uint16_t given, uint16_t own, uint16_t pair, uint16_t fallback, uint16_t *out) {
   const uint16_t asked = given & pair;
   if (asked == pair)
@@ -68,7 +75,7 @@ VDicomDSWriter::VDicomDSWriter(VDicomDS &ds, uint16_t flags, EncodedOutput &out,
 
 VDicomDSWriter VDicomDSWriter::Helper(EncodedOutput &out, Mode mode) const {
   VDicomDSWriter helper(m_ds, m_flags, out, mode);
-  helper.m_transferSyntax = m_transferSyntax;
+  helper.m_metaValues = m_metaValues;
   helper.m_base = m_base;
   helper.m_itemOffsets = m_itemOffsets;
   return helper;
@@ -82,26 +89,33 @@ uint16_t VDicomDSWriter::Save(VDicomDS &ds, VDicomFile *file, uint16_t flags) {
   if (part10 && !(out.Put(ds.m_preamble, kPreambleSize) && out.Put(kPrefix, sizeof kPrefix)))
     return VTDIC_ERR_WRITE;
 
-  // The transfer syntax element says the encoding written, unless the data set keeps its
-  // own for encapsulated pixel data; it is written with that value and the tree keeps its own.
-  _DICOMELEMENT *added = nullptr;
-  char uid[kMaxUidValue];
-  if (!(flags & VTDIC_DS_NO_META) && !TransferSyntaxOf(ds).Encapsulated()) {
-    const std::string_view text = TransferSyntaxUid(flags & kEncodingBits, 0);
-    text.copy(uid, text.size());
-    uid[text.size()] = '\0'; // the fill byte of an odd UID
-    writer.m_transferSyntax = std::string_view(uid, text.size() + text.size() % 2);
-    if (!ds.FindFirstElement(nullptr, kTagTransferSyntax, 1)) {
-      added = ds.LinkNewElement(nullptr, kTagTransferSyntax, kVrUI, false, VTDIC_APPEND);
-      if (!added)
-        return VTDIC_ERR_WRITE;
+  // Meta elements with values of the save's own are written with them, and the tree keeps its
+  // own; those it lacks are there only while it is written.
+  std::vector<MetaValue> meta;
+  std::vector<_DICOMELEMENT *> added;
+  uint16_t result = VTDIC_OK;
+  if (!(flags & VTDIC_DS_NO_META)) {
+    if (!MetaValuesFor(ds, flags & kEncodingBits, part10, &meta))
+      return VTDIC_ERR_WRITE;
+    writer.m_metaValues = &meta;
+    for (const MetaValue &value : meta) {
+      if (ds.FindFirstElement(nullptr, value.tag, 1))
+        continue;
+      _DICOMELEMENT *element = ds.LinkNewElement(nullptr, value.tag, value.vr, false, VTDIC_APPEND);
+      if (!element || !TryAppend(added, element)) {
+        if (element)
+          ds.DeleteSubtree(element);
+        result = VTDIC_ERR_WRITE;
+        break;
+      }
     }
   }
-  uint16_t result = writer.WriteList(ds.m_tree.GetFirst(nullptr, 1), true);
+  if (result == VTDIC_OK)
+    result = writer.WriteList(ds.m_tree.GetFirst(nullptr, 1), true);
   if (result == VTDIC_OK && !out.Finish())
     result = VTDIC_ERR_WRITE;
-  if (added)
-    ds.DeleteSubtree(added);
+  for (_DICOMELEMENT *element : added)
+    ds.DeleteSubtree(element);
   return result;
 }
 
@@ -187,11 +201,11 @@ uint16_t VDicomDSWriter::WriteElement(_DICOMELEMENT *element, bool root) {
                        m_flags & VTDIC_DS_LITTLE_ENDIAN);
   }
 
-  if (root && tag == kTagTransferSyntax && !m_transferSyntax.empty()) {
-    const auto length = static_cast<uint32_t>(m_transferSyntax.size());
-    if (const uint16_t result = WriteHeader(tag, kVrUI, length, little); result != VTDIC_OK)
+  if (const MetaValue *meta = root ? MetaValueOf(tag) : nullptr) {
+    const auto length = static_cast<uint32_t>(meta->value.size());
+    if (const uint16_t result = WriteHeader(tag, meta->vr, length, little); result != VTDIC_OK)
       return result;
-    return m_out.Put(m_transferSyntax.data(), length) ? VTDIC_OK : VTDIC_ERR_WRITE;
+    return m_out.Put(meta->value.data(), length) ? VTDIC_OK : VTDIC_ERR_WRITE;
   }
   if (IsDirectoryLink(tag) && element->length != 0) {
     // The value is the output offset of the record the link points to.
@@ -206,6 +220,15 @@ uint16_t VDicomDSWriter::WriteElement(_DICOMELEMENT *element, bool root) {
       result != VTDIC_OK)
     return result;
   return WriteValue(element, little);
+}
+
+const MetaValue *VDicomDSWriter::MetaValueOf(uint32_t tag) const {
+  if (!m_metaValues || TagGroup(tag) != 0x0002)
+    return nullptr;
+  for (const MetaValue &value : *m_metaValues)
+    if (value.tag == tag)
+      return &value;
+  return nullptr;
 }
 
 uint16_t VDicomDSWriter::WriteHeader(uint32_t tag, uint16_t vr, uint32_t length,

@@ -6,12 +6,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <vtdic/dataset.h>
 
 #include "dataset/io/encoded_output.h"
+#include "dataset/io/meta_group.h"
 
 struct VDicomDSWriter {
   // Completes save flags from the data set (byte order, VR encoding, form and deflation that
@@ -38,6 +39,7 @@ private:
   uint16_t WriteElement(_DICOMELEMENT *element, bool root);
   uint16_t WriteHeader(uint32_t tag, uint16_t vr, uint32_t length, bool littleEndian);
   uint16_t WriteValue(_DICOMELEMENT *element, bool littleEndian);
+  const vtdic::MetaValue *MetaValueOf(uint32_t tag) const;
   uint16_t WriteNumber(uint32_t value, bool littleEndian);
   // Bytes that writing the list from first (only its members of first's group when
   // groupOnly) takes; fails for more than a 32-bit length holds.
@@ -49,8 +51,8 @@ private:
   uint16_t m_flags;
   vtdic::EncodedOutput &m_out;
   Mode m_mode;
-  // The root-level transfer syntax is written with this value when it is not empty.
-  std::string_view m_transferSyntax;
+  // Root-level meta elements written with these values instead of the tree's.
+  const std::vector<vtdic::MetaValue> *m_metaValues = nullptr;
   // Output offset of the first element (after preamble and prefix).
   uint64_t m_base = 0;
   std::shared_ptr<std::unordered_map<uint32_t, uint32_t>> m_itemOffsets;

@@ -27,6 +27,8 @@ VDicomDS::~VDicomDS() {
 void VDicomDS::ResetDS() { ResetDS(true); }
 
 void VDicomDS::ResetDS(bool closeInput) {
+  // Every element goes: nothing recorded about one needs to be looked up and forgotten.
+  m_pState->fileLengths.Clear();
   while (auto *first = reinterpret_cast<_DICOMELEMENT *>(m_tree.GetFirst(nullptr, 1)))
     DeleteSubtree(first);
   m_pState->Clear();

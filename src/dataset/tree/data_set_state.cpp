@@ -1,5 +1,8 @@
 #include "dataset/tree/data_set_state.h"
 
+#include <algorithm>
+#include <new>
+
 namespace vtdic {
 
 bool BadElementList::Add(_DICOMELEMENT *element, bool needsFix) {
@@ -17,6 +20,54 @@ void BadElementList::Remove(const _DICOMELEMENT *element) {
   m_count = kept;
 }
 
+bool FileLengths::Add(const _DICOMELEMENT *element, uint32_t length) {
+  try {
+    m_entries.push_back({element, length, false});
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  m_sorted = m_sorted && (m_entries.size() == 1 || m_entries[m_entries.size() - 2].element < element);
+  return true;
+}
+
+void FileLengths::Sort() {
+  if (!m_sorted)
+    std::sort(m_entries.begin(), m_entries.end(),
+              [](const Entry &a, const Entry &b) { return a.element < b.element; });
+  m_sorted = true;
+}
+
+// Unsorted only while a load is adding: then by a walk.
+FileLengths::Entry *FileLengths::Locate(const _DICOMELEMENT *element) const {
+  auto *entries = const_cast<Entry *>(m_entries.data());
+  auto *end = entries + m_entries.size();
+  Entry *found = m_sorted ? std::lower_bound(entries, end, element,
+                                             [](const Entry &entry, const _DICOMELEMENT *key) {
+                                               return entry.element < key;
+                                             })
+                          : std::find_if(entries, end, [element](const Entry &entry) {
+                              return entry.element == element && !entry.gone;
+                            });
+  return found != end && found->element == element && !found->gone ? found : nullptr;
+}
+
+bool FileLengths::Find(const _DICOMELEMENT *element, uint32_t *length) const {
+  const Entry *entry = m_entries.empty() ? nullptr : Locate(element);
+  if (entry)
+    *length = entry->length;
+  return entry != nullptr;
+}
+
+void FileLengths::Forget(const _DICOMELEMENT *element) {
+  if (Entry *entry = m_entries.empty() ? nullptr : Locate(element))
+    entry->gone = true;
+}
+
+void FileLengths::Clear() {
+  m_entries.clear();
+  m_sorted = true;
+}
+
 } // namespace vtdic
 
 void VDicomDSState::Forget(const _DICOMELEMENT *element) {
@@ -24,6 +75,7 @@ void VDicomDSState::Forget(const _DICOMELEMENT *element) {
     badElements.Remove(element);
   if (!elementOffsets.empty())
     elementOffsets.erase(element);
+  fileLengths.Forget(element);
   if (!filledValues.empty())
     filledValues.erase(element);
 }
@@ -32,6 +84,7 @@ void VDicomDSState::Clear() {
   scratch.Clear();
   badElements.Clear();
   elementOffsets.clear();
+  fileLengths.Clear();
   filledValues.clear();
   mixedLists = false;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <vtdic/element.h>
 
@@ -35,6 +36,31 @@ private:
   uint32_t m_count = 0;
 };
 
+// The defined lengths that sequences and items had in the input of the last load. A load adds
+// them in reading order and sorts them once it ends; every element that goes away is marked
+// gone, so that a later element at the same address finds nothing.
+class FileLengths {
+public:
+  // False when memory ran out.
+  bool Add(const _DICOMELEMENT *element, uint32_t length);
+  void Sort();
+  // The length recorded for the element, or false.
+  bool Find(const _DICOMELEMENT *element, uint32_t *length) const;
+  void Forget(const _DICOMELEMENT *element);
+  void Clear();
+
+private:
+  struct Entry {
+    const _DICOMELEMENT *element;
+    uint32_t length;
+    bool gone;
+  };
+  Entry *Locate(const _DICOMELEMENT *element) const;
+
+  std::vector<Entry> m_entries;
+  bool m_sorted = true;
+};
+
 } // namespace vtdic
 
 struct VDicomDSState {
@@ -44,6 +70,7 @@ struct VDicomDSState {
   vtdic::BadElementList badElements;
   // Header offsets recorded by the last load, by element.
   std::unordered_map<const _DICOMELEMENT *, uint32_t> elementOffsets;
+  vtdic::FileLengths fileLengths;
   // Elements whose last value byte is a fill byte added by the storage, not a value byte.
   std::unordered_set<const _DICOMELEMENT *> filledValues;
   // Set once a list holds items beside other elements: only then can a list be out of tag

@@ -117,6 +117,14 @@ uint32_t VDicomDS::GetElementOffset(_DICOMELEMENT *element) {
   return found == m_pState->elementOffsets.end() ? 0 : found->second;
 }
 
+uint32_t VDicomDS::GetFileLengthElement(_DICOMELEMENT *element) {
+  if (!element || IsForeign(element))
+    return 0;
+  uint32_t length = element->length;
+  m_pState->fileLengths.Find(element, &length);
+  return length;
+}
+
 _DICOMELEMENT *VDicomDS::FindFirstElement(_DICOMELEMENT *element, uint32_t tag,
                                           unsigned int sameLevel) {
   if (IsForeign(element))

@@ -16,6 +16,7 @@ constexpr uint16_t kCurveDataElement = 0x3000;    // (50xx,3000) Curve Data
 constexpr uint16_t kWaveformBitsElement = 0x1004; // (54xx,1004) Waveform Bits Allocated
 
 constexpr uint16_t kCurveDataVrs[] = {kVrUS, kVrSS, kVrFL, kVrFD, kVrSL};
+constexpr uint32_t kPixelRepresentation = VTDIC_TAG(0x0028, 0x0103);
 
 bool IsWaveformData(uint16_t element) {
   return element == 0x0110 || element == 0x0112 || element == 0x100A || element == 0x1010;
@@ -59,10 +60,20 @@ uint16_t VDicomDS::GetDefaultVR(_DICOMELEMENT *element, uint32_t tag,
     GetTS(&encoding, nullptr, nullptr);
     return (encoding & VTDIC_DS_EXPLICIT_VR) ? kVrOB : kVrOW;
   }
-  if (const _DICOMTAG *entry = VDicomTag::Find(tag))
-    return entry->vr;
-  // Private creator elements (gggg,0010) to (gggg,00FF) of odd groups are LO by the standard.
+  // Private creator elements (gggg,0010) to (gggg,00FF) of odd groups are LO by the standard,
+  // whatever an old private entry of the same number says.
   if ((group & 1) && number >= 0x0010 && number <= 0x00FF)
     return kVrLO;
+  if (SignFollowsPixels(tag)) {
+    // Looked up without the handle check: the reader asks for every such element it reads.
+    _DICOMELEMENT *representation = FindUpward(list, kPixelRepresentation);
+    uint16_t value = 0;
+    const bool isSigned = representation && representation->length == sizeof value &&
+                          GetFileBinaryValue(representation, &value, 0, sizeof value) &&
+                          value == 1;
+    return isSigned ? kVrSS : kVrUS;
+  }
+  if (const _DICOMTAG *entry = VDicomTag::Find(tag))
+    return entry->vr;
   return kVrUN;
 }

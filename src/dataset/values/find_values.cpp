@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dataset/tree/codes.h"
+#include "dataset/tree/data_set_state.h"
 #include "dataset/tree/element_link.h"
 #include "dataset/values/number_text.h"
 #include "dataset/values/value_forms.h"
@@ -242,11 +243,17 @@ template <typename T> void Put(std::string &bytes, T value) {
 } // namespace
 
 // The context's list first, then the lists of the elements above it up to the root level.
+// Unless some list holds items beside other elements, every list is in ascending tag order and
+// is searched only up to the first larger tag: a sequence's items are passed over at once, so
+// the reader's lookups from inside many items stay cheap.
 _DICOMELEMENT *VDicomDS::FindUpward(_DICOMELEMENT *context, uint32_t tag) {
+  const bool sorted = !m_pState->mixedLists;
   for (_DICOMELEMENT *parent = context ? AsElement(context->link.parent) : nullptr;;
        parent = AsElement(parent->link.parent)) {
-    if (_DICOMELEMENT *found = ChildWithTag(m_tree, parent, tag))
-      return found;
+    for (_DICOMELEMENT *child = FirstChild(m_tree, parent); child && !(sorted && child->tag > tag);
+         child = AsElement(child->link.next))
+      if (child->tag == tag)
+        return child;
     if (!parent)
       return nullptr;
   }

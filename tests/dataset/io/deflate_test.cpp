@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <vtdic/dataset.h>
+#include <vtdic/flat/io.h>
 
 #include "dataset/tree/internals.h"
 #include "load_bytes.h"
@@ -143,6 +144,52 @@ TEST(Deflate, DamagedStreams) {
   // Raw deflated input must be announced.
   VDicomDS unannounced;
   EXPECT_EQ(Load(unannounced, deflated, 0), VTDIC_ERR_NOT_DICOM);
+}
+
+// The inflated size is bounded: a few kilobytes of deflated zeros that would make more than the
+// limit fail with 16 and leave an empty data set; at the limit they load. The setting is the
+// process's, the same through the flat functions.
+struct InflateLimitCase {
+  const char *name;
+  int64_t limitFromSize; // the limit, relative to the inflated size
+  uint16_t result;
+};
+
+void PrintTo(const InflateLimitCase &c, std::ostream *out) { *out << c.name; }
+
+class InflateLimit : public testing::TestWithParam<InflateLimitCase> {
+protected:
+  void TearDown() override { VDicomDS::SetInflateLimit(previous_); }
+  const uint32_t previous_ = VDicomDS::GetInflateLimit();
+};
+
+TEST_P(InflateLimit, BoundsTheInflatedSize) {
+  Stream s;
+  s.Element(0x00100010u, "PN", "DOE^J ").Header(0x7FE00010u, "OB", 4u << 20).Raw(std::string(4u << 20, '\0'));
+  const std::string deflated = Deflate(s.Bytes());
+  ASSERT_LT(deflated.size(), 64u * 1024u);
+  V_DicomSetInflateLimit(static_cast<uint32_t>(static_cast<int64_t>(s.Size()) + GetParam().limitFromSize));
+  EXPECT_EQ(VDicomDS::GetInflateLimit(), V_DicomGetInflateLimit());
+  VDicomDS ds;
+  ASSERT_EQ(Load(ds, DeflatedFile(deflated), 0), GetParam().result);
+  EXPECT_EQ(ds.FindFirstElement(nullptr, 0x00100010u, 1) != nullptr, GetParam().result == VTDIC_OK);
+  EXPECT_FALSE(ds.IsIncompleteDS());
+}
+
+const InflateLimitCase kInflateLimitCases[] = {
+    {"OneByteShort", -1, VTDIC_ERR_LIMIT},
+    {"FarShort", -(3 << 20), VTDIC_ERR_LIMIT},
+    {"Exactly", 0, VTDIC_OK},
+    {"Above", 1, VTDIC_OK},
+};
+
+INSTANTIATE_TEST_SUITE_P(Deflate, InflateLimit, testing::ValuesIn(kInflateLimitCases),
+                         [](const testing::TestParamInfo<InflateLimitCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(Deflate, InflateLimitIsGenerousByDefault) {
+  EXPECT_EQ(VDicomDS::GetInflateLimit(), 1024u * 1024u * 1024u);
 }
 
 // A file that names the deflated syntax over a big endian data set is read, on the second try,

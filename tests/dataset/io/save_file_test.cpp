@@ -105,6 +105,72 @@ TEST_F(SaveFile, OverTheFileTheDataSetReadsFrom) {
   EXPECT_EQ(withoutMeta, std::vector<std::string>(before.end() - 1, before.end()));
 }
 
+// Saving through a symbolic link writes the file it leads to and keeps the link.
+struct LinkCase {
+  const char *name;
+  std::vector<std::pair<std::string, std::string>> links; // link name, what it holds
+  std::string saveTo;
+  std::string target; // the file that gets the data set
+  bool targetExists;
+};
+
+void PrintTo(const LinkCase &c, std::ostream *out) { *out << c.name; }
+
+class SaveThroughLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(SaveThroughLink, WritesTheTargetAndKeepsTheLink) {
+  const LinkCase &c = GetParam();
+  TempFolder folder;
+  std::filesystem::create_directory(folder.File("data"));
+  const std::string target = folder.File(c.target);
+  if (c.targetExists)
+    std::ofstream(target, std::ios::binary) << "OLD CONTENT";
+  for (const auto &[link, holds] : c.links) {
+    const std::string contents = holds.front() == '/' ? folder.Path() + holds : holds;
+    std::filesystem::create_symlink(contents, folder.File(link));
+  }
+  VDicomDS ds;
+  Text(ds, 0x00100010u, "DOE^J ");
+  ASSERT_EQ(ds.SaveDS(folder.File(c.saveTo).c_str(), 0), VTDIC_OK);
+  for (const auto &[link, holds] : c.links)
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File(link))) << link;
+  EXPECT_EQ(Contents(target).substr(128, 4), "DICM");
+  VDicomDS back;
+  ASSERT_EQ(back.LoadDS(folder.File(c.saveTo).c_str(), 0), VTDIC_OK);
+  EXPECT_NE(back.FindFirstElement(nullptr, 0x00100010u, 1), nullptr);
+  // Nothing but the links and the target is left.
+  size_t entries = 0;
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+    entries += entry.is_directory() ? 0 : 1;
+  EXPECT_EQ(entries, c.links.size() + 1);
+}
+
+const LinkCase kLinkCases[] = {
+    {"RelativeLinkInTheSameFolder", {{"link.dcm", "file.dcm"}}, "link.dcm", "file.dcm", true},
+    {"RelativeLinkIntoAnotherFolder", {{"link.dcm", "data/file.dcm"}}, "link.dcm", "data/file.dcm", true},
+    {"AbsoluteLink", {{"link.dcm", "/data/file.dcm"}}, "link.dcm", "data/file.dcm", true},
+    // Relative to the folder of the link that holds it, not to the first link's.
+    {"ChainOfLinks", {{"link.dcm", "data/second.dcm"}, {"data/second.dcm", "file.dcm"}}, "link.dcm",
+     "data/file.dcm", true},
+    {"LinkToAFileNotYetThere", {{"link.dcm", "data/new.dcm"}}, "link.dcm", "data/new.dcm", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(SaveFile, SaveThroughLink, testing::ValuesIn(kLinkCases),
+                         [](const testing::TestParamInfo<LinkCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(SaveFileLinks, LinkLoopIsRefused) {
+  TempFolder folder;
+  std::filesystem::create_symlink("b.dcm", folder.File("a.dcm"));
+  std::filesystem::create_symlink("a.dcm", folder.File("b.dcm"));
+  VDicomDS ds;
+  Text(ds, 0x00100010u, "DOE^J ");
+  EXPECT_EQ(ds.SaveDS(folder.File("a.dcm").c_str(), 0), VTDIC_ERR_OPEN);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.File("a.dcm")));
+  EXPECT_EQ(folder.Entries().size(), 2u);
+}
+
 // Callbacks that lead elsewhere get the target name itself, for loading and for saving.
 VtrFileHandle RecordingOpen(const char *name, int mode, int permission, void *user) {
   static_cast<std::vector<std::string> *>(user)->push_back(name);

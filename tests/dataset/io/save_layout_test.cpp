@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <vtdic/dataset.h>
+#include <vtdic/uid.h>
 #include <vtdic/vr.h>
 
 #include "dataset/tree/internals.h"
+#include "load_bytes.h"
 #include "stream_builder.h"
 #include "temp_folder.h"
 #include "tree_dump.h"
@@ -42,17 +44,74 @@ std::string Preamble() { return std::string(128, '\0') + "DICM"; }
 // Where a byte sequence begins in bytes (npos when nowhere).
 size_t Find(const std::string &bytes, const Stream &pattern) { return bytes.find(pattern.Bytes()); }
 
-TEST(SaveLayout, FileExplicitLittleWritesMetaGroupLengthAndTransferSyntax) {
+std::string Uid(const char *text) {
+  std::string value = text;
+  if (value.size() % 2)
+    value.push_back('\0');
+  return value;
+}
+
+TEST(SaveLayout, FileExplicitLittleWritesACompleteMetaGroup) {
   VDicomDS ds;
   Text(ds, nullptr, kPatientName, "DOE^J ");
   const std::string bytes = Saved(ds, 0);
-  Stream expected;
-  expected.MetaElement(0x00020000u, "UL", std::string("\x1c\0\0\0", 4))
+  Stream meta;
+  meta.MetaElement(0x00020001u, "OB", std::string("\0\x01", 2))
       .MetaElement(kTransferSyntax, "UI", std::string("1.2.840.10008.1.2.1\0", 20))
+      .MetaElement(0x00020012u, "UI", Uid(VTDIC_IMPLEMENTATION_CLASS_UID))
+      .MetaElement(0x00020013u, "SH", std::string(VTDIC_IMPLEMENTATION_VERSION_NAME) + " ");
+  Stream expected;
+  expected.MetaElement(0x00020000u, "UL", std::string(1, static_cast<char>(meta.Size())) + std::string(3, '\0'))
+      .Append(meta)
       .Element(kPatientName, "PN", "DOE^J ");
   EXPECT_EQ(bytes, Preamble() + expected.Bytes());
-  // The tree keeps what it had: no transfer syntax.
-  EXPECT_EQ(ds.FindFirstElement(nullptr, kTransferSyntax, 1), nullptr);
+  // The tree keeps what it had: no meta group.
+  EXPECT_EQ(ds.GetFirstElement(nullptr, 1, 1)->tag, kPatientName);
+}
+
+// The media storage UIDs follow the data set's SOP UIDs, the implementation is ours, not the
+// previous writer's, and the source AE title stays; the tree keeps its own values.
+TEST(SaveLayout, MetaGroupNamesTheDataSetAndThisLibrary) {
+  VDicomDS ds;
+  Text(ds, nullptr, 0x00020002u, Uid("1.2.3"));
+  Text(ds, nullptr, 0x00020003u, Uid("1.2.3.4"));
+  Text(ds, nullptr, 0x00020012u, Uid("1.2.888.1"));
+  Text(ds, nullptr, 0x00020013u, "OTHER ");
+  Text(ds, nullptr, 0x00020016u, "STATION1");
+  Text(ds, nullptr, 0x00080016u, Uid("1.2.840.10008.5.1.4.1.1.7"));
+  Text(ds, nullptr, 0x00080018u, Uid("2.25.42"));
+  const auto before = rw::Dump(ds);
+  for (uint16_t flags : {uint16_t{0x0025}, uint16_t{0x0015}, uint16_t{0x0029}}) {
+    const std::string bytes = Saved(ds, flags);
+    VDicomDS back;
+    ASSERT_EQ(back.LoadDSMemory(reinterpret_cast<const uint8_t *>(bytes.data()),
+                                static_cast<uint32_t>(bytes.size()), 0),
+              VTDIC_OK)
+        << flags;
+    const std::pair<uint32_t, std::string> wanted[] = {
+        {0x00020001u, std::string("\0\x01", 2)},
+        {0x00020002u, Uid("1.2.840.10008.5.1.4.1.1.7")},
+        {0x00020003u, Uid("2.25.42")},
+        {0x00020012u, Uid(VTDIC_IMPLEMENTATION_CLASS_UID)},
+        {0x00020013u, std::string(VTDIC_IMPLEMENTATION_VERSION_NAME) + " "},
+        {0x00020016u, "STATION1"},
+    };
+    for (const auto &[tag, value] : wanted)
+      EXPECT_EQ(rw::ValueOf(back, back.FindFirstElement(nullptr, tag, 1)), value)
+          << std::hex << tag << " " << flags;
+  }
+  EXPECT_EQ(rw::Dump(ds), before);
+}
+
+// A raw data set and a save without the meta group get none of it.
+TEST(SaveLayout, RawAndMetaLessSavesAddNoFileMetaInformation) {
+  VDicomDS ds;
+  Text(ds, nullptr, 0x00080018u, Uid("2.25.42"));
+  for (uint16_t flags : {uint16_t{0x0026}, uint16_t{0x0125}}) {
+    const std::string bytes = Saved(ds, flags);
+    EXPECT_EQ(bytes.find(VTDIC_IMPLEMENTATION_CLASS_UID), std::string::npos) << flags;
+    EXPECT_EQ(bytes.find(std::string("\x02\0\x01\0", 4)), std::string::npos) << flags;
+  }
 }
 
 TEST(SaveLayout, RawImplicitKeepsTheMetaGroupExplicitAndRestoresTheTransferSyntax) {

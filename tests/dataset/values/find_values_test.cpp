@@ -111,6 +111,21 @@ TEST_F(Find, GetSearchesUpwardFromTheContext) {
             0u); // undefined length
 }
 
+// A list that holds an item beside other elements is out of tag order: the search goes through
+// all of it, in ordered lists it stops at the first larger tag.
+TEST_F(Find, GetSearchesListsOutOfTagOrder) {
+  _DICOMELEMENT *sequence = ds.InsertElement(nullptr, 0, VTDIC_TAG(0x0008, 0x1140), 0, 1, 0);
+  _DICOMELEMENT *item = ds.InsertElement(sequence, 1, kTagItem, 0, 1, VTDIC_APPEND);
+  _DICOMELEMENT *inner = Element(kVrUS, std::string("\x09\x00", 2), item, VTDIC_TAG(0x0028, 0x0011));
+  uint16_t value = 0;
+  EXPECT_EQ(ds.FindGetValue(inner, VTDIC_TAG(0x0028, 0x0010), &value, 0, 1, VTDIC_VALUE_SHORT), 0u);
+  // An element beside the item, then a second item after it: (0028,0010) now follows an item.
+  Element(kVrUS, std::string("\x05\x00", 2), sequence, VTDIC_TAG(0x0028, 0x0010));
+  ds.InsertElement(sequence, 1, kTagItem, 0, 1, 0);
+  EXPECT_EQ(ds.FindGetValue(inner, VTDIC_TAG(0x0028, 0x0010), &value, 0, 1, VTDIC_VALUE_SHORT), 1u);
+  EXPECT_EQ(value, 5);
+}
+
 TEST_F(Find, SetStoresInTheElementsVR) {
   struct Case {
     uint16_t vr;
