@@ -21,7 +21,7 @@ import sys
 
 import expectations
 import pydicom_canon
-from runner import Programs, crash_of, lines, run
+from runner import crash_of, lines, run, run_file_check
 
 # "(gggg,eeee) VR value   # length, VM name" in both dumps, indented two spaces a level.
 LINE = re.compile(r"^( *)\(([0-9a-fA-F]{4}),([0-9a-fA-F]{4})\) ([A-Za-z?]{2}) (.*?)\s*"
@@ -275,18 +275,5 @@ class Check:
                 self.problems.append(f"listed difference did not occur: {row}")
 
 
-def main():
-    bin_dir, work, root, name = sys.argv[1:5]
-    path = name if os.path.isabs(name) else os.path.join(root, name)
-    os.makedirs(work, exist_ok=True)
-    check = Check(Programs(bin_dir), work, name, path)
-    check.run()
-    for note in check.notes:
-        print(note)
-    for problem in check.problems:
-        print("FAIL:", problem)
-    return 1 if check.problems else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_file_check(Check, sys.argv))

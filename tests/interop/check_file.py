@@ -18,7 +18,7 @@ import sys
 
 import expectations
 import pydicom_canon
-from runner import Programs, crash_of, lines, run
+from runner import crash_of, lines, run, run_file_check
 
 # (name, convert options, raw data set)
 ENCODINGS = [
@@ -217,18 +217,5 @@ class Check:
             self.notes.append(f"write {encoding}: refused ({process.stderr.decode().strip()})")
 
 
-def main():
-    bin_dir, work, root, name = sys.argv[1:5]
-    path = name if os.path.isabs(name) else os.path.join(root, name)
-    os.makedirs(work, exist_ok=True)
-    check = Check(Programs(bin_dir), work, name, path)
-    check.run()
-    for note in check.notes:
-        print(note)
-    for problem in check.problems:
-        print("FAIL:", problem)
-    return 1 if check.problems else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_file_check(Check, sys.argv))

@@ -32,3 +32,18 @@ def crash_of(process):
 
 def lines(process):
     return process.stdout.decode("utf-8", "replace").splitlines()
+
+
+def run_file_check(check_class, argv):
+    """main() of a per-file check: BIN_DIR WORK_DIR FILES_DIR FILE; prints the check's notes and
+    problems and gives the exit status."""
+    bin_dir, work, root, name = argv[1:5]
+    path = name if os.path.isabs(name) else os.path.join(root, name)
+    os.makedirs(work, exist_ok=True)
+    check = check_class(Programs(bin_dir), work, name, path)
+    check.run()
+    for note in check.notes:
+        print(note)
+    for problem in check.problems:
+        print("FAIL:", problem)
+    return 1 if check.problems else 0
