@@ -336,11 +336,8 @@ uint16_t VDicomDSReader::Insert(Level &level, uint32_t tag, uint16_t vr, bool co
     return VTDIC_OK;
   }
   // Refused: a second element with the tag on this level, which is dropped, or no memory.
-  _DICOMLINK *walk = level.parent ? level.parent->link.firstChild : m_ds.m_tree.GetFirst(nullptr, 1);
-  for (; walk; walk = walk->next)
-    if (AsElement(walk)->tag == tag)
-      return VTDIC_OK;
-  return VTDIC_ERR_MEMORY;
+  return m_ds.m_pState->ChildWithTag(m_ds.m_tree, level.parent, tag) ? VTDIC_OK
+                                                                      : VTDIC_ERR_MEMORY;
 }
 
 uint16_t VDicomDSReader::TakeValue(Level &level, _DICOMELEMENT *element,

@@ -8,6 +8,7 @@
 
 #include "dataset/tree/codes.h"
 #include "dataset/iod/directory_codes.h"
+#include "dataset/tree/data_set_state.h"
 #include "dataset/tree/element_link.h"
 #include "dataset/iod/key_chains.h"
 #include "dataset/iod/module_nodes.h"
@@ -74,7 +75,7 @@ uint32_t LinkTarget(const _DICOMELEMENT *link) { return link ? link->recordOffse
 
 _DICOMELEMENT *VDicomDS::FindAttachKey(_DICOMELEMENT *element, uint32_t tag) {
   if (std::find(std::begin(kRootTags), std::end(kRootTags), tag) != std::end(kRootTags))
-    return ChildWithTag(m_tree, nullptr, tag);
+    return m_pState->ChildWithTag(m_tree, nullptr, tag);
   if (tag == kTagItem) { // the next key among the items, the first without an item
     _DICOMLINK *walk = nullptr;
     if (element)
@@ -85,7 +86,7 @@ _DICOMELEMENT *VDicomDS::FindAttachKey(_DICOMELEMENT *element, uint32_t tag) {
       walk = walk->next;
     return AsElement(walk);
   }
-  return element ? ChildWithTag(m_tree, element, tag) : nullptr;
+  return element ? m_pState->ChildWithTag(m_tree, element, tag) : nullptr;
 }
 
 // The record is the item directly below the root-level Directory Record Sequence: items of

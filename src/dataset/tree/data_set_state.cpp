@@ -1,5 +1,7 @@
 #include "dataset/tree/data_set_state.h"
 
+#include "dataset/tree/element_link.h"
+
 namespace vtdic {
 
 bool BadElementList::Add(_DICOMELEMENT *element, bool needsFix) {
@@ -19,6 +21,12 @@ void BadElementList::Remove(const _DICOMELEMENT *element) {
 
 } // namespace vtdic
 
+_DICOMELEMENT *VDicomDSState::ChildWithTag(const VDicomTree &tree, const _DICOMELEMENT *parent,
+                                           uint32_t tag) {
+  _DICOMLINK *first = parent ? parent->link.firstChild : tree.GetFirst(nullptr, 1);
+  return vtdic::AsElement(siblings.Find(parent ? &parent->link : nullptr, first, tag));
+}
+
 void VDicomDSState::Forget(const _DICOMELEMENT *element) {
   if (badElements.Count())
     badElements.Remove(element);
@@ -26,6 +34,7 @@ void VDicomDSState::Forget(const _DICOMELEMENT *element) {
     elementOffsets.erase(element);
   if (!filledValues.empty())
     filledValues.erase(element);
+  siblings.Unlinking(&element->link);
 }
 
 void VDicomDSState::Clear() {
@@ -33,5 +42,5 @@ void VDicomDSState::Clear() {
   badElements.Clear();
   elementOffsets.clear();
   filledValues.clear();
-  mixedLists = false;
+  siblings.Clear();
 }

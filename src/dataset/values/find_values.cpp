@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dataset/tree/codes.h"
+#include "dataset/tree/data_set_state.h"
 #include "dataset/tree/element_link.h"
 #include "dataset/values/number_text.h"
 #include "dataset/values/value_forms.h"
@@ -245,7 +246,7 @@ template <typename T> void Put(std::string &bytes, T value) {
 _DICOMELEMENT *VDicomDS::FindUpward(_DICOMELEMENT *context, uint32_t tag) {
   for (_DICOMELEMENT *parent = context ? AsElement(context->link.parent) : nullptr;;
        parent = AsElement(parent->link.parent)) {
-    if (_DICOMELEMENT *found = ChildWithTag(m_tree, parent, tag))
+    if (_DICOMELEMENT *found = m_pState->ChildWithTag(m_tree, parent, tag))
       return found;
     if (!parent)
       return nullptr;
