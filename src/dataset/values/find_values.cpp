@@ -266,8 +266,11 @@ uint32_t VDicomDS::FindGetValue(_DICOMELEMENT *context, uint32_t tag, void *dest
     if (!ReadText(element, &text))
       return 0;
     uint32_t written = 0;
+    Parts parts(text);
     std::string_view part;
-    for (uint32_t index = start; written < count && PartOf(text, index, &part); ++index) {
+    if (!parts.Skip(start))
+      return 0;
+    while (written < count && parts.Next(&part)) {
       if (destination) {
         if (source == Source::kIntegerText) {
           StoreInteger(destination, type, written, ParseInteger32(TrimSpaces(part)));
@@ -289,9 +292,10 @@ uint32_t VDicomDS::FindGetValue(_DICOMELEMENT *context, uint32_t tag, void *dest
     rest.remove_prefix(start);
     rest = rest.substr(0, rest.find('\0'));
     std::string trimmed;
+    Parts parts(rest);
     std::string_view part;
-    for (uint32_t index = 0; PartOf(rest, index, &part); ++index)
-      trimmed.append(index ? "\\" : "").append(TrimSpaces(part));
+    for (bool first = true; parts.Next(&part); first = false)
+      trimmed.append(first ? "" : "\\").append(TrimSpaces(part));
     const uint32_t written =
         static_cast<uint32_t>(std::min<uint64_t>(count, uint64_t{trimmed.size()} + 1));
     for (uint32_t i = 0; destination && i < written; ++i)
