@@ -12,11 +12,11 @@ uint32_t TagOf(const _DICOMLINK *node) { return AsElement(node)->tag; }
 
 } // namespace
 
-Placement SiblingLists::Index::Place(uint32_t tag) const {
-  if (maxima.count(tag) || others.count(tag))
+Placement SiblingLists::Index::Place(uint32_t tag) {
+  hint = maxima.lower_bound(tag);
+  if ((hint != maxima.end() && hint->first == tag) || (!others.empty() && others.count(tag)))
     return Placement{true, nullptr};
-  const auto greater = maxima.upper_bound(tag);
-  return Placement{false, greater == maxima.end() ? nullptr : greater->second};
+  return Placement{false, hint == maxima.end() ? nullptr : hint->second};
 }
 
 _DICOMLINK *SiblingLists::Index::Find(uint32_t tag) const {
@@ -43,7 +43,9 @@ SiblingLists::Index *SiblingLists::Build(const _DICOMLINK *parent, _DICOMLINK *f
       else if (tag != kTagItem)
         index.others.emplace(tag, walk);
     }
-    return &(m_indexes[parent] = std::move(index));
+    Index &stored = m_indexes[parent] = std::move(index);
+    stored.hint = stored.maxima.end();
+    return &stored;
   } catch (const std::bad_alloc &) {
     return nullptr;
   }
@@ -51,7 +53,7 @@ SiblingLists::Index *SiblingLists::Build(const _DICOMLINK *parent, _DICOMLINK *f
 
 Placement SiblingLists::Place(const _DICOMLINK *parent, _DICOMLINK *first, _DICOMLINK *last,
                               uint32_t tag) {
-  if (const Index *index = IndexOf(parent))
+  if (Index *index = IndexOf(parent))
     return index->Place(tag);
   if (!m_mixed && TagOf(last) < tag)
     return Placement{};
@@ -65,7 +67,7 @@ Placement SiblingLists::Place(const _DICOMLINK *parent, _DICOMLINK *first, _DICO
   uint32_t steps = 0;
   for (_DICOMLINK *walk = first; walk; walk = walk->next) {
     if (++steps == kWalkLimit)
-      if (const Index *index = Build(parent, first))
+      if (Index *index = Build(parent, first))
         return index->Place(tag);
     const uint32_t walkTag = TagOf(walk);
     if (walkTag == tag)
@@ -110,7 +112,7 @@ void SiblingLists::Linked(_DICOMLINK *node) {
     return;
   try {
     if (!item)
-      index->maxima.emplace(TagOf(node), node);
+      index->maxima.emplace_hint(index->hint, TagOf(node), node);
     else if (node->next)
       m_indexes.erase(node->parent);
     else if (kTagItem > index->maxima.rbegin()->first)

@@ -45,10 +45,13 @@ private:
   // elements out of it, so it drops the index, to be built again on the next need. Elements
   // outside the set (behind such an item) are kept for the duplicate check only.
   struct Index {
-    std::map<uint32_t, _DICOMLINK *> maxima;
+    using Maxima = std::map<uint32_t, _DICOMLINK *>;
+    Maxima maxima;
     std::unordered_map<uint32_t, _DICOMLINK *> others;
+    // Where the last placement found its place: the new element's entry goes right before it.
+    Maxima::iterator hint = maxima.end();
 
-    Placement Place(uint32_t tag) const;
+    Placement Place(uint32_t tag);
     _DICOMLINK *Find(uint32_t tag) const;
   };
 
