@@ -11,14 +11,15 @@ contour.dcm  an RT structure set whose one contour has 120,000 DS values (40,000
 
 usage: linear_inputs.py FOLDER   (files already there are kept)
 """
-import os
 import random
 import struct
 import sys
 
-from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.dataset import Dataset
 from pydicom.sequence import Sequence
-from pydicom.uid import ExplicitVRLittleEndian, ImplicitVRLittleEndian, generate_uid
+from pydicom.uid import ExplicitVRLittleEndian, ImplicitVRLittleEndian
+
+from make_inputs import base, write_missing
 
 ELEMENTS = 120_000
 CONTOUR_VALUES = 120_000
@@ -74,14 +75,9 @@ def shuffled(path):
 
 
 def contour(path):
-    ds = Dataset()
-    ds.file_meta = FileMetaDataset()
-    ds.file_meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.481.3"  # RT Structure Set
-    ds.file_meta.MediaStorageSOPInstanceUID = generate_uid()
+    ds = base("1.2.840.10008.5.1.4.1.1.481.3")  # RT Structure Set Storage
     ds.file_meta.TransferSyntaxUID = ImplicitVRLittleEndian
-    ds.is_little_endian, ds.is_implicit_VR = True, True
-    ds.SOPClassUID = ds.file_meta.MediaStorageSOPClassUID
-    ds.SOPInstanceUID = ds.file_meta.MediaStorageSOPInstanceUID
+    ds.is_implicit_VR = True
     ds.Modality = "RTSTRUCT"
     rng = random.Random(11)
     item = Dataset()
@@ -96,15 +92,8 @@ def contour(path):
 
 
 def main():
-    folder = sys.argv[1]
-    os.makedirs(folder, exist_ok=True)
-    for name, make in (("ordered.dcm", ordered), ("crafted.dcm", crafted),
-                       ("shuffled.dcm", shuffled), ("contour.dcm", contour)):
-        path = os.path.join(folder, name)
-        if not os.path.exists(path):
-            make(path + ".part")
-            os.replace(path + ".part", path)
-        print(f"{path}: {os.path.getsize(path) / 2**20:.1f} MiB")
+    write_missing(sys.argv[1], (("ordered.dcm", ordered), ("crafted.dcm", crafted),
+                                ("shuffled.dcm", shuffled), ("contour.dcm", contour)))
 
 
 if __name__ == "__main__":

@@ -9,19 +9,13 @@
 #include "dataset_test_util.h"
 
 using namespace vtdic;
+using testutil::Joined;
 using testutil::SetValue;
 using testutil::ValueOf;
 
 namespace {
 
 constexpr uint32_t kParts = 20000;
-
-template <typename Part> std::string Joined(uint32_t count, Part part) {
-  std::string text;
-  for (uint32_t i = 0; i < count; ++i)
-    text += (i ? "\\" : "") + part(i);
-  return text;
-}
 
 std::string Render(VDicomDS &ds, _DICOMELEMENT *element) {
   const uint32_t size = ds.GetConvertValue(element, nullptr);

@@ -11,20 +11,13 @@
 #include "dataset_test_util.h"
 
 using namespace vtdic;
+using testutil::Joined;
 using testutil::SetValue;
 using testutil::ValueOf;
 
 namespace {
 
 constexpr uint32_t kParts = 20000;
-
-// The parts joined with backslashes.
-template <typename Part> std::string Joined(uint32_t count, Part part) {
-  std::string text;
-  for (uint32_t i = 0; i < count; ++i)
-    text += (i ? "\\" : "") + part(i);
-  return text;
-}
 
 class ManyValues : public ::testing::Test {
 protected:
