@@ -140,8 +140,7 @@ _VALUETIMERANGE TimeRangeOf(std::string_view part) {
 }
 
 _VALUEDATETIMERANGE DateTimeRangeOf(std::string_view part) {
-  return RangeOf<_VALUEDATETIMERANGE>(part, DateTimeSeparator, kEmptyDateTime,
-                                      ParseRangeDateTime);
+  return RangeOf<_VALUEDATETIMERANGE>(part, DateTimeSeparator, kEmptyDateTime, ParseRangeDateTime);
 }
 
 } // namespace vtdic

@@ -22,9 +22,13 @@ constexpr uint32_t kElements = 3000;
 constexpr uint32_t kContentSequence = 0x0040A730u;
 
 // Private data elements of odd groups, ascending.
-uint32_t TagAt(uint32_t index) { return (0x0009u + 2 * (index / 0x100)) << 16 | (0x1000 + index % 0x100); }
+uint32_t TagAt(uint32_t index) {
+  return (0x0009u + 2 * (index / 0x100)) << 16 | (0x1000 + index % 0x100);
+}
 
-std::string Us(uint16_t value) { return std::string{static_cast<char>(value), static_cast<char>(value >> 8)}; }
+std::string Us(uint16_t value) {
+  return std::string{static_cast<char>(value), static_cast<char>(value >> 8)};
+}
 
 using Order = std::vector<uint32_t>; // indexes of the elements in the order of the input
 
@@ -112,14 +116,11 @@ TEST_P(LoadOrder, GivesTheTreeOfTheSortedInput) {
   EXPECT_EQ(rw::Dump(loaded), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, LoadOrder,
-                         testing::Values(OrderCase{"Ascending", Ascending},
-                                         OrderCase{"HighTagFirst", HighTagFirst},
-                                         OrderCase{"Descending", Descending},
-                                         OrderCase{"Shuffled", Shuffled},
-                                         OrderCase{"Interleaved", Interleaved}),
-                         [](const testing::TestParamInfo<OrderCase> &info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Orders, LoadOrder,
+    testing::Values(OrderCase{"Ascending", Ascending}, OrderCase{"HighTagFirst", HighTagFirst},
+                    OrderCase{"Descending", Descending}, OrderCase{"Shuffled", Shuffled},
+                    OrderCase{"Interleaved", Interleaved}),
+    [](const testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
 
 } // namespace

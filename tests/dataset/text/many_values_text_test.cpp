@@ -45,8 +45,7 @@ const Case kCases[] = {
      [](uint32_t i) { return std::to_string(i % 3 ? int64_t{i} : int64_t{1} << 40 | i); },
      [](uint32_t i) { return std::to_string(i % 3 ? int64_t{i} : int64_t{1} << 40 | i); }},
     // Ranges between plain dates and times: each range read from its own part.
-    {"DA", kVrDA,
-     [](uint32_t i) { return "200801" + Two(1 + i % 28) + (i % 2 ? "-" : ""); },
+    {"DA", kVrDA, [](uint32_t i) { return "200801" + Two(1 + i % 28) + (i % 2 ? "-" : ""); },
      [](uint32_t i) { return "01/" + Two(1 + i % 28) + "/2008" + (i % 2 ? "-" : ""); }},
     {"TM", kVrTM, [](uint32_t i) { return (i % 2 ? "-" : "") + Two(i % 24) + "3000"; },
      [](uint32_t i) { return (i % 2 ? "-" : "") + Two(i % 24) + ":30:00.000000"; }},

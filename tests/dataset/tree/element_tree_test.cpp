@@ -202,8 +202,8 @@ TEST(ElementTree, AnyOrderOfInsertionsKeepsTheRulesOfAWalk) {
           model.elements.insert(model.elements.begin() + static_cast<ptrdiff_t>(at), added);
       }
     } else if (action < 80 && step >= kSteps / 2) {
-      const uint32_t position = pick(3) ? pick(static_cast<uint32_t>(model.elements.size()) + 2)
-                                        : VTDIC_APPEND;
+      const uint32_t position =
+          pick(3) ? pick(static_cast<uint32_t>(model.elements.size()) + 2) : VTDIC_APPEND;
       size_t at;
       model.Place(kTagItem, position, &at);
       _DICOMELEMENT *added = ds.InsertElement(parent, 1, kTagItem, 0, 1, position);
@@ -239,7 +239,8 @@ TEST(ElementTree, PlacementShortcutsKeepTheRules) {
       ds.InsertElement(nullptr, 0, tag(number), kVrUS, 0, 0);
     ASSERT_NE(ds.InsertElement(item, 1, tag(25), kVrUS, 0, 0), nullptr);
     EXPECT_EQ(ChildTags(ds, item), (std::vector<uint32_t>{tag(25), tag(40), tag(50)}));
-    EXPECT_EQ(ChildTags(ds, nullptr), (std::vector<uint32_t>{kSequence, tag(10), tag(20), tag(30)}));
+    EXPECT_EQ(ChildTags(ds, nullptr),
+              (std::vector<uint32_t>{kSequence, tag(10), tag(20), tag(30)}));
   }
   {
     // A long list placed through its index: an item appended behind a greater tag is not the

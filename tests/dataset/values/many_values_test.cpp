@@ -32,7 +32,9 @@ protected:
 
 TEST_F(ManyValues, StringsOneByOneAndAllAtOnce) {
   // Spaces around some parts, and a NUL that ends the last (UI padding).
-  auto part = [](uint32_t i) { return (i % 3 ? "" : " ") + std::to_string(i) + (i % 5 ? "" : "  "); };
+  auto part = [](uint32_t i) {
+    return (i % 3 ? "" : " ") + std::to_string(i) + (i % 5 ? "" : "  ");
+  };
   _DICOMELEMENT *ui = Element(kVrUI, Joined(kParts, part) + std::string(1, '\0'));
   ASSERT_EQ(ds.GetCountValue(ui), kParts);
   for (uint32_t i = 0; i < kParts; ++i)
