@@ -1,9 +1,11 @@
 // The element tree as the reader uses it (items appended, elements in ascending tag order) beside
-// the orders that take the linear walk, edits that fragment a value into many segments, and the
-// cost of many small data sets.
+// elements in other orders and items placed by position (a walk to the position), deep copies,
+// edits that fragment a value into many segments, and the cost of many small data sets.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,23 +44,52 @@ void ItemsByPosition(benchmark::State &state) {
 }
 BENCHMARK(ItemsByPosition)->Arg(5000);
 
-// Private elements of one group: in ascending order each one is appended; in a shuffled order
-// each insertion walks the list to its place.
-void RootElements(benchmark::State &state) {
-  const auto count = static_cast<uint32_t>(state.range(0));
-  const bool ascending = state.range(1) != 0;
-  std::vector<uint32_t> order(count);
+// Private data elements of odd groups in ascending order (each one appended), with the highest
+// first (each one placed behind the one before), and in a random order (placed through the
+// list's index).
+enum Order { kAscending, kHighestFirst, kRandom };
+
+std::vector<uint32_t> Tags(uint32_t count, Order order) {
+  std::vector<uint32_t> tags(count);
   for (uint32_t i = 0; i < count; ++i)
-    order[i] = ascending ? i + 1 : (i * 7919u) % count + 1; // 7919 is prime: a permutation
+    tags[i] = (0x0009u + 2 * (i / 0xF000)) << 16 | (0x1000 + i % 0xF000);
+  if (order == kHighestFirst)
+    std::rotate(tags.begin(), tags.end() - 1, tags.end());
+  else if (order == kRandom)
+    std::shuffle(tags.begin(), tags.end(), std::mt19937(3));
+  return tags;
+}
+
+void RootElements(benchmark::State &state) {
+  const std::vector<uint32_t> tags =
+      Tags(static_cast<uint32_t>(state.range(0)), static_cast<Order>(state.range(1)));
   for (auto _ : state) {
     VDicomDS ds;
-    for (uint32_t element : order)
-      benchmark::DoNotOptimize(
-          ds.InsertElement(nullptr, 0, 0x00290000 | element, VTDIC_VR_CODE('L', 'O'), 0, 0));
+    for (uint32_t tag : tags)
+      benchmark::DoNotOptimize(ds.InsertElement(nullptr, 0, tag, VTDIC_VR_CODE('L', 'O'), 0, 0));
   }
-  state.SetItemsProcessed(int64_t{count} * state.iterations());
+  state.SetItemsProcessed(static_cast<int64_t>(tags.size()) * state.iterations());
 }
-BENCHMARK(RootElements)->Args({20000, 1})->Args({5000, 0});
+BENCHMARK(RootElements)
+    ->Args({120000, kAscending})
+    ->Args({120000, kHighestFirst})
+    ->Args({120000, kRandom});
+
+// A deep copy of a data set whose root level holds the elements: each one is looked for among
+// those copied before it.
+void CopyElements(benchmark::State &state) {
+  VDicomDS source;
+  const uint16_t value = 7;
+  for (uint32_t tag : Tags(static_cast<uint32_t>(state.range(0)), kAscending))
+    source.SetShortValue(source.InsertElement(nullptr, 0, tag, VTDIC_VR_CODE('U', 'S'), 0, 0),
+                         reinterpret_cast<const int16_t *>(&value), 1);
+  for (auto _ : state) {
+    VDicomDS copy;
+    benchmark::DoNotOptimize(copy.CopyDS(nullptr, &source, nullptr));
+  }
+  state.SetItemsProcessed(state.range(0) * state.iterations());
+}
+BENCHMARK(CopyElements)->Arg(120000);
 
 // Single-byte overwrites all over a value in an input block, then one whole read.
 void ScatteredOverwrites(benchmark::State &state) {

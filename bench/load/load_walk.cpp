@@ -10,14 +10,7 @@
 
 #include <vtdic.h>
 
-namespace {
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-} // namespace
+#include "stopwatch.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) {

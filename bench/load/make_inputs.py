@@ -125,16 +125,20 @@ def minimal(path):
     base("1.2.840.10008.5.1.4.1.1.7").save_as(path, write_like_original=False)
 
 
-def main():
-    folder = sys.argv[1]
+def write_missing(folder, makers):
+    """Writes each (name, make) input that the folder does not hold yet."""
     os.makedirs(folder, exist_ok=True)
-    for name, make in (("multiframe.dcm", multiframe), ("nested_items.dcm", nested_items),
-                       ("nested_deep.dcm", nested_deep), ("minimal.dcm", minimal)):
+    for name, make in makers:
         path = os.path.join(folder, name)
         if not os.path.exists(path):
             make(path + ".part")
             os.replace(path + ".part", path)
         print(f"{path}: {os.path.getsize(path) / 2**20:.1f} MiB")
+
+
+def main():
+    write_missing(sys.argv[1], (("multiframe.dcm", multiframe), ("nested_items.dcm", nested_items),
+                                ("nested_deep.dcm", nested_deep), ("minimal.dcm", minimal)))
 
 
 if __name__ == "__main__":

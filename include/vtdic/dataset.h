@@ -21,6 +21,7 @@
 struct VDicomDSState;
 struct VDicomDSInternals;
 namespace vtdic {
+class ValueParts;
 struct AnnotationLink;
 struct AnnotationLinkRelease {
   void operator()(AnnotationLink *link) const;
@@ -584,7 +585,8 @@ private:
   bool ReadText(_DICOMELEMENT *element, std::string *text);
   bool RangePart(_DICOMELEMENT *element, uint16_t vr, uint32_t index, std::string *text,
                  std::string_view *part, uint16_t *result);
-  bool RenderValue(_DICOMELEMENT *element, uint32_t index, std::string &text);
+  bool RenderValue(_DICOMELEMENT *element, uint32_t index, vtdic::ValueParts &parts,
+                   std::string &text);
   _DICOMELEMENT *FindUpward(_DICOMELEMENT *context, uint32_t tag);
   // The VR an element with the tag takes at its place: the context is the element itself when
   // elementIsParent is non-zero, else its parent.

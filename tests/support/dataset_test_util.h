@@ -33,6 +33,14 @@ inline std::vector<uint32_t> ChildTags(VDicomDS &ds, _DICOMELEMENT *parent) {
   return tags;
 }
 
+// count parts made by part(index), joined with backslashes: a value of many parts.
+template <typename Part> std::string Joined(uint32_t count, Part part) {
+  std::string text;
+  for (uint32_t i = 0; i < count; ++i)
+    text += (i ? "\\" : "") + std::string(part(i));
+  return text;
+}
+
 inline std::vector<uint32_t> SegmentLengths(const _DICOMELEMENT *element) {
   return std::vector<uint32_t>(element->segmentLengths,
                                element->segmentLengths + element->segmentCount);

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "dataset/storage/byte_order.h"
-#include "dataset/tree/data_set_state.h"
-#include "dataset/tree/element_link.h"
 #include "dataset/io/inflate.h"
 #include "dataset/io/stream_codes.h"
 #include "dataset/io/transfer_syntax.h"
+#include "dataset/storage/byte_order.h"
+#include "dataset/tree/data_set_state.h"
+#include "dataset/tree/element_link.h"
 
 using namespace vtdic;
 
@@ -93,9 +93,9 @@ uint16_t VDicomDSReader::InflateIfDue() {
     return VTDIC_OK;
   m_deflatePending = false;
   InflatedRange range;
-  const uint16_t result = InflateToScratch(m_input, position, m_window.End(),
-                                           VDicomDS::GetInflateLimit(), m_ds.m_pState->scratch,
-                                           &range);
+  const uint16_t result =
+      InflateToScratch(m_input, position, m_window.End(), VDicomDS::GetInflateLimit(),
+                       m_ds.m_pState->scratch, &range);
   if (result != VTDIC_OK)
     return result;
   if (!m_window.Attach(m_ds.m_pState->scratch.File(), range.start, range.start + range.length))
@@ -179,7 +179,9 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
     return result;
 
   const bool undefined = header.length == VTDIC_UNDEFINED_LENGTH;
-  uint64_t valueEnd = valueStart + (shape.opaque ? shape.opaqueLength : undefined ? 0 : header.length);
+  uint64_t valueEnd = valueStart + (shape.opaque ? shape.opaqueLength
+                                    : undefined  ? 0
+                                                 : header.length);
   const bool first = NoteRootElement(level, tag, start);
   bool truncated = false;
   if (!undefined && !shape.opaque) {
@@ -276,8 +278,7 @@ uint16_t VDicomDSReader::ReadElement(Level &level, const ElementHeader &header, 
 
 // Whether the element is read as a value or as a level of its own, and what kind of level.
 uint16_t VDicomDSReader::ShapeOf(const Level &level, const ElementHeader &header,
-                                 uint64_t valueStart, uint64_t limit, uint16_t *vr,
-                                 Shape *shape) {
+                                 uint64_t valueStart, uint64_t limit, uint16_t *vr, Shape *shape) {
   const uint32_t tag = header.tag;
   if (tag == kTagItem) {
     // Items of a sequence hold elements; fragments hold bytes.
@@ -348,10 +349,8 @@ uint16_t VDicomDSReader::Insert(Level &level, uint32_t tag, uint16_t vr, bool co
     return VTDIC_OK;
   }
   // Refused: a second element with the tag on this level, which is dropped, or no memory.
-  _DICOMLINK *walk = level.parent ? level.parent->link.firstChild : m_ds.m_tree.GetFirst(nullptr, 1);
-  for (; walk; walk = walk->next)
-    if (AsElement(walk)->tag == tag)
-      return NoteRepair(AsElement(walk), VTDIC_REPAIR_DUPLICATE_DROPPED);
+  if (_DICOMELEMENT *duplicate = m_ds.m_pState->ChildWithTag(m_ds.m_tree, level.parent, tag))
+    return NoteRepair(duplicate, VTDIC_REPAIR_DUPLICATE_DROPPED);
   return VTDIC_ERR_MEMORY;
 }
 

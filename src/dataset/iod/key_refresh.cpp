@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "dataset/tree/data_set_state.h"
 #include "dataset/tree/element_link.h"
 #include "dataset/io/stream_codes.h"
 
@@ -25,7 +26,7 @@ void VDicomDS::RefreshKeys() {
   for (_DICOMLINK *walk = records->link.firstChild; walk; walk = walk->next) {
     _DICOMELEMENT *record = AsElement(walk);
     _DICOMELEMENT *reference =
-        record->recordOffset ? ChildWithTag(m_tree, record, kTagMrdrOffset) : nullptr;
+        record->recordOffset ? m_pState->ChildWithTag(m_tree, record, kTagMrdrOffset) : nullptr;
     if (!reference)
       continue;
     const uint32_t target = reference->recordOffset;
@@ -33,10 +34,10 @@ void VDicomDS::RefreshKeys() {
     const auto found = target ? byOffset.find(target) : byOffset.end();
     if (found == byOffset.end())
       continue;
-    _DICOMELEMENT *fileId = ChildWithTag(m_tree, found->second, kTagReferencedFileId);
+    _DICOMELEMENT *fileId = m_pState->ChildWithTag(m_tree, found->second, kTagReferencedFileId);
     if (!fileId || fileId->length == 0 || fileId->length == VTDIC_UNDEFINED_LENGTH)
       continue;
-    _DICOMELEMENT *copy = ChildWithTag(m_tree, record, kTagReferencedFileId);
+    _DICOMELEMENT *copy = m_pState->ChildWithTag(m_tree, record, kTagReferencedFileId);
     if (!copy)
       copy = LinkNewElement(record, kTagReferencedFileId, fileId->vr, false, VTDIC_APPEND);
     if (copy)

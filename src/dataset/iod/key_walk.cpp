@@ -42,42 +42,51 @@ _DICOMELEMENT *FindKeyLikeThis(const RecordKeys &records, _DICOMELEMENT *key, Ke
 } // namespace
 
 _DICOMELEMENT *VDicomDS::GetRootKey(_DICOMELEMENT *key) {
-  return key && !IsForeign(key) ? EndKey(RecordKeys(*this, m_tree), key, KeyStep::kParent)
-                                : nullptr;
+  return key && !IsForeign(key)
+             ? EndKey(RecordKeys(*this, m_tree, *m_pState), key, KeyStep::kParent)
+             : nullptr;
 }
 _DICOMELEMENT *VDicomDS::GetParentKey(_DICOMELEMENT *key) {
-  return IsForeign(key) ? nullptr : StepKey(RecordKeys(*this, m_tree), key, KeyStep::kParent);
+  return IsForeign(key) ? nullptr
+                        : StepKey(RecordKeys(*this, m_tree, *m_pState), key, KeyStep::kParent);
 }
 _DICOMELEMENT *VDicomDS::GetChildKey(_DICOMELEMENT *key) {
-  return IsForeign(key) ? nullptr : StepKey(RecordKeys(*this, m_tree), key, KeyStep::kChild);
+  return IsForeign(key) ? nullptr
+                        : StepKey(RecordKeys(*this, m_tree, *m_pState), key, KeyStep::kChild);
 }
 _DICOMELEMENT *VDicomDS::GetFirstKey(_DICOMELEMENT *key, unsigned int sibling) {
-  return IsForeign(key) ? nullptr : EndKey(RecordKeys(*this, m_tree), key, Backwards(sibling));
+  return IsForeign(key) ? nullptr
+                        : EndKey(RecordKeys(*this, m_tree, *m_pState), key, Backwards(sibling));
 }
 _DICOMELEMENT *VDicomDS::GetLastKey(_DICOMELEMENT *key, unsigned int sibling) {
-  return IsForeign(key) ? nullptr : EndKey(RecordKeys(*this, m_tree), key, Forwards(sibling));
+  return IsForeign(key) ? nullptr
+                        : EndKey(RecordKeys(*this, m_tree, *m_pState), key, Forwards(sibling));
 }
 _DICOMELEMENT *VDicomDS::GetPrevKey(_DICOMELEMENT *key, unsigned int sibling) {
-  return IsForeign(key) ? nullptr : StepKey(RecordKeys(*this, m_tree), key, Backwards(sibling));
+  return IsForeign(key) ? nullptr
+                        : StepKey(RecordKeys(*this, m_tree, *m_pState), key, Backwards(sibling));
 }
 _DICOMELEMENT *VDicomDS::GetNextKey(_DICOMELEMENT *key, unsigned int sibling) {
-  return IsForeign(key) ? nullptr : StepKey(RecordKeys(*this, m_tree), key, Forwards(sibling));
+  return IsForeign(key) ? nullptr
+                        : StepKey(RecordKeys(*this, m_tree, *m_pState), key, Forwards(sibling));
 }
 _DICOMELEMENT *VDicomDS::FindFirstKey(_DICOMELEMENT *key, const char *type, unsigned int sibling) {
   return IsForeign(key) ? nullptr
-                        : FindKeyFromEnd(RecordKeys(*this, m_tree), key, type, Backwards(sibling),
-                                         Forwards(sibling));
+                        : FindKeyFromEnd(RecordKeys(*this, m_tree, *m_pState), key, type,
+                                         Backwards(sibling), Forwards(sibling));
 }
 _DICOMELEMENT *VDicomDS::FindLastKey(_DICOMELEMENT *key, const char *type, unsigned int sibling) {
   return IsForeign(key) ? nullptr
-                        : FindKeyFromEnd(RecordKeys(*this, m_tree), key, type, Forwards(sibling),
-                                         Backwards(sibling));
+                        : FindKeyFromEnd(RecordKeys(*this, m_tree, *m_pState), key, type,
+                                         Forwards(sibling), Backwards(sibling));
 }
 _DICOMELEMENT *VDicomDS::FindPrevKey(_DICOMELEMENT *key, unsigned int sibling) {
-  return IsForeign(key) ? nullptr
-                        : FindKeyLikeThis(RecordKeys(*this, m_tree), key, Backwards(sibling));
+  return IsForeign(key)
+             ? nullptr
+             : FindKeyLikeThis(RecordKeys(*this, m_tree, *m_pState), key, Backwards(sibling));
 }
 _DICOMELEMENT *VDicomDS::FindNextKey(_DICOMELEMENT *key, unsigned int sibling) {
-  return IsForeign(key) ? nullptr
-                        : FindKeyLikeThis(RecordKeys(*this, m_tree), key, Forwards(sibling));
+  return IsForeign(key)
+             ? nullptr
+             : FindKeyLikeThis(RecordKeys(*this, m_tree, *m_pState), key, Forwards(sibling));
 }

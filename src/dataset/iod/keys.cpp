@@ -6,12 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/tree/codes.h"
 #include "dataset/iod/directory_codes.h"
-#include "dataset/tree/element_link.h"
 #include "dataset/iod/key_chains.h"
-#include "dataset/iod/record_keys.h"
 #include "dataset/iod/module_nodes.h"
+#include "dataset/iod/record_keys.h"
+#include "dataset/tree/codes.h"
+#include "dataset/tree/data_set_state.h"
+#include "dataset/tree/element_link.h"
 
 using namespace vtdic;
 
@@ -75,7 +76,7 @@ uint32_t LinkTarget(const _DICOMELEMENT *link) { return link ? link->recordOffse
 
 _DICOMELEMENT *RecordKeys::Find(_DICOMELEMENT *element, uint32_t tag) const {
   if (std::find(std::begin(kRootTags), std::end(kRootTags), tag) != std::end(kRootTags))
-    return ChildWithTag(m_tree, nullptr, tag);
+    return m_state.ChildWithTag(m_tree, nullptr, tag);
   if (tag == kTagItem) { // the next key among the items, the first without an item
     _DICOMLINK *walk = nullptr;
     if (element)
@@ -86,7 +87,7 @@ _DICOMELEMENT *RecordKeys::Find(_DICOMELEMENT *element, uint32_t tag) const {
       walk = walk->next;
     return AsElement(walk);
   }
-  return element ? ChildWithTag(m_tree, element, tag) : nullptr;
+  return element ? m_state.ChildWithTag(m_tree, element, tag) : nullptr;
 }
 
 _DICOMELEMENT *RecordKeys::Attach(_DICOMELEMENT *record, uint32_t tag) const {
@@ -126,8 +127,8 @@ char *RecordKeys::TypeOf(_DICOMELEMENT *record) const {
   return type ? m_ds.GetStringValue(type, 0, 1) : nullptr;
 }
 
-_DICOMELEMENT *RecordKeys::FindOfType(const KeyChains &keys, _DICOMELEMENT *from,
-                                      const char *type, KeyStep step) const {
+_DICOMELEMENT *RecordKeys::FindOfType(const KeyChains &keys, _DICOMELEMENT *from, const char *type,
+                                      KeyStep step) const {
   if (!type)
     return nullptr;
   for (_DICOMELEMENT *record = from; record; record = keys.Step(record, step)) {
@@ -150,14 +151,14 @@ bool RecordKeys::SetLink(_DICOMELEMENT *link, uint32_t recordOffset) const {
 char *VDicomDS::GetValueKey(_DICOMELEMENT *key) {
   if (IsForeign(key))
     return nullptr;
-  return RecordKeys(*this, m_tree).TypeOf(RecordKeys::RecordOf(key));
+  return RecordKeys(*this, m_tree, *m_pState).TypeOf(RecordKeys::RecordOf(key));
 }
 
 _DICOMELEMENT *VDicomDS::InsertKey(_DICOMELEMENT *parent, const char *type,
                                    unsigned int applyModule) {
   if (IsForeign(parent))
     return nullptr;
-  const RecordKeys records(*this, m_tree);
+  const RecordKeys records(*this, m_tree, *m_pState);
   _DICOMELEMENT *sequence = records.Find(nullptr, kTagDirectoryRecordSequence);
   if (!sequence)
     sequence = InsertElement(nullptr, 0, kTagDirectoryRecordSequence, kVrSQ, 1, 0);
@@ -209,7 +210,7 @@ _DICOMELEMENT *VDicomDS::InsertKey(_DICOMELEMENT *parent, const char *type,
 void VDicomDS::DeleteKey(_DICOMELEMENT *key) {
   if (m_busy || IsForeign(key))
     return;
-  const RecordKeys records(*this, m_tree);
+  const RecordKeys records(*this, m_tree, *m_pState);
   _DICOMELEMENT *record = RecordKeys::RecordOf(key);
   if (!record)
     return;
@@ -226,6 +227,7 @@ void VDicomDS::DeleteKey(_DICOMELEMENT *key) {
                                     : records.Find(nullptr, kTagFirstRootRecord);
   records.SetLink(pointer, next ? next->recordOffset : 0);
   if (!parent && !next)
-    records.SetLink(records.Find(nullptr, kTagLastRootRecord), previous ? previous->recordOffset : 0);
+    records.SetLink(records.Find(nullptr, kTagLastRootRecord),
+                    previous ? previous->recordOffset : 0);
   DeleteElement(record);
 }

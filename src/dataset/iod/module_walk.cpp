@@ -4,6 +4,7 @@
 
 #include "dataset/tree/codes.h"
 #include "dataset/iod/directory_codes.h"
+#include "dataset/tree/data_set_state.h"
 #include "dataset/tree/element_link.h"
 #include "dataset/iod/module_nodes.h"
 
@@ -76,7 +77,7 @@ void VDicomDS::FillModule(_DICOMELEMENT *target, _DICOMIOD *node, unsigned int a
       FillModule(target, child, all, newItems);
       continue;
     }
-    _DICOMELEMENT *element = ChildWithTag(m_tree, target, child->code);
+    _DICOMELEMENT *element = m_pState->ChildWithTag(m_tree, target, child->code);
     if (!element) {
       const uint16_t vr = GetDefaultVR(target, child->code, 1);
       element = InsertElement(target, 1, child->code, vr, vr == kVrSQ, VTDIC_APPEND);

@@ -8,12 +8,14 @@
 #include <vtdic/dataset.h>
 
 #include "dataset/iod/key_chains.h"
+#include "dataset/tree/data_set_state.h"
 
 namespace vtdic {
 
 class RecordKeys {
 public:
-  RecordKeys(VDicomDS &ds, const VDicomTree &tree) : m_ds(ds), m_tree(tree) {}
+  RecordKeys(VDicomDS &ds, const VDicomTree &tree, VDicomDSState &state)
+      : m_ds(ds), m_tree(tree), m_state(state) {}
 
   // The root-level directory elements by tag; for the item tag (FFFE,E000) the next record
   // after element (the first with a null element); any other tag among the elements of the
@@ -37,6 +39,7 @@ public:
 private:
   VDicomDS &m_ds;
   const VDicomTree &m_tree;
+  VDicomDSState &m_state; // its lookups by tag
 };
 
 } // namespace vtdic

@@ -8,6 +8,7 @@
 #include "dataset/tree/codes.h"
 #include "dataset/values/number_text.h"
 #include "dataset/values/value_forms.h"
+#include "dataset/values/value_parts.h"
 
 using namespace vtdic;
 
@@ -55,8 +56,14 @@ const char *AgeUnitWord(char unit) {
 } // namespace
 
 // Renders value index of the element; false when it cannot be read (left out of the text).
-bool VDicomDS::RenderValue(_DICOMELEMENT *element, uint32_t index, std::string &text) {
+// Values that need their text take it from parts, which reads it once for the whole element.
+bool VDicomDS::RenderValue(_DICOMELEMENT *element, uint32_t index, ValueParts &parts,
+                           std::string &text) {
   const uint16_t vr = element->vr;
+  std::string_view part;
+  auto partOfText = [&] {
+    return parts.At(index, &part, [&](std::string *all) { return ReadText(element, all); });
+  };
   switch (vr) {
   case kVrAE:
   case kVrCS:
@@ -98,10 +105,10 @@ bool VDicomDS::RenderValue(_DICOMELEMENT *element, uint32_t index, std::string &
       AppendDate(text, *date);
       return true;
     }
-    _VALUEDATERANGE range;
-    if (!date || GetDateRangeValue(element, index, &range) != VTDIC_OK)
+    if (!date || !partOfText())
       return false;
-    AppendRange(text, range, [](std::string &to, const _VALUEDATE &d) { AppendDate(to, d); });
+    AppendRange(text, DateRangeOf(part),
+                [](std::string &to, const _VALUEDATE &d) { AppendDate(to, d); });
     return true;
   }
   case kVrTM: {
@@ -111,10 +118,10 @@ bool VDicomDS::RenderValue(_DICOMELEMENT *element, uint32_t index, std::string &
       AppendTime(text, *time);
       return true;
     }
-    _VALUETIMERANGE range;
-    if (!time || GetTimeRangeValue(element, index, &range) != VTDIC_OK)
+    if (!time || !partOfText())
       return false;
-    AppendRange(text, range, [](std::string &to, const _VALUETIME &t) { AppendTime(to, t); });
+    AppendRange(text, TimeRangeOf(part),
+                [](std::string &to, const _VALUETIME &t) { AppendTime(to, t); });
     return true;
   }
   case kVrDT: {
@@ -151,8 +158,8 @@ bool VDicomDS::RenderValue(_DICOMELEMENT *element, uint32_t index, std::string &
       return false;
     int64_t wide = vr == kVrUL ? int64_t{static_cast<uint32_t>(*value)} : *value;
     // A saturated IS holds a larger number: read it again with 64 bits.
-    if (vr == kVrIS && *value == std::numeric_limits<int32_t>::max())
-      GetLong64Value(element, &wide, index, 1);
+    if (vr == kVrIS && *value == std::numeric_limits<int32_t>::max() && partOfText())
+      ParseInteger(TrimSpaces(part), &wide);
     AppendInteger(text, wide);
     return true;
   }
@@ -186,9 +193,10 @@ uint32_t VDicomDS::GetConvertValue(_DICOMELEMENT *element, char *text) {
   bool ok = count > 0;
   try {
     std::string one;
+    ValueParts parts;
     for (uint32_t index = 0; ok && index < count; ++index) {
       one.clear();
-      if (!RenderValue(element, index, one)) {
+      if (!RenderValue(element, index, parts, one)) {
         // Values of ranges that cannot be read are left out; others fail the whole text.
         if (element->vr == kVrDA || element->vr == kVrTM)
           continue;

@@ -54,8 +54,9 @@ uint16_t VDicomDS::CopyLevel(_DICOMELEMENT *destinationParent, VDicomDS &source,
     _DICOMELEMENT *from = AsElement(walk);
     const bool undefined = from->length == VTDIC_UNDEFINED_LENGTH;
     // Items are never merged: each one is appended.
-    _DICOMELEMENT *to =
-        from->tag != kTagItem ? ChildWithTag(m_tree, destinationParent, from->tag) : nullptr;
+    _DICOMELEMENT *to = from->tag != kTagItem
+                            ? m_pState->ChildWithTag(m_tree, destinationParent, from->tag)
+                            : nullptr;
     if (!to && !m_busy)
       to = LinkNewElement(destinationParent, from->tag, from->vr, undefined, VTDIC_APPEND);
     if (!to)

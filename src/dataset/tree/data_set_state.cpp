@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "dataset/tree/element_link.h"
+
 namespace vtdic {
 
 bool BadElementList::Add(_DICOMELEMENT *element, bool needsFix) {
@@ -70,6 +72,12 @@ void FileLengths::Clear() {
 
 } // namespace vtdic
 
+_DICOMELEMENT *VDicomDSState::ChildWithTag(const VDicomTree &tree, const _DICOMELEMENT *parent,
+                                           uint32_t tag) {
+  _DICOMLINK *first = parent ? parent->link.firstChild : tree.GetFirst(nullptr, 1);
+  return vtdic::AsElement(siblings.Find(parent ? &parent->link : nullptr, first, tag));
+}
+
 void VDicomDSState::Forget(const _DICOMELEMENT *element) {
   if (badElements.Count())
     badElements.Remove(element);
@@ -78,6 +86,7 @@ void VDicomDSState::Forget(const _DICOMELEMENT *element) {
   fileLengths.Forget(element);
   if (!filledValues.empty())
     filledValues.erase(element);
+  siblings.Unlinking(&element->link);
 }
 
 void VDicomDSState::Clear() {
@@ -86,5 +95,5 @@ void VDicomDSState::Clear() {
   elementOffsets.clear();
   fileLengths.Clear();
   filledValues.clear();
-  mixedLists = false;
+  siblings.Clear();
 }

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include <vtdic/element.h>
+#include <vtdic/tree.h>
 
 #include "dataset/storage/scratch_storage.h"
+#include "dataset/tree/sibling_lists.h"
 
 namespace vtdic {
 
@@ -73,10 +75,11 @@ struct VDicomDSState {
   vtdic::FileLengths fileLengths;
   // Elements whose last value byte is a fill byte added by the storage, not a value byte.
   std::unordered_set<const _DICOMELEMENT *> filledValues;
-  // Set once a list holds items beside other elements: only then can a list be out of tag
-  // order, and insertion can no longer append by comparing with the last element alone.
-  bool mixedLists = false;
+  // Where insertion places elements, and lookups of siblings by tag.
+  vtdic::SiblingLists siblings;
 
+  // The first element with the tag in the list below parent (the root level for null).
+  _DICOMELEMENT *ChildWithTag(const VDicomTree &tree, const _DICOMELEMENT *parent, uint32_t tag);
   // Forgets everything recorded about an element that goes away.
   void Forget(const _DICOMELEMENT *element);
   void Clear();

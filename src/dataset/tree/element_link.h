@@ -19,20 +19,6 @@ inline const _DICOMELEMENT *AsElement(const _DICOMLINK *link) {
   return reinterpret_cast<const _DICOMELEMENT *>(link);
 }
 
-// The first child of parent, or the first element of the tree's root level for null.
-inline _DICOMELEMENT *FirstChild(const VDicomTree &tree, const _DICOMELEMENT *parent) {
-  return AsElement(parent ? parent->link.firstChild : tree.GetFirst(nullptr, 1));
-}
-
-// The first child of parent (the root level for null) with the tag, or null.
-inline _DICOMELEMENT *ChildWithTag(const VDicomTree &tree, const _DICOMELEMENT *parent,
-                                   uint32_t tag) {
-  _DICOMELEMENT *child = FirstChild(tree, parent);
-  while (child && child->tag != tag)
-    child = AsElement(child->link.next);
-  return child;
-}
-
 } // namespace vtdic
 
 #endif

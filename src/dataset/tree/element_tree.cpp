@@ -17,8 +17,6 @@ bool IsRefusedTag(uint32_t tag) {
          tag == kTagTrailingPadding;
 }
 
-bool IsItemNode(const _DICOMLINK *link) { return link && AsElement(link)->tag == kTagItem; }
-
 } // namespace
 
 _DICOMELEMENT *VDicomDS::InsertElement(_DICOMELEMENT *reference, unsigned int child, uint32_t tag,
@@ -40,7 +38,6 @@ _DICOMELEMENT *VDicomDS::LinkNewElement(_DICOMELEMENT *parent, uint32_t tag, uin
                                         bool sequence, uint32_t position) {
   _DICOMLINK *first = parent ? parent->link.firstChild : m_tree.GetFirst(nullptr, 1);
   _DICOMLINK *last = parent ? parent->link.lastChild : m_tree.GetLast(nullptr, 1);
-  const bool mixed = m_pState->mixedLists;
 
   // The new node goes after `anchor`, or before it when `before` is set.
   _DICOMLINK *anchor = last;
@@ -58,22 +55,13 @@ _DICOMELEMENT *VDicomDS::LinkNewElement(_DICOMELEMENT *parent, uint32_t tag, uin
           before = true;
         }
       }
-    } else if (mixed || AsElement(last)->tag >= tag) {
-      // In lists that hold only items or only other elements, tags ascend: the walk can stop
-      // at the first greater tag. Otherwise every element is checked for a duplicate.
-      _DICOMLINK *greater = nullptr;
-      for (_DICOMLINK *walk = first; walk; walk = walk->next) {
-        const uint32_t walkTag = AsElement(walk)->tag;
-        if (walkTag == tag)
-          return nullptr;
-        if (!greater && walkTag > tag) {
-          greater = walk;
-          if (!mixed)
-            break;
-        }
-      }
-      if (greater) {
-        anchor = greater;
+    } else {
+      const Placement placement =
+          m_pState->siblings.Place(parent ? &parent->link : nullptr, first, last, tag);
+      if (placement.duplicate)
+        return nullptr;
+      if (placement.before) {
+        anchor = placement.before;
         before = true;
       }
     }
@@ -95,9 +83,7 @@ _DICOMELEMENT *VDicomDS::LinkNewElement(_DICOMELEMENT *parent, uint32_t tag, uin
   element->vr = vr;
   element->length = sequence ? VTDIC_UNDEFINED_LENGTH : 0;
   element->valueCount = kValueCountUnknown;
-  if (IsItemNode(node) != IsItemNode(node->prev ? node->prev : node) ||
-      IsItemNode(node) != IsItemNode(node->next ? node->next : node))
-    m_pState->mixedLists = true;
+  m_pState->siblings.Linked(node);
   return element;
 }
 

@@ -129,6 +129,8 @@ _DICOMELEMENT *VDicomDS::FindFirstElement(_DICOMELEMENT *element, uint32_t tag,
                                           unsigned int sameLevel) {
   if (IsForeign(element))
     return nullptr;
+  if (sameLevel)
+    return m_pState->ChildWithTag(m_tree, element ? AsElement(element->link.parent) : nullptr, tag);
   _DICOMLINK *walk = m_tree.GetFirst(element ? &element->link : nullptr, sameLevel);
   while (walk && AsElement(walk)->tag != tag)
     walk = m_tree.GetNext(walk, sameLevel);

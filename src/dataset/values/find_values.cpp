@@ -247,13 +247,10 @@ template <typename T> void Put(std::string &bytes, T value) {
 // is searched only up to the first larger tag: a sequence's items are passed over at once, so
 // the reader's lookups from inside many items stay cheap.
 _DICOMELEMENT *VDicomDS::FindUpward(_DICOMELEMENT *context, uint32_t tag) {
-  const bool sorted = !m_pState->mixedLists;
   for (_DICOMELEMENT *parent = context ? AsElement(context->link.parent) : nullptr;;
        parent = AsElement(parent->link.parent)) {
-    for (_DICOMELEMENT *child = FirstChild(m_tree, parent); child && !(sorted && child->tag > tag);
-         child = AsElement(child->link.next))
-      if (child->tag == tag)
-        return child;
+    if (_DICOMELEMENT *found = m_pState->ChildWithTag(m_tree, parent, tag))
+      return found;
     if (!parent)
       return nullptr;
   }
@@ -272,8 +269,11 @@ uint32_t VDicomDS::FindGetValue(_DICOMELEMENT *context, uint32_t tag, void *dest
     if (!ReadText(element, &text))
       return 0;
     uint32_t written = 0;
+    Parts parts(text);
     std::string_view part;
-    for (uint32_t index = start; written < count && PartOf(text, index, &part); ++index) {
+    if (!parts.Skip(start))
+      return 0;
+    while (written < count && parts.Next(&part)) {
       if (destination) {
         if (source == Source::kIntegerText) {
           StoreInteger(destination, type, written, ParseInteger32(TrimSpaces(part)));
@@ -295,9 +295,10 @@ uint32_t VDicomDS::FindGetValue(_DICOMELEMENT *context, uint32_t tag, void *dest
     rest.remove_prefix(start);
     rest = rest.substr(0, rest.find('\0'));
     std::string trimmed;
+    Parts parts(rest);
     std::string_view part;
-    for (uint32_t index = 0; PartOf(rest, index, &part); ++index)
-      trimmed.append(index ? "\\" : "").append(TrimSpaces(part));
+    for (bool first = true; parts.Next(&part); first = false)
+      trimmed.append(first ? "" : "\\").append(TrimSpaces(part));
     const uint32_t written =
         static_cast<uint32_t>(std::min<uint64_t>(count, uint64_t{trimmed.size()} + 1));
     for (uint32_t i = 0; destination && i < written; ++i)

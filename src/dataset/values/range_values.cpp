@@ -101,29 +101,52 @@ size_t DateTimeSeparator(std::string_view part) {
   return std::string_view::npos;
 }
 
-template <typename Record, typename Parse>
-void ParseRange(std::string_view part, size_t separator, int32_t *type, Record *first,
-                Record *second, Parse parse) {
+template <typename Range, typename Record, typename Parse>
+Range RangeOf(std::string_view part, size_t (*separatorOf)(std::string_view), Record empty,
+              Parse parse) {
+  part = TrimWhite(part);
+  Range range{};
+  range.first = range.second = empty;
+  const size_t separator = separatorOf(part);
   if (separator == std::string_view::npos) {
-    *type = VTDIC_RANGE_SINGLE;
-    *first = parse(part);
+    range.rangeType = VTDIC_RANGE_SINGLE;
+    range.first = parse(part);
   } else if (separator == 0) {
-    *type = VTDIC_RANGE_UNTIL;
-    *first = parse(part.substr(1));
+    range.rangeType = VTDIC_RANGE_UNTIL;
+    range.first = parse(part.substr(1));
   } else if (separator + 1 == part.size()) {
-    *type = VTDIC_RANGE_FROM;
-    *first = parse(part.substr(0, separator));
+    range.rangeType = VTDIC_RANGE_FROM;
+    range.first = parse(part.substr(0, separator));
   } else {
-    *type = VTDIC_RANGE_BETWEEN;
-    *first = parse(part.substr(0, separator));
-    *second = parse(part.substr(separator + 1));
+    range.rangeType = VTDIC_RANGE_BETWEEN;
+    range.first = parse(part.substr(0, separator));
+    range.second = parse(part.substr(separator + 1));
   }
+  return range;
 }
+
+size_t FirstDash(std::string_view part) { return part.find('-'); }
 
 } // namespace
 
-// The index-th part of the value, trimmed; false when the element cannot serve the VR or the
-// index, with the result code to give.
+namespace vtdic {
+
+_VALUEDATERANGE DateRangeOf(std::string_view part) {
+  return RangeOf<_VALUEDATERANGE>(part, FirstDash, kEmptyDate, ParseRangeDate);
+}
+
+_VALUETIMERANGE TimeRangeOf(std::string_view part) {
+  return RangeOf<_VALUETIMERANGE>(part, FirstDash, kEmptyTime, ParseRangeTime);
+}
+
+_VALUEDATETIMERANGE DateTimeRangeOf(std::string_view part) {
+  return RangeOf<_VALUEDATETIMERANGE>(part, DateTimeSeparator, kEmptyDateTime, ParseRangeDateTime);
+}
+
+} // namespace vtdic
+
+// The index-th part of the value; false when the element cannot serve the VR or the index,
+// with the result code to give.
 bool VDicomDS::RangePart(_DICOMELEMENT *element, uint16_t vr, uint32_t index, std::string *text,
                          std::string_view *part, uint16_t *result) {
   *result = VTDIC_ERR_ARGUMENT;
@@ -136,10 +159,8 @@ bool VDicomDS::RangePart(_DICOMELEMENT *element, uint16_t vr, uint32_t index, st
   }
   // A part missing after a successful count (the value changed since): nothing to return.
   *result = VTDIC_OK;
-  if (!PartOf(TrimWhite(*text), index, part))
-    return false;
-  *part = TrimWhite(*part);
-  return true;
+  Parts parts(*text);
+  return parts.Skip(index) && parts.Next(part);
 }
 
 uint16_t VDicomDS::GetDateRangeValue(_DICOMELEMENT *element, uint32_t index,
@@ -151,9 +172,7 @@ uint16_t VDicomDS::GetDateRangeValue(_DICOMELEMENT *element, uint32_t index,
     return VTDIC_ERR_ARGUMENT;
   if (!RangePart(element, kVrDA, index, &text, &part, &result))
     return result;
-  range->first = range->second = kEmptyDate;
-  ParseRange(part, part.find('-'), &range->rangeType, &range->first, &range->second,
-             ParseRangeDate);
+  *range = DateRangeOf(part);
   return VTDIC_OK;
 }
 
@@ -166,9 +185,7 @@ uint16_t VDicomDS::GetTimeRangeValue(_DICOMELEMENT *element, uint32_t index,
     return VTDIC_ERR_ARGUMENT;
   if (!RangePart(element, kVrTM, index, &text, &part, &result))
     return result;
-  range->first = range->second = kEmptyTime;
-  ParseRange(part, part.find('-'), &range->rangeType, &range->first, &range->second,
-             ParseRangeTime);
+  *range = TimeRangeOf(part);
   return VTDIC_OK;
 }
 
@@ -181,8 +198,6 @@ uint16_t VDicomDS::GetDateTimeRangeValue(_DICOMELEMENT *element, uint32_t index,
     return VTDIC_ERR_ARGUMENT;
   if (!RangePart(element, kVrDT, index, &text, &part, &result))
     return result;
-  range->first = range->second = kEmptyDateTime;
-  ParseRange(part, DateTimeSeparator(part), &range->rangeType, &range->first, &range->second,
-             ParseRangeDateTime);
+  *range = DateTimeRangeOf(part);
   return VTDIC_OK;
 }

@@ -95,10 +95,13 @@ uint16_t VDicomDS::GetLong64Value(_DICOMELEMENT *element, int64_t *values, uint3
   std::string text;
   if (!ReadText(element, &text))
     return kLong64Unreadable;
+  Parts parts(text);
+  if (!parts.Skip(index))
+    return kLong64Unreadable; // the value changed since it was counted
   for (uint32_t i = 0; i < count; ++i) {
     std::string_view part;
-    if (!PartOf(text, index + i, &part))
-      return kLong64Unreadable; // the value changed since it was counted
+    if (!parts.Next(&part))
+      return kLong64Unreadable;
     ParseInteger(TrimSpaces(part), &values[i]);
   }
   return VTDIC_OK;

@@ -17,6 +17,10 @@ using namespace vtdic;
 
 namespace {
 
+// The parsed strings of a list VR lie end to end; after them, at a 4-byte boundary, a table
+// gives where each one starts, so that every string is found at once.
+size_t StringTableOffset(size_t textSize) { return (textSize + 1 + 3) & ~size_t{3}; }
+
 // Builds the parsed form of a list value from its text.
 void *ParseList(ParsedForm form, std::string_view text, uint32_t parts) {
   size_t size = 0;
@@ -40,16 +44,18 @@ void *ParseList(ParsedForm form, std::string_view text, uint32_t parts) {
     size = parts * sizeof(int32_t);
     break;
   default:
-    size = text.size() + 1;
-    break; // the trimmed parts, each with its NUL
+    size = StringTableOffset(text.size()) + size_t{parts} * sizeof(uint32_t);
+    break; // the trimmed parts, each with its NUL, and the table of their starts
   }
   auto *values = static_cast<uint8_t *>(AllocateParsed(size));
   if (!values)
     return nullptr;
   char *strings = reinterpret_cast<char *>(values);
+  auto *starts = reinterpret_cast<uint32_t *>(values + StringTableOffset(text.size()));
+  Parts split(text);
   for (uint32_t index = 0; index < parts; ++index) {
     std::string_view part;
-    PartOf(text, index, &part);
+    split.Next(&part);
     // A NUL ends a part: it is the padding of UI values, and no string can hold one.
     part = TrimSpaces(part.substr(0, part.find('\0')));
     switch (form) {
@@ -72,6 +78,7 @@ void *ParseList(ParsedForm form, std::string_view text, uint32_t parts) {
       reinterpret_cast<int32_t *>(values)[index] = ParseInteger32(part);
       break;
     default:
+      starts[index] = static_cast<uint32_t>(strings - reinterpret_cast<char *>(values));
       std::memcpy(strings, part.data(), part.size());
       strings += part.size() + 1;
       break;
@@ -165,9 +172,14 @@ void *VDicomDS::TypedValues(_DICOMELEMENT *element, int type, uint32_t index, ui
   const size_t size = ParsedSize(values);
   if (type != kTypeString)
     return last * valueSize <= size ? values + uint64_t{index} * valueSize : nullptr;
-  // Strings lie end to end: step over index of them, never past the buffer.
-  size_t at = 0;
-  for (uint32_t skipped = 0; skipped < index && at < size; ++skipped)
-    at += strnlen(values + at, size - at) + 1;
-  return at < size ? values + at : nullptr;
+  // The one string of LT, ST and UT; for list VRs the table after the strings says where the
+  // index-th starts. Every string ends in a NUL inside the buffer.
+  if (FormOf(element->vr) != ParsedForm::kStrings)
+    return size ? values : nullptr;
+  const uint64_t table = uint64_t{present} * sizeof(uint32_t);
+  if (table > size)
+    return nullptr;
+  uint32_t at;
+  std::memcpy(&at, values + (size - table) + uint64_t{index} * sizeof(uint32_t), sizeof at);
+  return at < size - table ? values + at : nullptr;
 }

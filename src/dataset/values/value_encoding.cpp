@@ -89,17 +89,19 @@ bool EncodeText(uint16_t vr, const void *values, uint32_t count, bool range, std
     const ParsedForm form = FormOf(vr);
     if (form == ParsedForm::kStrings || form == ParsedForm::kText) {
       // Lists of VRs marked 0x0200 lose the spaces at both ends of what is built so far after
-      // every string.
+      // every string. Only the first string can bring spaces to the front (a separator
+      // precedes every later one), and spaces at the end go as they come: each character is
+      // removed at most once.
       const bool trim = (VDicomVR::GetKind(vr) & 0x0200) != 0;
       const char *walk = static_cast<const char *>(values);
       for (uint32_t i = 0; i < count; ++i) {
-        const size_t length = std::strlen(walk);
+        std::string_view string(walk, std::strlen(walk));
+        walk += string.size() + 1;
         if (i)
           *text += '\\';
-        text->append(walk, length);
-        walk += length + 1;
-        if (trim)
-          *text = std::string(TrimSpaces(*text));
+        text->append(trim && text->empty() ? TrimSpaces(string) : string);
+        while (trim && !text->empty() && text->back() == ' ')
+          text->pop_back();
       }
       return true;
     }

@@ -120,14 +120,23 @@ std::string_view TrimSpaces(std::string_view text) {
   return text;
 }
 
-bool PartOf(std::string_view text, uint32_t index, std::string_view *part) {
-  for (; index; --index) {
-    const size_t cut = text.find('\\');
-    if (cut == std::string_view::npos)
+bool Parts::Next(std::string_view *part) {
+  if (m_done)
+    return false;
+  const size_t cut = m_rest.find('\\');
+  *part = m_rest.substr(0, cut);
+  if (cut == std::string_view::npos)
+    m_done = true;
+  else
+    m_rest.remove_prefix(cut + 1);
+  return true;
+}
+
+bool Parts::Skip(uint32_t count) {
+  std::string_view part;
+  for (; count; --count)
+    if (!Next(&part))
       return false;
-    text.remove_prefix(cut + 1);
-  }
-  *part = text.substr(0, text.find('\\'));
   return true;
 }
 

@@ -48,8 +48,20 @@ bool AcceptsVR(int type, uint16_t vr);
 // Removes the spaces (0x20 only) at both ends.
 std::string_view TrimSpaces(std::string_view text);
 
-// The k-th backslash-separated part of a text, or false when it has fewer parts.
-bool PartOf(std::string_view text, uint32_t index, std::string_view *part);
+// The backslash-separated parts of a text, one after the other. Each part is found once, from
+// where the one before it ended: going through all of them costs the length of the text.
+class Parts {
+public:
+  explicit Parts(std::string_view text) : m_rest(text) {}
+  // The next part; false after the last one (a text has at least one part, maybe empty).
+  bool Next(std::string_view *part);
+  // Steps over count parts; false when the text has fewer.
+  bool Skip(uint32_t count);
+
+private:
+  std::string_view m_rest;
+  bool m_done = false;
+};
 
 // The record of a range slot that its range type leaves empty.
 constexpr int16_t kEmptyField = -1;    // 0xFFFF
@@ -68,6 +80,12 @@ _VALUEAGE ParseAge(std::string_view text);
 _VALUEDATE ParseDate(std::string_view text);
 _VALUETIME ParseTime(std::string_view text);
 _VALUEDATETIME ParseDateTime(std::string_view text);
+
+// The range ("A", "A-", "-A" or "A-B") of one part of a DA, TM or DT value, white space around
+// it ignored. The slots its range type leaves empty hold the empty records above.
+_VALUEDATERANGE DateRangeOf(std::string_view part);
+_VALUETIMERANGE TimeRangeOf(std::string_view part);
+_VALUEDATETIMERANGE DateTimeRangeOf(std::string_view part);
 
 // "A", "A-", "-A" or "A-B" by the range type; both bounds written by `append`.
 template <typename Range, typename Append>

@@ -2,10 +2,13 @@
 // the handle check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "dataset/tree/codes.h"
 #include "dataset/tree/internals.h"
+#include "dataset/tree/sibling_lists.h"
 #include "dataset_test_util.h"
 
 using namespace vtdic;
@@ -122,6 +125,141 @@ TEST(ElementTree, MixedListsStillRefuseDuplicates) {
   ASSERT_NE(ds.InsertElement(nullptr, 0, kStudyDate, 0, 0, 0), nullptr);
   EXPECT_EQ(ds.InsertElement(nullptr, 0, kInstitution, 0, 0, 0), nullptr);
   EXPECT_EQ(ChildTags(ds, nullptr), (std::vector<uint32_t>{kStudyDate, kTagItem, kInstitution}));
+  // A tag above the last one still goes before the first greater element, the item.
+  ASSERT_NE(ds.InsertElement(nullptr, 0, kPatientName, 0, 0, 0), nullptr);
+  EXPECT_EQ(ChildTags(ds, nullptr),
+            (std::vector<uint32_t>{kStudyDate, kPatientName, kTagItem, kInstitution}));
+}
+
+// The insertion rules applied to a plain list, element by element: what the tree must do
+// whatever it uses to place elements faster.
+struct ModelList {
+  std::vector<_DICOMELEMENT *> elements;
+
+  // Where an element with the tag goes (elements.size() for the end); false for a duplicate.
+  bool Place(uint32_t tag, uint32_t position, size_t *at) const {
+    if (tag == kTagItem) {
+      *at = std::min<size_t>(position, elements.size());
+      return true;
+    }
+    *at = elements.size();
+    for (size_t i = elements.size(); i-- > 0;) {
+      if (elements[i]->tag == tag)
+        return false;
+      if (elements[i]->tag > tag)
+        *at = i;
+    }
+    return true;
+  }
+  _DICOMELEMENT *Find(uint32_t tag) const {
+    for (_DICOMELEMENT *element : elements)
+      if (element->tag == tag)
+        return element;
+    return nullptr;
+  }
+};
+
+std::vector<_DICOMELEMENT *> Children(VDicomDS &ds, _DICOMELEMENT *parent) {
+  std::vector<_DICOMELEMENT *> children;
+  _DICOMELEMENT *walk = parent ? ds.GetChildElement(parent, 1) : ds.GetFirstElement(nullptr, 1, 1);
+  for (; walk; walk = ds.GetNextElement(walk, 1, 1))
+    children.push_back(walk);
+  return children;
+}
+
+// Random insertions (runs out of order, duplicates, items at every position), deletions and
+// lookups in two lists, long enough to be indexed, checked against the model after each step.
+// Items come in the second half only: until then every list is in ascending order.
+TEST(ElementTree, AnyOrderOfInsertionsKeepsTheRulesOfAWalk) {
+  VDicomDS ds;
+  _DICOMELEMENT *sequence = ds.InsertElement(nullptr, 0, kSequence, 0, 0, 0);
+  _DICOMELEMENT *item = ds.InsertElement(sequence, 1, kTagItem, 0, 1, VTDIC_APPEND);
+  ModelList lists[2] = {{{sequence}}, {}};
+  _DICOMELEMENT *const parents[2] = {nullptr, item};
+  std::mt19937 random(11);
+  auto pick = [&](uint32_t bound) { return static_cast<uint32_t>(random() % bound); };
+  // Tags of ten groups, and a few above the item tag.
+  auto randomTag = [&] {
+    return pick(20) ? VTDIC_TAG(0x0009 + 2 * pick(10), 0x1000 + pick(60))
+                    : VTDIC_TAG(0xFFFF, 1 + pick(8));
+  };
+  constexpr int kSteps = 6000;
+  for (int step = 0; step < kSteps; ++step) {
+    const int which = static_cast<int>(pick(2));
+    ModelList &model = lists[which];
+    _DICOMELEMENT *parent = parents[which];
+    const uint32_t action = pick(100);
+    if (action < 70) {
+      // A run of consecutive tags from a random start.
+      const uint32_t run = 1 + pick(8);
+      uint32_t tag = randomTag();
+      for (uint32_t i = 0; i < run; ++i, ++tag) {
+        size_t at;
+        const bool placed = model.Place(tag, 0, &at);
+        _DICOMELEMENT *added = ds.InsertElement(parent, 1, tag, kVrUS, 0, 0);
+        ASSERT_EQ(added != nullptr, placed) << step;
+        if (placed)
+          model.elements.insert(model.elements.begin() + static_cast<ptrdiff_t>(at), added);
+      }
+    } else if (action < 80 && step >= kSteps / 2) {
+      const uint32_t position =
+          pick(3) ? pick(static_cast<uint32_t>(model.elements.size()) + 2) : VTDIC_APPEND;
+      size_t at;
+      model.Place(kTagItem, position, &at);
+      _DICOMELEMENT *added = ds.InsertElement(parent, 1, kTagItem, 0, 1, position);
+      ASSERT_NE(added, nullptr);
+      model.elements.insert(model.elements.begin() + static_cast<ptrdiff_t>(at), added);
+    } else if (action < 90 && !model.elements.empty()) {
+      const size_t at = pick(static_cast<uint32_t>(model.elements.size()));
+      if (model.elements[at] != sequence) {
+        ds.DeleteElement(model.elements[at]);
+        model.elements.erase(model.elements.begin() + static_cast<ptrdiff_t>(at));
+      }
+    } else if (!model.elements.empty()) {
+      const uint32_t tag = pick(8) ? randomTag() : kTagItem;
+      ASSERT_EQ(ds.FindFirstElement(model.elements.back(), tag, 1), model.Find(tag)) << step;
+    }
+    ASSERT_EQ(Children(ds, parent), model.elements) << step;
+  }
+  for (const ModelList &model : lists)
+    EXPECT_GT(model.elements.size(), SiblingLists::kWalkLimit * 4);
+}
+
+// Cases of the shortcuts of placement that random steps seldom meet.
+TEST(ElementTree, PlacementShortcutsKeepTheRules) {
+  auto tag = [](uint16_t number) { return VTDIC_TAG(0x0009, 0x1000 + number); };
+  {
+    // An element out of order goes behind the one linked before it only in that one's list.
+    VDicomDS ds;
+    _DICOMELEMENT *sequence = ds.InsertElement(nullptr, 0, kSequence, 0, 0, 0);
+    _DICOMELEMENT *item = ds.InsertElement(sequence, 1, kTagItem, 0, 1, VTDIC_APPEND);
+    for (uint16_t number : {40, 50})
+      ds.InsertElement(item, 1, tag(number), kVrUS, 0, 0);
+    for (uint16_t number : {10, 30, 20})
+      ds.InsertElement(nullptr, 0, tag(number), kVrUS, 0, 0);
+    ASSERT_NE(ds.InsertElement(item, 1, tag(25), kVrUS, 0, 0), nullptr);
+    EXPECT_EQ(ChildTags(ds, item), (std::vector<uint32_t>{tag(25), tag(40), tag(50)}));
+    EXPECT_EQ(ChildTags(ds, nullptr),
+              (std::vector<uint32_t>{kSequence, tag(10), tag(20), tag(30)}));
+  }
+  {
+    // A long list placed through its index: an item appended behind a greater tag is not the
+    // first element greater than the tags below it.
+    VDicomDS ds;
+    // Inserted last, far down the list: the walk to its place builds the index.
+    const uint16_t late = 2 * SiblingLists::kWalkLimit - 1;
+    for (uint16_t number = 1; number <= late + 1; ++number)
+      ASSERT_TRUE(number == late || ds.InsertElement(nullptr, 0, tag(number), kVrUS, 0, 0));
+    ASSERT_NE(ds.InsertElement(nullptr, 0, tag(late), kVrUS, 0, 0), nullptr);
+    const uint32_t high = VTDIC_TAG(0xFFFF, 0x0001);
+    ASSERT_NE(ds.InsertElement(nullptr, 0, high, kVrUL, 0, 0), nullptr);
+    ASSERT_NE(ds.InsertElement(nullptr, 0, kTagItem, 0, 1, VTDIC_APPEND), nullptr);
+    ASSERT_NE(ds.InsertElement(nullptr, 0, tag(0x100), kVrUS, 0, 0), nullptr);
+    const std::vector<uint32_t> tags = ChildTags(ds, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(tags.end() - 3, tags.end()),
+              (std::vector<uint32_t>{tag(0x100), high, kTagItem}));
+    EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end() - 1));
+  }
 }
 
 TEST(ElementTree, DeletionReturnsNeighbourOrParent) {
