@@ -10,6 +10,7 @@
 #include <vtdic/element.h>
 #include <vtdic/export.h>
 #include <vtdic/file.h>
+#include <vtdic/image.h>
 #include <vtdic/iod.h>
 #include <vtdic/module.h>
 #include <vtdic/results.h>
@@ -17,6 +18,7 @@
 
 struct VDicomDSState;
 struct VDicomDSInternals;
+struct _IMAGEINFO;
 namespace vtdic {
 class KeyChains;
 enum class KeyStep : uint8_t;
@@ -309,7 +311,41 @@ public:
   // class.
   unsigned int SetClass(uint32_t classCode);
 
+  // Images. A null pixel data element stands for all of them: the root-level Pixel Data
+  // (7FE0,0010) first, then the nested ones (icons) in pre-order, their frames counted in turn.
+  //
+  // Frames of the element (of all pixel data elements when null); 0 when a frame cannot be
+  // described.
+  uint32_t GetCountImage(_DICOMELEMENT *element);
+  // The description of the frame. 0, 8 unsupported sample layout, 9 failed handle check or null
+  // record, 10 no such frame, not pixel data or a malformed item, 12 unknown photometric
+  // interpretation, 14 rows or columns missing.
+  uint16_t GetInfoImage(_DICOMELEMENT *element, _DICOMIMAGE *image, uint32_t frame);
+  // The bytes of a frame as stored: the native frame, or every fragment of an encapsulated one
+  // laid end to end. With a null buffer *size receives the frame's length; otherwise at most
+  // *size bytes are copied and *size becomes the number copied. Codes of GetInfoImage; 4 a read
+  // failed; 9 a null size or negative frame; 10 an empty frame.
+  uint16_t GetFrameBinaryData(_DICOMELEMENT *element, int32_t frame, uint8_t *buffer,
+                              uint32_t *size);
+  // Deletes count frames from firstFrame on (clamped to the frames present), every fragment of
+  // an encapsulated frame; the offset table then has one entry per frame and Number of Frames
+  // (0028,0008), when present, the new count. 0; 9 a failed handle check; 5 a deletion failed.
+  uint16_t DeleteImage(_DICOMELEMENT *element, uint32_t firstFrame, uint32_t count);
+  // Checks the frames of the first root-level pixel data element: a frame is bad when it cannot
+  // be described or its element is empty. 1 when there is no such element or a frame is bad.
+  unsigned int IsBadPixelData(uint32_t *badFrames, uint32_t *goodFrames);
+
 private:
+  // Images.
+  // The full description of the frame; palette tables are read when loadPalette is non-zero.
+  uint16_t GetInfoImage(_DICOMELEMENT *element, _IMAGEINFO *info, uint32_t frame,
+                        unsigned int loadPalette);
+  void FreeInfoImage(_IMAGEINFO *info);
+  // The pixel data element and frame within it of frame `frame` counted over all of them.
+  _DICOMELEMENT *LocateImage(_DICOMELEMENT *element, uint32_t *frame);
+  // Rebuilds the offset table of encapsulated pixel data: one entry per frame.
+  uint16_t RefreshImage(_DICOMELEMENT *element);
+
   friend struct VDicomDSInternals;
 
   // Handle check while a debug callback is installed: true (and reported) for a non-null

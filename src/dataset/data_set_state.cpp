@@ -20,6 +20,7 @@ void BadElementList::Remove(const _DICOMELEMENT *element) {
 } // namespace vtdic
 
 void VDicomDSState::Forget(const _DICOMELEMENT *element) {
+  ++changes;
   if (badElements.Count())
     badElements.Remove(element);
   if (!elementOffsets.empty())
@@ -29,6 +30,7 @@ void VDicomDSState::Forget(const _DICOMELEMENT *element) {
 }
 
 void VDicomDSState::Clear() {
+  ++changes;
   scratch.Clear();
   badElements.Clear();
   elementOffsets.clear();

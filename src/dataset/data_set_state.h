@@ -4,6 +4,7 @@
 #define VTDIC_DATASET_DATA_SET_STATE_H
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -35,6 +36,10 @@ private:
   uint32_t m_count = 0;
 };
 
+namespace imaging {
+struct ImagingState;
+}
+
 } // namespace vtdic
 
 struct VDicomDSState {
@@ -49,6 +54,11 @@ struct VDicomDSState {
   // Set once a list holds items beside other elements: only then can a list be out of tag
   // order, and insertion can no longer append by comparing with the last element alone.
   bool mixedLists = false;
+  // Counts every change of the tree or of a value: indexes derived from them (the frames of
+  // pixel data) stay valid while it stays the same.
+  uint64_t changes = 0;
+  // What the imaging operations keep with the data set, made on their first use.
+  std::shared_ptr<vtdic::imaging::ImagingState> imaging;
 
   // Forgets everything recorded about an element that goes away.
   void Forget(const _DICOMELEMENT *element);
