@@ -335,6 +335,44 @@ public:
   // be described or its element is empty. 1 when there is no such element or a frame is bad.
   unsigned int IsBadPixelData(uint32_t *badFrames, uint32_t *goodFrames);
 
+  // Modality transformation, windows and VOI tables, all at the root level. The unnamed
+  // arguments are reserved. Reading into a record whose size argument is not its
+  // VTDIC_..._SIZE gives 213, writing from one whose size field is not gives 0xFCEB; a null
+  // record 214 (9 for the window and VOI getters).
+  //
+  // The rescale ((0028,1052) to (0028,1054)) or else the table of the Modality LUT Sequence
+  // (0028,3000): 205 no sequence, 201 its first child no item, 204 an empty item or a
+  // descriptor value missing, 206 a pixel representation other than 0 or 1.
+  uint16_t GetModalityLUTAttributes(tagDICOMMLUTATTRIBS *attributes, unsigned int size,
+                                    unsigned int);
+  // The table's entries (entries at least its count, else 9); 4 a read failure.
+  uint16_t GetModalityLUTData(uint16_t *data, unsigned int entries, unsigned int);
+  // Writes the rescale (the table goes) or the table (the rescale goes). 9 both or neither
+  // present, table bits not 8 or 16, no data or entries other than the descriptor's count.
+  uint16_t SetModalityLUT(tagDICOMMLUTATTRIBS *attributes, uint16_t *data, unsigned int entries,
+                          unsigned int);
+  uint16_t DeleteModalityLUT(unsigned int);
+  // Windows: value n of (0028,1050), (0028,1051) and (0028,1055).
+  uint16_t GetWindowCount(unsigned int *count);
+  // 9 index not below the count, 4 a centre or width value missing.
+  uint16_t GetWindow(unsigned int index, tagDICOMWINDOWATTRIBS *window, unsigned int size,
+                     unsigned int);
+  // Replaces window index, or appends one when index is not below the count; 9 a width below 1,
+  // 201 more than 29 values present, 5 a write failed.
+  uint16_t SetWindow(unsigned int index, tagDICOMWINDOWATTRIBS *window, unsigned int);
+  uint16_t DeleteWindow(unsigned int);
+  // VOI tables: the items of VOI LUT Sequence (0028,3010). A descriptor's first mapped value
+  // follows the rescale: signed when the lowest stored value rescales below 0.
+  uint16_t GetVOILUTCount(unsigned int *count);
+  uint16_t GetVOILUT(unsigned int index, tagDICOMVOILUTATTRIBS *attributes, unsigned int size,
+                     unsigned int);
+  uint16_t GetVOILUTData(unsigned int index, uint16_t *data, unsigned int entries, unsigned int);
+  // Replaces table index, or inserts the table as the first item; 9 no data, 0 entries, bits
+  // not 8 or 16 or entries other than the descriptor's count.
+  uint16_t SetVOILUT(unsigned int index, tagDICOMVOILUTATTRIBS *attributes, uint16_t *data,
+                     unsigned int entries, unsigned int);
+  uint16_t DeleteVOILUT(unsigned int);
+
 private:
   // Images.
   // The full description of the frame; palette tables are read when loadPalette is non-zero.

@@ -13,6 +13,7 @@
 #include <vtdic/tag.h>
 #include <vtdic/vr.h>
 
+
 namespace imagingtest {
 
 constexpr uint32_t kPixelData = VTDIC_TAG(0x7FE0, 0x0010);
@@ -96,6 +97,14 @@ inline std::string J2kStart(size_t size, char fill) {
   std::string bytes(size, fill);
   bytes.replace(0, 4, "\xFF\x4F\xFF\x51");
   return bytes;
+}
+
+// Tags of the elements in an element's list of children.
+inline std::vector<uint32_t> ChildTags(VDicomDS &ds, _DICOMELEMENT *parent) {
+  std::vector<uint32_t> tags;
+  for (_DICOMELEMENT *walk = ds.GetChildElement(parent, 1); walk; walk = ds.GetNextElement(walk, 1, 1))
+    tags.push_back(walk->tag);
+  return tags;
 }
 
 inline std::string FrameBytes(VDicomDS &ds, _DICOMELEMENT *pixels, int32_t frame) {
