@@ -373,6 +373,23 @@ public:
                      unsigned int entries, unsigned int);
   uint16_t DeleteVOILUT(unsigned int);
 
+  // Palette color tables at the root level (records as above). Descriptors read their first
+  // value signed when the pixel representation is 1.
+  uint16_t GetPaletteColorLUTAttributes(tagDICOMPALCOLORLUTATTRIBS *attributes, unsigned int size,
+                                        unsigned int);
+  // The colour's table: its segmented element expanded, else its plain one (8-bit entries by
+  // the value's length, packed or one per word). 207 neither element, 9 entries below the
+  // descriptor's count, 208 segmented 8-bit data, 201 or 9 a malformed segmented table.
+  uint16_t GetPaletteColorLUTData(uint16_t *data, unsigned int entries,
+                                  tagDICOMPALETTECOLORLUTTYPE colour, unsigned int);
+  // 9 a descriptor whose bits are not 8 or 16.
+  uint16_t SetPaletteColorLUTAttributes(tagDICOMPALCOLORLUTATTRIBS *attributes, unsigned int);
+  // Writes at most the descriptor's count of entries as the colour's plain table (8-bit entries
+  // packed) and removes its segmented table.
+  uint16_t SetPaletteColorLUTData(uint16_t *data, unsigned int entries,
+                                  tagDICOMPALETTECOLORLUTTYPE colour, unsigned int);
+  uint16_t DeletePaletteColorLUT(unsigned int);
+
 private:
   // Images.
   // The full description of the frame; palette tables are read when loadPalette is non-zero.

@@ -3,6 +3,7 @@
 #define VTDIC_TESTS_IMAGING_TEST_UTIL_H
 
 #include <cctype>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
