@@ -377,9 +377,10 @@ public:
   // value signed when the pixel representation is 1.
   uint16_t GetPaletteColorLUTAttributes(tagDICOMPALCOLORLUTATTRIBS *attributes, unsigned int size,
                                         unsigned int);
-  // The colour's table: its segmented element expanded, else its plain one (8-bit entries by
-  // the value's length, packed or one per word). 207 neither element, 9 entries below the
-  // descriptor's count, 208 segmented 8-bit data, 201 or 9 a malformed segmented table.
+  // The colour's table: its segmented element expanded (of bytes for 8-bit entries, the
+  // layout of the standard's colour palettes), else its plain one
+  // (8-bit entries by the value's length, packed or one per word). 207 neither element, 9
+  // entries below the descriptor's count, 201 or 9 a malformed segmented table.
   uint16_t GetPaletteColorLUTData(uint16_t *data, unsigned int entries,
                                   tagDICOMPALETTECOLORLUTTYPE colour, unsigned int);
   // 9 a descriptor whose bits are not 8 or 16.

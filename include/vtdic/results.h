@@ -26,7 +26,6 @@ enum {
   VTDIC_ERR_NO_MODALITY_LUT = 205,  /* no Modality LUT Sequence */
   VTDIC_ERR_PIXEL_REPRESENTATION = 206, /* pixel representation other than 0 or 1 */
   VTDIC_ERR_NO_PALETTE_DATA = 207,  /* no table data for that colour */
-  VTDIC_ERR_SEGMENTED_8BIT = 208,   /* segmented palette data with an 8-bit descriptor */
   VTDIC_ERR_NO_VOI_LUT = 209,       /* VOI table item missing */
   VTDIC_ERR_OVERLAY_GROUP = 210,    /* overlay group or required attribute missing */
   VTDIC_ERR_OVERLAY_LAYER = 211,    /* overlay group or activation layer missing */

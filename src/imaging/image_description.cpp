@@ -90,8 +90,8 @@ void ReadDescriptors(VDicomDS &ds, _DICOMELEMENT *pixelData, _IMAGEINFO &info) {
   }
 }
 
-// The tables from the level where the descriptors are; a segmented table asks for 16-bit
-// descriptors (else 14) and is expanded from its whole element.
+// The tables from the level where the descriptors are; a segmented table is expanded from its
+// whole element.
 uint16_t LoadPalette(VDicomDS &ds, _DICOMELEMENT *pixelData, _IMAGEINFO &info) {
   for (int colour = 0; colour < 3; ++colour) {
     Palette palette = PaletteOf(info, colour);
@@ -109,11 +109,9 @@ uint16_t LoadPalette(VDicomDS &ds, _DICOMELEMENT *pixelData, _IMAGEINFO &info) {
     _DICOMELEMENT *segmented = ds.FindFirstElement(level, kTagSegmentedRedData + colour, 1);
     if (!segmented)
       return VTDIC_ERR_ROWS_COLUMNS;
-    if (info.redBits != 16 || info.greenBits != 16 || info.blueBits != 16)
-      return VTDIC_ERR_ROWS_COLUMNS;
     std::vector<uint16_t> words;
     palette.data->assign(entries, 0);
-    if (!ReadWords(ds, segmented, words) ||
+    if (!ReadSegments(ds, segmented, *palette.bits, words) ||
         DecodeSegmentedPaletteColorLUTData(words.data(), words.size(), palette.data->data(),
                                            entries) != VTDIC_OK)
       return VTDIC_ERR_ROWS_COLUMNS;

@@ -87,10 +87,8 @@ uint16_t VDicomDS::GetPaletteColorLUTData(uint16_t *data, unsigned int entries,
     return VTDIC_ERR_ARGUMENT;
   std::fill(data, data + entries, 0);
   if (segmented) {
-    if (descriptor.bitsPerEntry == 8)
-      return VTDIC_ERR_SEGMENTED_8BIT;
     std::vector<uint16_t> words;
-    if (!ReadWords(*this, segmented, words))
+    if (!ReadSegments(*this, segmented, descriptor.bitsPerEntry, words))
       return VTDIC_ERR_READ;
     return DecodeSegmentedPaletteColorLUTData(words.data(), words.size(), data, count);
   }

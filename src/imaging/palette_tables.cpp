@@ -17,6 +17,15 @@ bool ReadWords(VDicomDS &ds, _DICOMELEMENT *element, std::vector<uint16_t> &word
   return words.empty() || ds.GetBinaryValue(element, words.data(), 0, element->length / 2 * 2);
 }
 
+bool ReadSegments(VDicomDS &ds, _DICOMELEMENT *element, int32_t bits,
+                  std::vector<uint16_t> &values) {
+  if (bits != 8)
+    return ReadWords(ds, element, values);
+  // A table of one entry per byte: the packed layout of 8-bit entries.
+  return element && element->length != VTDIC_UNDEFINED_LENGTH &&
+         ReadPlainTable(ds, element, element->length, 8, values);
+}
+
 bool ReadPlainTable(VDicomDS &ds, _DICOMELEMENT *element, uint32_t entries, int32_t bits,
                     std::vector<uint16_t> &table) {
   table.assign(entries, 0);

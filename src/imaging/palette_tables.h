@@ -21,8 +21,12 @@ uint16_t DecodeSegmentedPaletteColorLUTData(const uint16_t *words, size_t wordCo
 // word per entry whose low byte counts. False when the value cannot be read.
 bool ReadPlainTable(VDicomDS &ds, _DICOMELEMENT *element, uint32_t entries, int32_t bits,
                     std::vector<uint16_t> &table);
-// The words of a whole segmented table element.
+// The words of a whole element.
 bool ReadWords(VDicomDS &ds, _DICOMELEMENT *element, std::vector<uint16_t> &words);
+// The values of a whole segmented table element: 16-bit words, or for 8-bit entries its bytes,
+// the segments of such tables being made of 8-bit values.
+bool ReadSegments(VDicomDS &ds, _DICOMELEMENT *element, int32_t bits,
+                  std::vector<uint16_t> &values);
 
 } // namespace vtdic::imaging
 

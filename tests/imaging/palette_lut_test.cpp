@@ -65,7 +65,7 @@ TEST(PaletteLut, SegmentedAndPlainColoursSideBySide) {
   const uint16_t green[] = {9, 8, 7, 6, 5};
   _DICOMELEMENT *plain = ds.InsertElement(nullptr, 0, VTDIC_TAG(0x0028, 0x1202), 0, 0, 0);
   ds.SetBinaryValue(plain, green, sizeof green);
-  const uint16_t blue[] = {1, 2};
+  const uint8_t blue[] = {0, 2, 10, 20, 1, 3, 50, 0}; // 8-bit segments are bytes
   _DICOMELEMENT *segmentedBlue = ds.InsertElement(nullptr, 0, VTDIC_TAG(0x0028, 0x1223), 0, 0, 0);
   ds.SetBinaryValue(segmentedBlue, blue, sizeof blue);
 
@@ -74,8 +74,9 @@ TEST(PaletteLut, SegmentedAndPlainColoursSideBySide) {
   EXPECT_EQ(table, (std::vector<uint16_t>{0, 25, 50, 75, 100}));
   ASSERT_EQ(ds.GetPaletteColorLUTData(table.data(), 5, VTDIC_PALETTE_GREEN, 0), VTDIC_OK);
   EXPECT_EQ(table, (std::vector<uint16_t>{9, 8, 7, 6, 5})) << "green's own element is plain";
-  EXPECT_EQ(ds.GetPaletteColorLUTData(table.data(), 5, VTDIC_PALETTE_BLUE, 0),
-            VTDIC_ERR_SEGMENTED_8BIT);
+  ASSERT_EQ(ds.GetPaletteColorLUTData(table.data(), 5, VTDIC_PALETTE_BLUE, 0), VTDIC_OK);
+  EXPECT_EQ(table, (std::vector<uint16_t>{10, 20, 30, 40, 50}))
+      << "segmented tables of 8-bit entries, as the standard's colour palettes are";
   EXPECT_EQ(ds.GetPaletteColorLUTData(table.data(), 4, VTDIC_PALETTE_RED, 0), VTDIC_ERR_ARGUMENT);
   EXPECT_EQ(ds.GetPaletteColorLUTData(table.data(), 5, static_cast<tagDICOMPALETTECOLORLUTTYPE>(3),
                                       0),
