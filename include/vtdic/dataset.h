@@ -391,7 +391,41 @@ public:
                                   tagDICOMPALETTECOLORLUTTYPE colour, unsigned int);
   uint16_t DeletePaletteColorLUT(unsigned int);
 
+  // Overlays: the groups 6000 to 601E that hold Overlay Columns (60xx,0011) or an activation
+  // layer (60xx,1001), numbered in group order; read wherever they are, written at the root.
+  // Records and bitmaps as above; bitmaps are the kernel's records (size VTR_BITMAP_RECORD_SIZE).
+  uint16_t GetOverlayCount(unsigned int *count);
+  // group (may be null) receives the group's offset from 6000; full is 0 for an overlay that
+  // has only an activation layer (then only that is filled). 9 a null record or full pointer or
+  // no such overlay, 210 a required element missing (rows, columns, type, bits, bit position).
+  uint16_t GetOverlayAttributes(unsigned int index, tagOVERLAYATTRIBUTES *attributes,
+                                unsigned int size, int *group, unsigned int *full, unsigned int);
+  // At most size - 1 characters; 211 no such overlay or no activation layer.
+  uint16_t GetOverlayActivationLayer(unsigned int index, char *buffer, unsigned int size);
+  // Writes group 6000 + 2 x index (index 0 to 15); with flags bit 0x1 a group that has rows and
+  // columns stays as it is.
+  uint16_t SetOverlayAttributes(unsigned int index, tagOVERLAYATTRIBUTES *attributes,
+                                unsigned int flags);
+  // Frame 0 of the overlay as a new 1-bit top-down bitmap (palette black, white). 212 an
+  // embedded overlay, no overlay data or no such overlay; 4 data shorter than the frame.
+  uint16_t GetOverlayBitmap(unsigned int index, struct_VANTRO_Bitmap *bitmap, unsigned int size,
+                            unsigned int);
+  // Appends the frames to a kernel bitmap list (VtrBitmapList); 9 a frame past the overlay's.
+  uint16_t GetOverlayBitmapList(unsigned int index, void *list, uint32_t firstFrame,
+                                uint32_t count, unsigned int);
+  // Stores a 1-bit bitmap of exactly columns x rows as frame 0 (9 otherwise).
+  uint16_t SetOverlayBitmap(unsigned int index, struct_VANTRO_Bitmap *bitmap, unsigned int);
+  // Stores list item i as frame i; 10 an item that cannot be read.
+  uint16_t SetOverlayBitmapList(unsigned int index, void *list, unsigned int);
+  // Deletes the overlay's group at the root level; an unknown index changes nothing.
+  uint16_t DeleteOverlay(unsigned int index, unsigned int);
+
 private:
+  uint16_t GetOverlayBitmap(unsigned int index, struct_VANTRO_Bitmap *bitmap, unsigned int size,
+                            uint32_t frame, unsigned int);
+  uint16_t SetOverlayBitmap(unsigned int index, struct_VANTRO_Bitmap *bitmap, uint32_t frame,
+                            unsigned int);
+
   // Images.
   // The full description of the frame; palette tables are read when loadPalette is non-zero.
   uint16_t GetInfoImage(_DICOMELEMENT *element, _IMAGEINFO *info, uint32_t frame,

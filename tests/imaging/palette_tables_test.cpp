@@ -41,8 +41,9 @@ TEST_P(Segments, Expand) {
   ASSERT_EQ(DecodeSegmentedPaletteColorLUTData(c.words.data(), c.words.size(), table.data(),
                                                c.entries),
             c.result);
-  if (c.result == VTDIC_OK && !c.table.empty())
+  if (c.result == VTDIC_OK && !c.table.empty()) {
     EXPECT_EQ(table, c.table);
+  }
   if (c.entries == 65536 && c.result == VTDIC_OK) {
     EXPECT_EQ(table[0], 0);
     EXPECT_EQ(table[1], 1); // 65535 x 1 / 65535

@@ -49,7 +49,7 @@ int main(int argc, char **argv) {
   }
   _DICOMELEMENT *pixels = RootPixelData(ds);
   _DICOMIMAGE image{};
-  const uint16_t result = pixels ? ds.GetInfoImage(pixels, &image, 0) : VTDIC_ERR_FRAME;
+  const uint16_t result = pixels ? ds.GetInfoImage(pixels, &image, 0) : uint16_t{VTDIC_ERR_FRAME};
   std::printf("result %u\n", result);
   if (result != VTDIC_OK)
     return 0;
