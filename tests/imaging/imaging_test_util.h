@@ -100,6 +100,14 @@ inline std::string J2kStart(size_t size, char fill) {
   return bytes;
 }
 
+// The whole value as bytes (empty when it cannot be read).
+inline std::string ValueOf(VDicomDS &ds, _DICOMELEMENT *element) {
+  std::string bytes(element->length == VTDIC_UNDEFINED_LENGTH ? 0 : element->length, '\0');
+  if (bytes.empty() || !ds.GetBinaryValue(element, bytes.data(), element->length))
+    return {};
+  return bytes;
+}
+
 // Tags of the elements in an element's list of children.
 inline std::vector<uint32_t> ChildTags(VDicomDS &ds, _DICOMELEMENT *parent) {
   std::vector<uint32_t> tags;
