@@ -54,6 +54,15 @@ struct Fixture {
     bitmap.lowBit = 0;
     bitmap.highBit = 11;
   }
+
+  // One frame load's steps: the frame loaded (not timed), modality and VOI applied.
+  void LoadAndApply(benchmark::State &state, struct_VANTRO_Bitmap &bitmap) {
+    state.PauseTiming();
+    Load(bitmap);
+    state.ResumeTiming();
+    ApplyModalityLUT(ds, &bitmap, VTR_BITMAP_RECORD_SIZE, &info, 0, 4095, kLoadSignedModality);
+    ApplyVOILUT(ds, &bitmap, VTR_BITMAP_RECORD_SIZE, &info, 0);
+  }
 };
 
 // Modality and VOI, the display table attached (what a frame load does).
@@ -62,12 +71,7 @@ void BM_ModalityAndVoi(benchmark::State &state) {
   struct_VANTRO_Bitmap bitmap;
   VtrBitmapInit(&bitmap);
   for (auto _ : state) {
-    state.PauseTiming();
-    fixture.Load(bitmap);
-    state.ResumeTiming();
-    ApplyModalityLUT(fixture.ds, &bitmap, VTR_BITMAP_RECORD_SIZE, &fixture.info, 0, 4095,
-                     kLoadSignedModality);
-    ApplyVOILUT(fixture.ds, &bitmap, VTR_BITMAP_RECORD_SIZE, &fixture.info, 0);
+    fixture.LoadAndApply(state, bitmap);
     benchmark::DoNotOptimize(bitmap.lut);
   }
   VtrBitmapFree(&bitmap);
@@ -82,12 +86,7 @@ void BM_ModalityAndVoiLevels(benchmark::State &state) {
   VtrBitmapInit(&bitmap);
   std::vector<uint8_t> levels(size_t{kSide} * kSide);
   for (auto _ : state) {
-    state.PauseTiming();
-    fixture.Load(bitmap);
-    state.ResumeTiming();
-    ApplyModalityLUT(fixture.ds, &bitmap, VTR_BITMAP_RECORD_SIZE, &fixture.info, 0, 4095,
-                     kLoadSignedModality);
-    ApplyVOILUT(fixture.ds, &bitmap, VTR_BITMAP_RECORD_SIZE, &fixture.info, 0);
+    fixture.LoadAndApply(state, bitmap);
     const uint32_t mask = (1u << (bitmap.highBit + 1)) - 1;
     for (int32_t row = 0; row < kSide; ++row) {
       const auto *words = reinterpret_cast<const uint16_t *>(bitmap.pixels + size_t{bitmap.bytesPerLine} * row);

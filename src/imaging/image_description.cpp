@@ -5,31 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/image_tags.h"
 #include "imaging/imaging_state.h"
 #include "imaging/palette_tables.h"
 
 namespace vtdic::imaging {
 namespace {
 
-constexpr uint32_t kTagSamplesPerPixel = 0x00280002;
-constexpr uint32_t kTagPhotometric = 0x00280004;
-constexpr uint32_t kTagPlanarConfiguration = 0x00280006;
-constexpr uint32_t kTagRows = 0x00280010;
-constexpr uint32_t kTagColumns = 0x00280011;
-constexpr uint32_t kTagPixelSpacing = 0x00280030;
-constexpr uint32_t kTagImagerPixelSpacing = 0x00181164;
-constexpr uint32_t kTagNominalScannedPixelSpacing = 0x00182010;
-constexpr uint32_t kTagBitsAllocated = 0x00280100;
-constexpr uint32_t kTagBitsStored = 0x00280101;
-constexpr uint32_t kTagHighBit = 0x00280102;
-constexpr uint32_t kTagPixelRepresentation = 0x00280103;
-constexpr uint32_t kTagSmallestImagePixel = 0x00280106;
-constexpr uint32_t kTagSmallestPixelValue = 0x00280104;
-constexpr uint32_t kTagLargestImagePixel = 0x00280107;
-constexpr uint32_t kTagLargestPixelValue = 0x00280105;
-constexpr uint32_t kTagRedDescriptor = 0x00281101;
-constexpr uint32_t kTagRedData = 0x00281201;
-constexpr uint32_t kTagSegmentedRedData = 0x00281221;
 constexpr uint32_t kPhotometricKept = VTDIC_PHOTOMETRIC_TEXT_SIZE - 3; // 29 characters
 
 bool ReadNumber(VDicomDS &ds, _DICOMELEMENT *context, uint32_t tag, int32_t *value) {

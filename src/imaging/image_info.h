@@ -10,6 +10,8 @@
 #include <vtdic/image.h>
 #include <vtdic/results.h>
 
+#include "imaging/image_tags.h"
+
 struct _IMAGEINFO {
   int32_t samplesPerPixel = 0;
   char photometricText[VTDIC_PHOTOMETRIC_TEXT_SIZE] = {};
@@ -56,9 +58,6 @@ struct _IMAGEINFO {
 
 namespace vtdic::imaging {
 
-constexpr uint32_t kTagPixelData = 0x7FE00010;
-constexpr uint32_t kTagItem = 0xFFFEE000;
-constexpr uint32_t kTagNumberOfFrames = 0x00280008;
 
 // The code of a photometric text without its surrounding spaces; -1 for an unknown text.
 int32_t PhotometricCode(const char *text);

@@ -5,14 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "imaging/image_tags.h"
 #include "imaging/palette_tables.h"
 
 namespace vtdic::imaging {
-namespace {
-
-constexpr uint16_t kVrUS = 0x5553;
-
-} // namespace
 
 _DICOMELEMENT *RootElement(VDicomDS &ds, uint32_t tag) {
   return ds.FindFirstElement(nullptr, tag, 1);

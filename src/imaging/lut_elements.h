@@ -9,20 +9,10 @@
 #include <vtdic/dataset.h>
 
 #include "imaging/image_info.h"
+#include "imaging/image_tags.h"
 
 namespace vtdic::imaging {
 
-constexpr uint32_t kTagPixelRepresentation = 0x00280103;
-constexpr uint32_t kTagBitsStored = 0x00280101;
-constexpr uint32_t kTagRescaleIntercept = 0x00281052;
-constexpr uint32_t kTagRescaleSlope = 0x00281053;
-constexpr uint32_t kTagRescaleType = 0x00281054;
-constexpr uint32_t kTagLutDescriptor = 0x00283002;
-constexpr uint32_t kTagLutExplanation = 0x00283003;
-constexpr uint32_t kTagModalityLutType = 0x00283004;
-constexpr uint32_t kTagLutData = 0x00283006;
-constexpr uint32_t kTagModalityLutSequence = 0x00283000;
-constexpr uint32_t kTagVoiLutSequence = 0x00283010;
 
 _DICOMELEMENT *RootElement(VDicomDS &ds, uint32_t tag);
 // The first child of the element with the tag in the item (the root level for a null item).

@@ -10,6 +10,7 @@
 #include <vtr/kernel.h>
 
 #include "dataset/internals.h"
+#include "imaging/image_tags.h"
 
 namespace vtdic::imaging {
 namespace {
@@ -26,8 +27,6 @@ constexpr uint16_t kGroupElements[] = {
     0x0010, 0x0011, 0x0012, 0x0015, 0x0022, 0x0040, 0x0045, 0x0050, 0x0051,
     0x0052, 0x0100, 0x1001, 0x0102, 0x1100, 0x1101, 0x1102, 0x1103, 0x1200,
     0x1201, 0x1202, 0x1203, 0x1301, 0x1302, 0x1303, 0x1500, 0x3000};
-constexpr uint32_t kTagImageBitsAllocated = 0x00280100;
-constexpr uint16_t kVrOW = 0x4F57;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 uint32_t Tag(uint32_t group, uint16_t element) { return group << 16 | element; }
@@ -199,7 +198,7 @@ uint16_t VDicomDS::SetOverlayAttributes(unsigned int index, tagOVERLAYATTRIBUTES
   const bool embedded = attributes->flags & VTDIC_OVERLAY_EMBEDDED;
   int32_t bitsAllocated = 1;
   if (embedded)
-    FindGetValue(nullptr, kTagImageBitsAllocated, &bitsAllocated, 0, 1, VTDIC_VALUE_LONG);
+    FindGetValue(nullptr, kTagBitsAllocated, &bitsAllocated, 0, 1, VTDIC_VALUE_LONG);
   const int32_t origin[2] = {attributes->originRow + 1, attributes->originColumn + 1};
   const int32_t numbers[] = {attributes->rows, attributes->columns, bitsAllocated,
                              embedded ? attributes->bitPosition : 0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/image_tags.h"
 #include "imaging/lut_elements.h"
 #include "imaging/palette_tables.h"
 
@@ -10,11 +11,6 @@ using namespace vtdic::imaging;
 
 namespace {
 
-constexpr uint32_t kTagRedDescriptor = 0x00281101;
-constexpr uint32_t kTagPaletteUid = 0x00281199;
-constexpr uint32_t kTagRedData = 0x00281201;
-constexpr uint32_t kTagSegmentedRedData = 0x00281221;
-constexpr uint16_t kVrOW = 0x4F57;
 
 tagDICOMLUTDESCRIPTOR *DescriptorOf(tagDICOMPALCOLORLUTATTRIBS &attributes,
                                      tagDICOMPALETTECOLORLUTTYPE colour) {

@@ -3,12 +3,9 @@
 
 #include <algorithm>
 
+#include "imaging/image_tags.h"
+
 namespace vtdic::imaging {
-namespace {
-
-constexpr uint16_t kVrOB = 0x4F42;
-
-} // namespace
 
 bool ReadWords(VDicomDS &ds, _DICOMELEMENT *element, std::vector<uint16_t> &words) {
   if (!element || element->length == VTDIC_UNDEFINED_LENGTH)

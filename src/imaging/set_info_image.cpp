@@ -5,28 +5,13 @@
 
 #include <vtr/kernel.h>
 
+#include "imaging/image_tags.h"
 #include "imaging/lut_elements.h"
 #include "imaging/overlays.h"
 
 namespace vtdic::imaging {
 namespace {
 
-constexpr uint32_t kTagSamplesPerPixel = 0x00280002;
-constexpr uint32_t kTagPhotometric = 0x00280004;
-constexpr uint32_t kTagPlanarConfiguration = 0x00280006;
-constexpr uint32_t kTagRows = 0x00280010;
-constexpr uint32_t kTagColumns = 0x00280011;
-constexpr uint32_t kTagBitsAllocated = 0x00280100;
-constexpr uint32_t kTagHighBit = 0x00280102;
-constexpr uint32_t kTagSmallest = 0x00280106;
-constexpr uint32_t kTagLargest = 0x00280107;
-constexpr uint32_t kTagWindowCenter = 0x00281050;
-constexpr uint32_t kTagWindowWidth = 0x00281051;
-constexpr uint32_t kTagRedDescriptor = 0x00281101;
-constexpr uint32_t kTagPaletteUid = 0x00281199;
-constexpr uint32_t kTagRedData = 0x00281201;
-constexpr uint16_t kVrSS = 0x5353;
-constexpr uint16_t kVrUS = 0x5553;
 constexpr uint32_t kPaletteColors = 256;
 
 bool IsWordDepth(int32_t bits) { return bits >= 9 && bits <= 16; }
@@ -108,8 +93,8 @@ void WritePalette(VDicomDS &ds, _DICOMELEMENT *context, const struct_VANTRO_Bitm
       table[i] = static_cast<uint16_t>(quads[4 * i + 2 - colour] * 257); // quads are B, G, R
     ds.FindSetValue(context, kTagRedData + colour, table, kPaletteColors, VTDIC_VALUE_SHORT);
   }
-  Delete(ds, context, kTagSmallest);
-  Delete(ds, context, kTagLargest);
+  Delete(ds, context, kTagSmallestImagePixel);
+  Delete(ds, context, kTagLargestImagePixel);
 }
 
 } // namespace
@@ -138,8 +123,8 @@ uint16_t SetInfoImage(VDicomDS &ds, _DICOMELEMENT *element, _IMAGEINFO *info,
   ds.FindSetValue(context, kTagPhotometric, text, static_cast<uint32_t>(std::strlen(text)),
                   VTDIC_VALUE_CHAR);
   if (bitmap->bitsPerPixel == 1) {
-    Delete(ds, context, kTagSmallest);
-    Delete(ds, context, kTagLargest);
+    Delete(ds, context, kTagSmallestImagePixel);
+    Delete(ds, context, kTagLargestImagePixel);
     ds.DeleteModalityLUT(0);
     ds.DeletePaletteColorLUT(0);
     ds.DeleteWindow(0);
@@ -154,8 +139,8 @@ uint16_t SetInfoImage(VDicomDS &ds, _DICOMELEMENT *element, _IMAGEINFO *info,
     return VTDIC_OK;
   }
   const bool isSigned = info->pixelRepresentation != 0;
-  SetRangeValue(ds, context, kTagSmallest, info->smallestValue, isSigned);
-  SetRangeValue(ds, context, kTagLargest, info->largestValue, isSigned);
+  SetRangeValue(ds, context, kTagSmallestImagePixel, info->smallestValue, isSigned);
+  SetRangeValue(ds, context, kTagLargestImagePixel, info->largestValue, isSigned);
   // A window is at least 1 wide, also for an image of one value.
   const double center = (info->largestValue + info->smallestValue) / 2;
   const double width = std::max(1, info->largestValue - info->smallestValue);

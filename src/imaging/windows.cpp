@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "imaging/image_tags.h"
 #include "imaging/lut_elements.h"
 
 using namespace vtdic::imaging;
 
 namespace {
 
-constexpr uint32_t kTagWindowCenter = 0x00281050;
-constexpr uint32_t kTagWindowWidth = 0x00281051;
-constexpr uint32_t kTagWindowExplanation = 0x00281055;
 constexpr uint32_t kMostWindowValues = 29;
 constexpr uint32_t kExplanationKept = VTDIC_LUT_TEXT_SIZE - 1;
 
