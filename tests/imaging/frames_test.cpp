@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "imaging/uncompressed_frame.h"
 #include "imaging_test_util.h"
 
 using namespace imagingtest;
@@ -297,6 +298,30 @@ TEST(Frames, BadPixelDataAndConformance) {
       (void)pixels;
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Frames, UncompressedFrameInsertion) {
+  VDicomDS ds;
+  SetLayout(ds, 2, 3, 8, 8, 7);
+  _DICOMELEMENT *pixels = NativePixels(ds, "abcdef");
+  const uint8_t padded[8] = {'1', '2', '3', 0, '4', '5', '6', 0};
+  ASSERT_EQ(vtdic::imaging::InsertUncompressedFrame(ds, pixels, padded, 8, 0), 1u);
+  EXPECT_EQ(FrameBytes(ds, pixels, 0), "123456") << "inserted before frame 0, padding dropped";
+  EXPECT_EQ(FrameBytes(ds, pixels, 1), "abcdef");
+  EXPECT_EQ(vtdic::imaging::InsertUncompressedFrame(ds, pixels, padded, 7, 0), 0u);
+  EXPECT_EQ(ds.GetCountImage(pixels), 2u);
+
+  VDicomDS encapsulated;
+  encapsulated.SetTS(kExplicitLittle, 1);
+  SetLayout(encapsulated, 2, 3, 8, 8, 7);
+  _DICOMELEMENT *items = EncapsulatedPixels(encapsulated, "", {"rle"});
+  EXPECT_EQ(vtdic::imaging::InsertUncompressedFrame(encapsulated, items, padded, 6, 0), 0u)
+      << "encapsulated data is not turned into native data";
+  EXPECT_EQ(encapsulated.GetCountImage(items), 1u);
 }
 
 } // namespace
