@@ -149,13 +149,21 @@ uint16_t VDicomDS::GetOverlayAttributes(unsigned int index, tagOVERLAYATTRIBUTES
            sizeof attributes->activationLayer);
   if (IsActivationOnly(*this, found))
     return VTDIC_OK;
+  // The record is packed: its numbers are read into aligned variables, then stored.
   int32_t origin[2] = {1, 1};
-  if (!Read(*this, found, kRows, &attributes->rows, 1, VTDIC_VALUE_SHORT) ||
-      !Read(*this, found, kColumns, &attributes->columns, 1, VTDIC_VALUE_SHORT) ||
+  uint16_t rows = 0, columns = 0, bitsAllocated = 0, bitPosition = 0, frameOrigin = 0;
+  int32_t area = 0, frames = 0;
+  double mean = 0, deviation = 0;
+  if (!Read(*this, found, kRows, &rows, 1, VTDIC_VALUE_SHORT) ||
+      !Read(*this, found, kColumns, &columns, 1, VTDIC_VALUE_SHORT) ||
       !Find(*this, found, kType) ||
-      !Read(*this, found, kBitsAllocated, &attributes->bitsAllocated, 1, VTDIC_VALUE_SHORT) ||
-      !Read(*this, found, kBitPosition, &attributes->bitPosition, 1, VTDIC_VALUE_SHORT))
+      !Read(*this, found, kBitsAllocated, &bitsAllocated, 1, VTDIC_VALUE_SHORT) ||
+      !Read(*this, found, kBitPosition, &bitPosition, 1, VTDIC_VALUE_SHORT))
     return VTDIC_ERR_OVERLAY_GROUP;
+  attributes->rows = rows;
+  attributes->columns = columns;
+  attributes->bitsAllocated = bitsAllocated;
+  attributes->bitPosition = bitPosition;
   ReadGroupText(*this, found, kType, attributes->type, sizeof attributes->type);
   Read(*this, found, kOrigin, origin, 2, VTDIC_VALUE_LONG);
   attributes->originRow = origin[0] - 1;
@@ -163,15 +171,18 @@ uint16_t VDicomDS::GetOverlayAttributes(unsigned int index, tagOVERLAYATTRIBUTES
   ReadGroupText(*this, found, kDescription, attributes->description, sizeof attributes->description);
   ReadGroupText(*this, found, kSubtype, attributes->subtype, sizeof attributes->subtype);
   ReadGroupText(*this, found, kLabel, attributes->label, sizeof attributes->label);
-  Read(*this, found, kRoiArea, &attributes->roiArea, 1, VTDIC_VALUE_LONG);
-  Read(*this, found, kRoiMean, &attributes->roiMean, 1, VTDIC_VALUE_DOUBLE);
-  Read(*this, found, kRoiDeviation, &attributes->roiStandardDeviation, 1, VTDIC_VALUE_DOUBLE);
+  Read(*this, found, kRoiArea, &area, 1, VTDIC_VALUE_LONG);
+  Read(*this, found, kRoiMean, &mean, 1, VTDIC_VALUE_DOUBLE);
+  Read(*this, found, kRoiDeviation, &deviation, 1, VTDIC_VALUE_DOUBLE);
+  attributes->roiArea = area;
+  attributes->roiMean = mean;
+  attributes->roiStandardDeviation = deviation;
   if (!Find(*this, found, kData))
     attributes->flags |= VTDIC_OVERLAY_EMBEDDED;
-  if (!Read(*this, found, kFrames, &attributes->numberOfFrames, 1, VTDIC_VALUE_LONG) ||
-      attributes->numberOfFrames < 1)
-    attributes->numberOfFrames = 1;
-  Read(*this, found, kFrameOrigin, &attributes->imageFrameOrigin, 1, VTDIC_VALUE_SHORT);
+  attributes->numberOfFrames =
+      Read(*this, found, kFrames, &frames, 1, VTDIC_VALUE_LONG) && frames >= 1 ? frames : 1;
+  Read(*this, found, kFrameOrigin, &frameOrigin, 1, VTDIC_VALUE_SHORT);
+  attributes->imageFrameOrigin = frameOrigin;
   *full = 1;
   return VTDIC_OK;
 }
@@ -214,15 +225,16 @@ uint16_t VDicomDS::SetOverlayAttributes(unsigned int index, tagOVERLAYATTRIBUTES
   for (const auto &[element, text] : texts)
     if (written && text[0])
       written = WriteText(*this, group, element, text, VTDIC_LUT_TEXT_SIZE - 1);
-  written = written && Write(*this, group, kRoiArea, &attributes->roiArea, 1, VTDIC_VALUE_LONG) &&
-            Write(*this, group, kRoiMean, &attributes->roiMean, 1, VTDIC_VALUE_DOUBLE) &&
-            Write(*this, group, kRoiDeviation, &attributes->roiStandardDeviation, 1,
-                  VTDIC_VALUE_DOUBLE);
-  if (written && attributes->numberOfFrames > 1) {
-    const int32_t frameOrigin = attributes->imageFrameOrigin;
-    written = Write(*this, group, kFrames, &attributes->numberOfFrames, 1, VTDIC_VALUE_LONG) &&
+  // Aligned copies of the packed record's numbers.
+  const int32_t area = attributes->roiArea, frames = attributes->numberOfFrames,
+                frameOrigin = attributes->imageFrameOrigin;
+  const double mean = attributes->roiMean, deviation = attributes->roiStandardDeviation;
+  written = written && Write(*this, group, kRoiArea, &area, 1, VTDIC_VALUE_LONG) &&
+            Write(*this, group, kRoiMean, &mean, 1, VTDIC_VALUE_DOUBLE) &&
+            Write(*this, group, kRoiDeviation, &deviation, 1, VTDIC_VALUE_DOUBLE);
+  if (written && frames > 1)
+    written = Write(*this, group, kFrames, &frames, 1, VTDIC_VALUE_LONG) &&
               Write(*this, group, kFrameOrigin, &frameOrigin, 1, VTDIC_VALUE_LONG);
-  }
   return written ? VTDIC_OK : VTDIC_ERR_WRITE;
 }
 

@@ -67,6 +67,8 @@ TEST(Overlays, Numbering) {
   EXPECT_EQ(Count(ds), 0u) << "rows in a group without columns";
 }
 
+// The attributes record is packed: its numbers are compared as values (unary +), never bound to
+// references at their unaligned places.
 TEST(Overlays, AttributesRoundTrip) {
   VDicomDS ds;
   Set(ds, VTDIC_TAG(0x0028, 0x0100), "16");
@@ -94,24 +96,24 @@ TEST(Overlays, AttributesRoundTrip) {
   ASSERT_EQ(ds.GetOverlayAttributes(0, &read, VTDIC_OVERLAY_ATTRIBS_SIZE, nullptr, &full, 0),
             VTDIC_OK);
   EXPECT_EQ(full, 1u);
-  EXPECT_EQ(read.rows, 3);
-  EXPECT_EQ(read.columns, 10);
-  EXPECT_EQ(read.originRow, 0);
-  EXPECT_EQ(read.originColumn, 4);
+  EXPECT_EQ(+read.rows, 3);
+  EXPECT_EQ(+read.columns, 10);
+  EXPECT_EQ(+read.originRow, 0);
+  EXPECT_EQ(+read.originColumn, 4);
   EXPECT_STREQ(read.type, "R");
   EXPECT_STREQ(read.description, "region");
   EXPECT_STREQ(read.label, "L1");
-  EXPECT_EQ(read.roiArea, 12);
-  EXPECT_EQ(read.roiMean, 1.5);
-  EXPECT_EQ(read.numberOfFrames, 2);
-  EXPECT_EQ(read.bitsAllocated, 16) << "an embedded overlay takes the image's bits allocated";
-  EXPECT_EQ(read.bitPosition, 14);
+  EXPECT_EQ(+read.roiArea, 12);
+  EXPECT_EQ(+read.roiMean, 1.5);
+  EXPECT_EQ(+read.numberOfFrames, 2);
+  EXPECT_EQ(+read.bitsAllocated, 16) << "an embedded overlay takes the image's bits allocated";
+  EXPECT_EQ(+read.bitPosition, 14);
   EXPECT_NE(read.flags & VTDIC_OVERLAY_EMBEDDED, 0u) << "no overlay data";
 
   written.rows = 99;
   ASSERT_EQ(ds.SetOverlayAttributes(3, &written, 1), VTDIC_OK);
   ds.GetOverlayAttributes(0, &read, VTDIC_OVERLAY_ATTRIBS_SIZE, nullptr, &full, 0);
-  EXPECT_EQ(read.rows, 3) << "flag 0x1 keeps a group that has rows and columns";
+  EXPECT_EQ(+read.rows, 3) << "flag 0x1 keeps a group that has rows and columns";
   EXPECT_EQ(ds.SetOverlayAttributes(16, &written, 0), VTDIC_ERR_ARGUMENT);
   written.size = 282;
   EXPECT_EQ(ds.SetOverlayAttributes(0, &written, 0), VTDIC_ERR_RECORD_SIZE);
