@@ -30,6 +30,21 @@ uint16_t ApplyModalityLUT(VDicomDS &ds, struct_VANTRO_Bitmap *bitmap, uint32_t r
 uint16_t ApplyVOILUT(VDicomDS &ds, struct_VANTRO_Bitmap *bitmap, uint32_t recordSize,
                      const _IMAGEINFO *info, uint32_t flags);
 
+// 0 only when asked (check non-zero) and the data set has a rescale of slope 1 with an
+// intercept but no windows and no VOI tables, the bitmap's valid bits fill its depth, and the
+// rescaled minimum .. maximum needs more bits than the bitmap has: the rescale then does not
+// fit the bitmap. 1 otherwise.
+unsigned int CanApplyModalityLUT(VDicomDS &ds, const struct_VANTRO_Bitmap *bitmap,
+                                 unsigned int check, int32_t minimum, int32_t maximum);
+
+// Sets the bitmap's valid and display bits (bitsStored up to highBit) and range, and unless the
+// range is the whole of 2^bitsStored values attaches a gray display table: for more than 256
+// entries black up to the minimum, a ramp to the maximum and white after it, otherwise a ramp
+// over all entries. 0; 9 maximum below minimum or bits that do not fit a 16-bit sample; 214 null
+// bitmap; 2 the table could not be attached.
+uint16_t GenerateGrayLUT(struct_VANTRO_Bitmap *bitmap, uint32_t bitsStored, uint32_t highBit,
+                         uint32_t minimum, uint32_t maximum);
+
 } // namespace vtdic::imaging
 
 #endif

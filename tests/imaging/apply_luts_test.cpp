@@ -210,3 +210,47 @@ TEST(ApplyLuts, WithoutTheModuleOnlyTheApplyingFails) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ApplyLuts, WhetherARescaleFits) {
+  VDicomDS ds;
+  Set(ds, VTDIC_TAG(0x0028, 0x1052), "-1024");
+  Set(ds, VTDIC_TAG(0x0028, 0x1053), "1");
+  GrayBitmap full({0}, 16);
+  EXPECT_EQ(CanApplyModalityLUT(ds, &full.bitmap, 1, 0, 65535), 0u)
+      << "-1024 .. 64511 needs more than 16 bits";
+  EXPECT_EQ(CanApplyModalityLUT(ds, &full.bitmap, 1, 2000, 4000), 1u);
+  EXPECT_EQ(CanApplyModalityLUT(ds, &full.bitmap, 0, 0, 65535), 1u) << "not asked";
+  GrayBitmap twelve({0}, 12);
+  EXPECT_EQ(CanApplyModalityLUT(ds, &twelve.bitmap, 1, 0, 65535), 1u)
+      << "valid bits short of the depth";
+  tagDICOMWINDOWATTRIBS window{VTDIC_WINDOW_ATTRIBS_SIZE, 40, 400, ""};
+  ds.SetWindow(0, &window, 0);
+  EXPECT_EQ(CanApplyModalityLUT(ds, &full.bitmap, 1, 0, 65535), 1u) << "a window";
+}
+
+TEST(ApplyLuts, GrayTableOfARange) {
+  GrayBitmap gray({0, 100, 200, 300, 4095}, 12);
+  ASSERT_EQ(GenerateGrayLUT(&gray.bitmap, 12, 11, 100, 300), VTDIC_OK);
+  EXPECT_EQ(gray.bitmap.lutLength, 4096u);
+  EXPECT_EQ(gray.Level(0), 0);
+  EXPECT_EQ(gray.Level(1), 0);
+  EXPECT_EQ(gray.Level(2), 127);
+  EXPECT_EQ(gray.Level(3), 255);
+  EXPECT_EQ(gray.Level(4), 255);
+  EXPECT_EQ(gray.bitmap.displayHighBit, 11);
+  EXPECT_EQ(gray.bitmap.minValue, 100);
+
+  GrayBitmap whole({0}, 12);
+  ASSERT_EQ(GenerateGrayLUT(&whole.bitmap, 12, 11, 0, 4095), VTDIC_OK);
+  EXPECT_EQ(whole.bitmap.flags & VTR_BITMAP_LUT, 0u) << "the whole range needs no table";
+  GrayBitmap small({0, 15}, 4);
+  ASSERT_EQ(GenerateGrayLUT(&small.bitmap, 4, 3, 0, 10), VTDIC_OK);
+  EXPECT_EQ(small.Level(1), 255) << "16 entries: a ramp over all of them";
+  EXPECT_EQ(GenerateGrayLUT(&small.bitmap, 4, 3, 10, 9), VTDIC_ERR_ARGUMENT);
+  EXPECT_EQ(GenerateGrayLUT(&small.bitmap, 17, 16, 0, 1), VTDIC_ERR_ARGUMENT);
+  EXPECT_EQ(GenerateGrayLUT(nullptr, 4, 3, 0, 1), VTDIC_ERR_NULL_RECORD);
+}
+
+} // namespace
