@@ -17,7 +17,7 @@ import sys
 import pydicom
 from pydicom.encaps import generate_pixel_data_frame
 
-from runner import crash_of, lines, run
+from runner import crash_of, lines, report, run
 
 FIELDS = [("rows", "Rows"), ("columns", "Columns"), ("samples", "SamplesPerPixel"),
           ("allocated", "BitsAllocated"), ("stored", "BitsStored"), ("high", "HighBit")]
@@ -130,19 +130,7 @@ def main():
     if len(made) < 3:
         print(f"the peers made only {len(made)} multi-fragment files")
         return 1
-    failed, compared = 0, 0
-    for path in inputs + made:
-        problems = check(programs_dir, work, path)
-        if problems is None:
-            continue
-        compared += 1
-        if problems:
-            failed += 1
-            print(f"{path}:")
-            for problem in problems:
-                print(f"  {problem}")
-    print(f"{compared} files compared, {failed} with differences")
-    return 1 if failed or compared == 0 else 0
+    return report((path, check(programs_dir, work, path)) for path in inputs + made)
 
 
 if __name__ == "__main__":

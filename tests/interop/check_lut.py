@@ -18,7 +18,7 @@ import numpy as np
 import pydicom
 from pydicom.pixel_data_handlers.util import apply_modality_lut, apply_voi_lut
 
-from runner import crash_of, lines, run
+from runner import crash_of, lines, report, run
 
 
 def window_range(ds):
@@ -122,17 +122,7 @@ def main():
     os.makedirs(work)
     inputs = [os.path.join(files, name) for name in ("CT_small.dcm", "MR_small.dcm",
                                                       "MR_small_bigendian.dcm")]
-    failed = 0
-    for path in inputs + variants(work, files):
-        problems = check(programs, path)
-        if problems:
-            failed += 1
-            print(f"{path}:")
-            for problem in problems:
-                print(f"  {problem}")
-    print(f"{len(inputs) + 4} files compared, {failed} with differences")
-    return 1 if failed else 0
-
+    return report((path, check(programs, path)) for path in inputs + variants(work, files))
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -19,7 +19,7 @@ import pydicom
 from pydicom.pixel_data_handlers.numpy_handler import pack_bits
 from pydicom.pixel_data_handlers.util import apply_color_lut
 
-from runner import crash_of, lines, run
+from runner import crash_of, lines, report, run
 
 
 def our_overlays(programs, path):
@@ -121,17 +121,8 @@ def main():
         print("the peers could not make a palette image")
         return 1
     writes = [mr, os.path.join(files, "CT_small.dcm"), palette]
-    failed = 0
-    for kind, path, problems in ([("read", p, check_read(programs, p)) for p in reads] +
-                                 [("write", p, check_write(programs, work, p)) for p in writes]):
-        if problems:
-            failed += 1
-            print(f"{kind} {path}:")
-            for problem in problems:
-                print(f"  {problem}")
-    print(f"{len(reads) + len(writes)} files checked, {failed} with problems")
-    return 1 if failed else 0
-
+    return report([(f"read {path}", check_read(programs, path)) for path in reads] +
+                  [(f"write {path}", check_write(programs, work, path)) for path in writes])
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -18,7 +18,7 @@ import numpy as np
 import pydicom
 from pydicom.pixel_data_handlers.util import apply_color_lut
 
-from runner import crash_of, lines, run
+from runner import crash_of, lines, report, run
 
 
 def ours(programs, path):
@@ -111,17 +111,7 @@ def main():
     inputs = [os.path.join(palettes, name) for name in sorted(os.listdir(palettes))
               if name.endswith(".dcm")]
     inputs += made_inputs(work, files, palettes)
-    failed = 0
-    for path in inputs:
-        problems = compare(programs, path)
-        if problems:
-            failed += 1
-            print(f"{path}:")
-            for problem in problems:
-                print(f"  {problem}")
-    print(f"{len(inputs)} palettes compared, {failed} with differences")
-    return 1 if failed else 0
-
+    return report(((path, compare(programs, path)) for path in inputs), "palettes")
 
 if __name__ == "__main__":
     sys.exit(main())
