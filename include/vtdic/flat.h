@@ -6,6 +6,7 @@
 #include <vtdic/flat/core.h>
 #include <vtdic/flat/dataset.h>
 #include <vtdic/flat/dictionary.h>
+#include <vtdic/flat/imaging.h>
 #include <vtdic/flat/io.h>
 #include <vtdic/flat/modules.h>
 #include <vtdic/flat/presentation.h>

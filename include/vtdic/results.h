@@ -27,7 +27,16 @@ enum {
   VTDIC_ERR_ANN_MODULE = 72,    /* annotation module or entry point missing */
   VTDIC_ERR_ANN_CREATOR = 73,   /* the private creator asked for is not the one present */
   VTDIC_ERR_ANN_NOT_FOUND = 74, /* no annotation creator or page */
+  VTDIC_ERR_LUT_STRUCTURE = 201,    /* malformed sequence or segmented table, too many windows */
+  VTDIC_ERR_LUT_DESCRIPTOR = 204,   /* descriptor or item element missing */
+  VTDIC_ERR_NO_MODALITY_LUT = 205,  /* no Modality LUT Sequence */
+  VTDIC_ERR_PIXEL_REPRESENTATION = 206, /* pixel representation other than 0 or 1 */
+  VTDIC_ERR_NO_PALETTE_DATA = 207,  /* no table data for that colour */
   VTDIC_ERR_ANN_TYPE = 208,     /* annotation object type not converted, save format refused */
+  VTDIC_ERR_NO_VOI_LUT = 209,       /* VOI table item missing */
+  VTDIC_ERR_OVERLAY_GROUP = 210,    /* overlay group or required attribute missing */
+  VTDIC_ERR_OVERLAY_LAYER = 211,    /* overlay group or activation layer missing */
+  VTDIC_ERR_OVERLAY_BITMAP = 212,   /* overlay not available as a bitmap */
   VTDIC_ERR_RECORD_SIZE = 213,
   VTDIC_ERR_NULL_RECORD = 214,
   VTDIC_ERR_IMGPROC_MODULE = 215,
