@@ -76,8 +76,9 @@ std::vector<RoundTripCase> RoundTripCases() {
   struct Size {
     uint32_t rows, columns;
   };
-  // One pixel, one long row past several literal limits, odd sizes, a square.
-  const Size sizes[] = {{1, 1}, {1, 517}, {7, 13}, {64, 64}, {3, 129}};
+  // One pixel, one long row past several literal limits, odd sizes, a square, and 100,000
+  // pixels in one row and in one column.
+  const Size sizes[] = {{1, 1}, {1, 517}, {7, 13}, {64, 64}, {3, 129}, {1, 100000}, {100000, 1}};
   const uint16_t bits[] = {8, 16, 32};
   const uint16_t samples[] = {1, 3};
   const Pattern patterns[] = {Pattern::kAllEqual, Pattern::kAllDifferent, Pattern::kMixedRuns,

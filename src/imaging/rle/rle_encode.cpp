@@ -28,6 +28,10 @@ public:
   size_t Code() {
     uint32_t at = 0;
     while (at < length_) {
+      if (at + 1 < length_ && row_[at] != row_[at + 1]) {
+        at = NextPair(at + 1); // the bytes before it join the pending literal
+        continue;
+      }
       const uint32_t run = RunAt(at);
       // A pair between literals is cheaper inside them: as a replicate run it costs the same two
       // bytes, plus a control byte to start the literal after it.
@@ -46,6 +50,13 @@ public:
   }
 
 private:
+  // The first position from at on whose byte equals the next, or the last position.
+  uint32_t NextPair(uint32_t at) const {
+    while (at + 1 < length_ && row_[at] != row_[at + 1])
+      ++at;
+    return at;
+  }
+
   uint32_t RunAt(uint32_t at) const {
     uint32_t run = 1;
     while (run < kMaxRun && at + run < length_ && row_[at + run] == row_[at])
