@@ -46,24 +46,31 @@ TEST_P(RleCoding, CodesTheExpectedRuns) {
 const CodingCase kCodingCases[] = {
     // 2 2 sits between literals and joins them; 4 4 is followed by the pair 5 5, so both are
     // replicate runs. 11 bytes: padded.
-    {"pairs", {1, 9, 1, 8, 0}, {1, 2, 2, 3, 4, 4, 5, 5, 6},
+    {"pairs",
+     {1, 9, 1, 8, 0},
+     {1, 2, 2, 3, 4, 4, 5, 5, 6},
      {{0x03, 1, 2, 2, 3, 0xFF, 4, 0xFF, 5, 0x00, 6, 0x00}}},
     {"pair_starts_the_row", {1, 3, 1, 8, 0}, {2, 2, 3}, {{0xFF, 2, 0x00, 3}}},
     {"pair_ends_the_row", {1, 3, 1, 8, 0}, {1, 2, 2}, {{0x00, 1, 0xFF, 2}}},
-    {"triple_in_a_literal", {1, 6, 1, 8, 0}, {1, 2, 3, 3, 3, 4},
+    {"triple_in_a_literal",
+     {1, 6, 1, 8, 0},
+     {1, 2, 3, 3, 3, 4},
      {{0x01, 1, 2, 0xFE, 3, 0x00, 4, 0x00}}},
     {"triple", {1, 3, 1, 8, 0}, {7, 7, 7}, {{0xFE, 7}}},
     {"replicate_of_128_then_pair", {1, 130, 1, 8, 0}, Repeat(9, 130), {{0x81, 9, 0xFF, 9}}},
     {"replicate_of_128_then_one", {1, 129, 1, 8, 0}, Repeat(9, 129), {{0x81, 9, 0x00, 9}}},
-    {"literal_of_128_then_one", {1, 129, 1, 8, 0}, Ascending(129),
+    {"literal_of_128_then_one",
+     {1, 129, 1, 8, 0},
+     Ascending(129),
      {Join({{0x7F}, Ascending(128), {0x00, 128}, {0x00}})}},
     // Rows never share a run, equal or literal.
     {"equal_rows", {2, 3, 1, 8, 0}, {5, 5, 5, 5, 5, 5}, {{0xFE, 5, 0xFE, 5}}},
     {"literal_rows", {2, 2, 1, 8, 0}, {1, 2, 3, 4}, {{0x01, 1, 2, 0x01, 3, 4}}},
     // Most significant bytes first; the padding of the first segment moves the second.
-    {"words", {1, 2, 1, 16, 0}, {0x02, 0x01, 0x04, 0x03},
-     {{0x01, 1, 3, 0x00}, {0x01, 2, 4, 0x00}}},
-    {"colour_planes", {1, 2, 3, 8, 0}, {10, 20, 30, 10, 21, 31},
+    {"words", {1, 2, 1, 16, 0}, {0x02, 0x01, 0x04, 0x03}, {{0x01, 1, 3, 0x00}, {0x01, 2, 4, 0x00}}},
+    {"colour_planes",
+     {1, 2, 3, 8, 0},
+     {10, 20, 30, 10, 21, 31},
      {{0xFF, 10}, {0x01, 20, 21, 0x00}, {0x01, 30, 31, 0x00}}},
 };
 

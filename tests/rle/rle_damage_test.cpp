@@ -39,9 +39,8 @@ struct Base {
   const char *name;
   RleFrameLayout layout;
 };
-const Base kBases[] = {{"gray8", {1, 3, 1, 8, 0}},
-                       {"rgb16", {1, 3, 3, 16, 0}},
-                       {"gray32", {1, 3, 1, 32, 0}}};
+const Base kBases[] = {
+    {"gray8", {1, 3, 1, 8, 0}}, {"rgb16", {1, 3, 3, 16, 0}}, {"gray32", {1, 3, 1, 32, 0}}};
 
 std::vector<Bytes> BaseSegments(const RleFrameLayout &layout) {
   std::vector<Bytes> segments;
@@ -136,8 +135,7 @@ std::vector<DamageCase> DamageCases() {
       {"segment_short_of_the_plane", gray, FrameOfSegments({{0xFF, 7}})},
       {"no_ops_only", gray, FrameOfSegments({{0x80, 0x80, 0x80, 0x80}})},
       // The first segment is fine; the second falls short.
-      {"second_segment_short", rgb,
-       FrameOfSegments({{0xFE, 1}, {0x01, 1, 2}, {0xFE, 3}})},
+      {"second_segment_short", rgb, FrameOfSegments({{0xFE, 1}, {0x01, 1, 2}, {0xFE, 3}})},
   };
 }
 
@@ -169,7 +167,8 @@ const ToleratedCase kTolerated[] = {
     {"bytes_after_the_plane", FrameOfSegments({{0xFD, 6, 0x7F, 0xFF, 0x81}}), {6, 6, 6, 6}},
     {"replicate_across_rows", FrameOfSegments({{0x00, 1, 0xFE, 2}}), {1, 2, 2, 2}},
     {"replicate_past_the_plane", FrameOfSegments({{0x81, 5}}), {5, 5, 5, 5}},
-    {"literal_past_the_plane", FrameOfSegments({{0x01, 1, 2, 0x05, 3, 4, 5, 6, 7, 8}}),
+    {"literal_past_the_plane",
+     FrameOfSegments({{0x01, 1, 2, 0x05, 3, 4, 5, 6, 7, 8}}),
      {1, 2, 3, 4}},
     {"no_ops", FrameOfSegments({{0x80, 0x01, 1, 2, 0x80, 0xFF, 3, 0x80}}), {1, 2, 3, 3}},
     {"stray_unused_offset", StrayUnusedOffset(), {4, 4, 4, 4}},

@@ -4,6 +4,7 @@
 // conformance checker (rle_peers.py check).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -41,6 +42,14 @@ std::string Log(const TempFolder &folder) {
 Bytes ReadFile(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A native Pixel Data value of the expected size, without the byte that makes it even.
+Bytes WithoutPadding(Bytes value, size_t expected) {
+  EXPECT_TRUE(value.size() == expected || (expected % 2 == 1 && value.size() == expected + 1))
+      << value.size() << " bytes of native pixel data, " << expected << " expected";
+  value.resize(std::min(value.size(), expected));
+  return value;
 }
 
 // The planar configuration rle_peers.py native printed.
@@ -91,25 +100,25 @@ TEST_P(PydicomRleFile, FramesDecodeAsThePeersDecodeThem) {
   const std::string source = std::string(peers::kPydicomTestFiles) + "/" + GetParam();
   VTDIC_REQUIRE_PEERS("dcmdrle", "/usr/bin/python3", source);
   TempFolder folder;
-  ASSERT_EQ(RunIn(folder, "/usr/bin/python3 " + kHelper + " pixels '" + source + "' pydicom.raw"), 0)
+  ASSERT_EQ(RunIn(folder, "/usr/bin/python3 " + kHelper + " pixels '" + source + "' pydicom.raw"),
+            0)
       << Log(folder);
   ASSERT_EQ(RunIn(folder, "dcmdrle '" + source + "' plain.dcm && /usr/bin/python3 " + kHelper +
-                            " native plain.dcm dcmtk.raw >planar.txt"),
+                              " native plain.dcm dcmtk.raw >planar.txt"),
             0)
       << Log(folder);
   const uint16_t dcmtkPlanar = PlanarOf(folder);
 
   VDicomDS ds;
   ASSERT_EQ(ds.LoadDS(source.c_str(), 0), VTDIC_OK);
-  const RleFrameLayout layout{Short(ds, VTDIC_TAG(0x0028, 0x0010), 0),
-                              Short(ds, VTDIC_TAG(0x0028, 0x0011), 0),
-                              Short(ds, VTDIC_TAG(0x0028, 0x0002), 1),
-                              Short(ds, VTDIC_TAG(0x0028, 0x0100), 0), 0};
+  const RleFrameLayout layout{
+      Short(ds, VTDIC_TAG(0x0028, 0x0010), 0), Short(ds, VTDIC_TAG(0x0028, 0x0011), 0),
+      Short(ds, VTDIC_TAG(0x0028, 0x0002), 1), Short(ds, VTDIC_TAG(0x0028, 0x0100), 0), 0};
   const std::vector<Bytes> frames = FrameItems(ds);
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(DecodeAll(frames, layout, 0), ReadFile(folder.File("pydicom.raw")));
-  Bytes dcmtk = ReadFile(folder.File("dcmtk.raw"));
-  dcmtk.resize(frames.size() * vtdic::RleNativeFrameSize(layout)); // the even padding
+  const Bytes dcmtk = WithoutPadding(ReadFile(folder.File("dcmtk.raw")),
+                                     frames.size() * vtdic::RleNativeFrameSize(layout));
   EXPECT_EQ(DecodeAll(frames, layout, dcmtkPlanar), dcmtk);
 }
 
@@ -127,9 +136,8 @@ INSTANTIATE_TEST_SUITE_P(TestFiles, PydicomRleFile,
                            return name;
                          });
 
-bool SetString(VDicomDS &ds, _DICOMELEMENT *parent, uint32_t tag, uint16_t vr,
-               const std::string &text) {
-  _DICOMELEMENT *element = ds.InsertElement(parent, parent != nullptr, tag, vr, 0, 0);
+bool SetString(VDicomDS &ds, uint32_t tag, uint16_t vr, const std::string &text) {
+  _DICOMELEMENT *element = ds.InsertElement(nullptr, 0, tag, vr, 0, 0);
   return element && ds.SetConvertValue(element, text.c_str(), 1);
 }
 
@@ -151,18 +159,17 @@ uint16_t SaveRleFile(const std::string &path, const RleFrameLayout &layout,
   const std::string instance = "2.25.329800735698586629295641978511506172918";
   const uint16_t ui = VTDIC_VR_CODE('U', 'I');
   bool built = version && ds.SetBinaryValue(version, kMetaVersion, 2) &&
-               SetString(ds, nullptr, VTDIC_TAG(0x0002, 0x0002), ui, sopClass) &&
-               SetString(ds, nullptr, VTDIC_TAG(0x0002, 0x0003), ui, instance) &&
+               SetString(ds, VTDIC_TAG(0x0002, 0x0002), ui, sopClass) &&
+               SetString(ds, VTDIC_TAG(0x0002, 0x0003), ui, instance) &&
                ds.SetTS(VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR, 1) &&
-               SetString(ds, nullptr, VTDIC_TAG(0x0008, 0x0016), ui, sopClass) &&
-               SetString(ds, nullptr, VTDIC_TAG(0x0008, 0x0018), ui, instance) &&
-               SetString(ds, nullptr, VTDIC_TAG(0x0008, 0x0060), VTDIC_VR_CODE('C', 'S'), "OT") &&
-               SetString(ds, nullptr, VTDIC_TAG(0x0010, 0x0010), VTDIC_VR_CODE('P', 'N'),
-                         "Test^Rle") &&
-               SetString(ds, nullptr, VTDIC_TAG(0x0020, 0x000D), ui, instance + ".1") &&
-               SetString(ds, nullptr, VTDIC_TAG(0x0020, 0x000E), ui, instance + ".2") &&
+               SetString(ds, VTDIC_TAG(0x0008, 0x0016), ui, sopClass) &&
+               SetString(ds, VTDIC_TAG(0x0008, 0x0018), ui, instance) &&
+               SetString(ds, VTDIC_TAG(0x0008, 0x0060), VTDIC_VR_CODE('C', 'S'), "OT") &&
+               SetString(ds, VTDIC_TAG(0x0010, 0x0010), VTDIC_VR_CODE('P', 'N'), "Test^Rle") &&
+               SetString(ds, VTDIC_TAG(0x0020, 0x000D), ui, instance + ".1") &&
+               SetString(ds, VTDIC_TAG(0x0020, 0x000E), ui, instance + ".2") &&
                SetShort(ds, VTDIC_TAG(0x0028, 0x0002), layout.samplesPerPixel) &&
-               SetString(ds, nullptr, VTDIC_TAG(0x0028, 0x0004), VTDIC_VR_CODE('C', 'S'),
+               SetString(ds, VTDIC_TAG(0x0028, 0x0004), VTDIC_VR_CODE('C', 'S'),
                          layout.samplesPerPixel == 3 ? "RGB" : "MONOCHROME2") &&
                SetShort(ds, VTDIC_TAG(0x0028, 0x0010), static_cast<uint16_t>(layout.rows)) &&
                SetShort(ds, VTDIC_TAG(0x0028, 0x0011), static_cast<uint16_t>(layout.columns)) &&
@@ -174,10 +181,9 @@ uint16_t SaveRleFile(const std::string &path, const RleFrameLayout &layout,
   if (layout.samplesPerPixel > 1)
     built = built && SetShort(ds, VTDIC_TAG(0x0028, 0x0006), 0);
   if (items.size() > 1)
-    built = built && SetString(ds, nullptr, VTDIC_TAG(0x0028, 0x0008), VTDIC_VR_CODE('I', 'S'),
+    built = built && SetString(ds, VTDIC_TAG(0x0028, 0x0008), VTDIC_VR_CODE('I', 'S'),
                                std::to_string(items.size()));
-  _DICOMELEMENT *pixels =
-      ds.InsertElement(nullptr, 0, kPixelData, VTDIC_VR_CODE('O', 'B'), 1, 0);
+  _DICOMELEMENT *pixels = ds.InsertElement(nullptr, 0, kPixelData, VTDIC_VR_CODE('O', 'B'), 1, 0);
   built = built && pixels &&
           ds.InsertElement(pixels, 1, kItem, VTDIC_VR_CODE('O', 'B'), 0, VTDIC_APPEND);
   for (const Bytes &frame : items) {
@@ -219,11 +225,10 @@ TEST_P(OurRleFile, DecodesInThePeersAndConforms) {
       << Log(folder);
   EXPECT_EQ(ReadFile(folder.File("pydicom.raw")), source);
   ASSERT_EQ(RunIn(folder, "dcmdrle ours.dcm plain.dcm && /usr/bin/python3 " + kHelper +
-                            " native plain.dcm dcmtk.raw >planar.txt"),
+                              " native plain.dcm dcmtk.raw >planar.txt"),
             0)
       << Log(folder);
-  Bytes dcmtk = ReadFile(folder.File("dcmtk.raw"));
-  dcmtk.resize(source.size()); // the even padding of the native value
+  const Bytes dcmtk = WithoutPadding(ReadFile(folder.File("dcmtk.raw")), source.size());
   if (PlanarOf(folder) == 1) {
     Bytes planar;
     const size_t frameSize = source.size() / c.frames;

@@ -99,16 +99,17 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RleRoundTrip, testing::ValuesIn(RoundTripCases
 
 // Layouts RLE cannot hold, and native buffers of the wrong size, are refused by both directions.
 TEST(RleLayout, RefusesWhatTheHeaderCannotDescribe) {
-  const RleFrameLayout bad[] = {
-      {0, 4, 1, 8, 0},  {4, 0, 1, 8, 0},  {4, 4, 0, 8, 0}, {4, 4, 1, 12, 0}, {4, 4, 1, 1, 0},
-      {4, 4, 1, 24, 0}, {4, 4, 1, 64, 0}, {4, 4, 4, 32, 0}, // 16 segments
-      {4, 4, 3, 8, 2}};
+  const RleFrameLayout bad[] = {{0, 4, 1, 8, 0},  {4, 0, 1, 8, 0},  {4, 4, 0, 8, 0},
+                                {4, 4, 1, 12, 0}, {4, 4, 1, 1, 0},  {4, 4, 1, 24, 0},
+                                {4, 4, 1, 64, 0}, {4, 4, 4, 32, 0}, // 16 segments
+                                {4, 4, 3, 8, 2}};
   std::vector<uint8_t> native(4 * 4 * 16);
   std::vector<uint8_t> item;
   const std::vector<uint8_t> frame = FrameOfSegments({{0x00, 0x01}});
   for (const RleFrameLayout &layout : bad) {
     EXPECT_EQ(vtdic::RleNativeFrameSize(layout), 0u) << LayoutName(layout);
-    EXPECT_EQ(vtdic::EncodeRleFrame(native, layout, item), VTDIC_ERR_ARGUMENT) << LayoutName(layout);
+    EXPECT_EQ(vtdic::EncodeRleFrame(native, layout, item), VTDIC_ERR_ARGUMENT)
+        << LayoutName(layout);
     EXPECT_TRUE(item.empty());
     EXPECT_EQ(vtdic::DecodeRleFrame(frame, layout, native), VTDIC_ERR_ARGUMENT)
         << LayoutName(layout);
