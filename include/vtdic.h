@@ -14,6 +14,8 @@
 #include <vtdic/element.h>
 #include <vtdic/module.h>
 #include <vtdic/dataset.h>
+#include <vtdic/associate.h>
+#include <vtdic/net.h>
 #include <vtdic/flat.h>
 
 #endif

@@ -12,8 +12,8 @@
 #include <vtdic/export.h>
 
 // Limits of the texts an association holds (characters, without the terminator).
-constexpr unsigned int kAssociateTitleLength = 64;     // AE titles (only 16 go on the wire)
-constexpr unsigned int kAssociateUidLength = 64;       // context names, syntaxes, class UID
+constexpr unsigned int kAssociateTitleLength = 64; // AE titles (only 16 go on the wire)
+constexpr unsigned int kAssociateUidLength = 64;   // context names, syntaxes, class UID
 constexpr unsigned int kAssociateVersionNameLength = 16;
 // Defaults after Reset.
 constexpr uint32_t kAssociateDefaultMaxLength = 16384;

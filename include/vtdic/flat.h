@@ -8,5 +8,6 @@
 #include <vtdic/flat/dictionary.h>
 #include <vtdic/flat/io.h>
 #include <vtdic/flat/modules.h>
+#include <vtdic/flat/net.h>
 
 #endif

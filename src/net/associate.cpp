@@ -22,7 +22,9 @@ int StoreText(char *field, unsigned int limit, const char *text) {
   return VTDIC_OK;
 }
 
-bool ValidUid(const char *uid) { return uid && strnlen(uid, kAssociateUidLength + 1) <= kAssociateUidLength; }
+bool ValidUid(const char *uid) {
+  return uid && strnlen(uid, kAssociateUidLength + 1) <= kAssociateUidLength;
+}
 
 } // namespace
 

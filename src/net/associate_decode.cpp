@@ -124,8 +124,7 @@ int VDicomAssociateWire::UserSubItem(VDicomAssociate &self, uint8_t type, const 
     if (!LeadingUid(content, uid, after) || after.size != 2)
       return kAssociateMalformed;
     const uint8_t identifier = reference.FindAbstract(uid.c_str());
-    return identifier ? self.SetRoleSelect(identifier, 1, after.data[0], after.data[1])
-                      : VTDIC_OK;
+    return identifier ? self.SetRoleSelect(identifier, 1, after.data[0], after.data[1]) : VTDIC_OK;
   }
   case kItemImplementationVersion:
     if (content.size > kAssociateUidLength)
@@ -139,8 +138,7 @@ int VDicomAssociateWire::UserSubItem(VDicomAssociate &self, uint8_t type, const 
     if (!LeadingUid(content, uid, after))
       return kAssociateMalformed;
     const uint8_t identifier = reference.FindAbstract(uid.c_str());
-    return identifier ? self.SetExtended(identifier, after.data,
-                                         static_cast<uint32_t>(after.size))
+    return identifier ? self.SetExtended(identifier, after.data, static_cast<uint32_t>(after.size))
                       : VTDIC_OK;
   }
   default:
@@ -148,8 +146,8 @@ int VDicomAssociateWire::UserSubItem(VDicomAssociate &self, uint8_t type, const 
   }
 }
 
-int VDicomAssociateWire::UserInformation(VDicomAssociate &self, const uint8_t *data,
-                                         size_t size, const VDicomAssociate &reference) {
+int VDicomAssociateWire::UserInformation(VDicomAssociate &self, const uint8_t *data, size_t size,
+                                         const VDicomAssociate &reference) {
   Span content{data, size};
   while (content.size) {
     uint8_t type;
@@ -195,7 +193,7 @@ int VDicomAssociate::SetBinary(const uint8_t *buffer, uint32_t length,
       break;
     case kItemUserInformation:
       result = VDicomAssociateWire::UserInformation(*this, content.data, content.size,
-                                                     reference ? *reference : *this);
+                                                    reference ? *reference : *this);
       break;
     default:
       return kAssociateUnknownItem;

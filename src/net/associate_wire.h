@@ -24,8 +24,8 @@ struct VDicomAssociateWire {
   static int Context(VDicomAssociate &self, const uint8_t *content, size_t size);
   static int UserInformation(VDicomAssociate &self, const uint8_t *content, size_t size,
                              const VDicomAssociate &reference);
-  static int UserSubItem(VDicomAssociate &self, uint8_t type, const uint8_t *content,
-                         size_t size, const VDicomAssociate &reference);
+  static int UserSubItem(VDicomAssociate &self, uint8_t type, const uint8_t *content, size_t size,
+                         const VDicomAssociate &reference);
 };
 
 #endif

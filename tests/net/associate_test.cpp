@@ -68,8 +68,7 @@ void ExpectSame(const VDicomAssociate &a, const VDicomAssociate &b) {
     EXPECT_EQ(a.GetTypeUserInfo(i), b.GetTypeUserInfo(i));
     ASSERT_EQ(a.GetLengthUserInfo(i), b.GetLengthUserInfo(i));
     if (a.GetLengthUserInfo(i)) {
-      EXPECT_EQ(0, std::memcmp(a.GetDataUserInfo(i), b.GetDataUserInfo(i),
-                               a.GetLengthUserInfo(i)));
+      EXPECT_EQ(0, std::memcmp(a.GetDataUserInfo(i), b.GetDataUserInfo(i), a.GetLengthUserInfo(i)));
     }
   }
 }
@@ -108,8 +107,8 @@ TEST(AssociateFields, DefaultsAfterResetAndTheirImage) {
   const Bytes pdu = Encoded(a);
   ASSERT_EQ(pdu.size(), 111u);
   const Bytes expected = AssociatePdu(
-      1, Cat({Item(0x10, Text("1.2.840.10008.3.1.1.1")), Item(0x50, Item(0x51, U32(16384)))}),
-      "", "");
+      1, Cat({Item(0x10, Text("1.2.840.10008.3.1.1.1")), Item(0x50, Item(0x51, U32(16384)))}), "",
+      "");
   EXPECT_EQ(pdu, expected);
   EXPECT_EQ(pdu[5], 105);
 }
@@ -164,7 +163,7 @@ TEST(AssociateContexts, IdentifiersStayUniqueAndLookupsMissCleanly) {
   EXPECT_EQ(a.GetPresentationCount(), 2u);
   EXPECT_EQ(a.SetPresentation(1, 1), VTDIC_ERR_ARGUMENT); // identifier of entry 0
   EXPECT_EQ(a.SetPresentation(2, 7), VTDIC_ERR_ARGUMENT); // no entry 2
-  EXPECT_EQ(a.SetPresentation(1, 3), VTDIC_OK);            // its own identifier
+  EXPECT_EQ(a.SetPresentation(1, 3), VTDIC_OK);           // its own identifier
   EXPECT_EQ(a.SetPresentation(1, 7), VTDIC_OK);
   EXPECT_EQ(a.FindAbstract(kCtStorage), 7);
   EXPECT_EQ(a.FindAbstract(nullptr), 0);
@@ -402,16 +401,15 @@ TEST(AssociateImage, HostilePdusAreRefusedWithoutReadingOutside) {
       {"unknown item type", AssociatePdu(1, Item(0x60, {})), 17},
       {"context of 3 bytes", AssociatePdu(1, Item(0x20, {1, 0, 0})), 18},
       {"context of 0 bytes", AssociatePdu(1, Item(0x20, {})), 18},
-      {"repeated identifier", AssociatePdu(1, Cat({ProposedVerification(), ProposedVerification()})),
-       9},
+      {"repeated identifier",
+       AssociatePdu(1, Cat({ProposedVerification(), ProposedVerification()})), 9},
       {"UID longer than its sub-item",
        AssociatePdu(1, Context(ItemClaiming(0x30, 40, Text(kVerification)))), 18},
       {"sub-item header cut", AssociatePdu(1, Context({0x40, 0})), 18},
       {"maximum length of 3", AssociatePdu(1, UserInfo(Item(0x51, {0, 0, 64}))), 18},
       {"asynchronous window of 3", AssociatePdu(1, UserInfo(Item(0x53, {0, 1, 0}))), 18},
       {"class UID of 65", AssociatePdu(1, UserInfo(Item(0x52, Text(std::string(65, '2'))))), 18},
-      {"version name of 65", AssociatePdu(1, UserInfo(Item(0x55, Text(std::string(65, 'V'))))),
-       18},
+      {"version name of 65", AssociatePdu(1, UserInfo(Item(0x55, Text(std::string(65, 'V'))))), 18},
       {"role item of 1", AssociatePdu(1, UserInfo(Item(0x54, {0}))), 18},
       {"role UID longer than the item",
        AssociatePdu(1, Cat({ProposedVerification(),
