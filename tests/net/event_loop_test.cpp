@@ -70,8 +70,8 @@ TEST(EventLoop, PostedEventsComeInOrderBeforeReadinessAndLaterPostsWaitARound) {
   loop->Post(idb, kRead);
   loop->Post(ida, 0x40);
   EXPECT_EQ(loop->Pump(0), vtdic::platform::kPumpDone);
-  const std::vector<Delivery> first = {{"a", kWrite}, {"b", kWrite}, {"b", kRead}, {"a", 0x40},
-                                       {"a", kRead}};
+  const std::vector<Delivery> first = {
+      {"a", kWrite}, {"b", kWrite}, {"b", kRead}, {"a", 0x40}, {"a", kRead}};
   EXPECT_EQ(log, first);
   log.clear();
   char byte;
@@ -104,7 +104,7 @@ TEST(EventLoop, StaleEventsForARemovedSinkMissTheOneThatReusesItsDescriptor) {
   EXPECT_FALSE(loop->Alive(oldId));
   EXPECT_TRUE(loop->Alive(freshId));
   EXPECT_EQ(loop->Pump(0), vtdic::platform::kPumpDone);
-  EXPECT_TRUE(log.empty()); // neither the posted events nor the old data reached it
+  EXPECT_TRUE(log.empty());         // neither the posted events nor the old data reached it
   loop->SetInterest(oldId, kWrite); // a stale name changes nothing either
   EXPECT_EQ(loop->Interest(freshId), kRead);
   loop->Remove(freshId);
