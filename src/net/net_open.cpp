@@ -25,9 +25,9 @@ int ResolveOr(const char *name, uint32_t fallback, uint32_t *address) {
   return platform::ResolveIPv4(name, address);
 }
 
-// A socket bound to the local address, with options; -1 and the result code on failure.
-int OpenBound(const char *localAddress, uint16_t localPort, const platform::SocketOptions &options,
-              bool keepAliveOff, int *fd) {
+// A socket bound to the local address, with the options of a client (keep-alive off, the
+// port chosen at connect) or of a listener; -1 and the result code on failure.
+int OpenBound(const char *localAddress, uint16_t localPort, bool client, int *fd) {
   uint32_t local = 0;
   int error = ResolveOr(localAddress, platform::AnyAddress(), &local);
   if (error)
@@ -36,12 +36,13 @@ int OpenBound(const char *localAddress, uint16_t localPort, const platform::Sock
   if (error)
     return platform::SocketResult(error);
   int result = VTDIC_OK;
-  if (keepAliveOff && platform::SetKeepAlive(*fd, false))
+  if (client && platform::SetKeepAlive(*fd, false))
     result = VTDIC_ERR_KEEP_ALIVE;
-  else if ((error = platform::ApplySocketOptions(*fd, options)) != 0)
+  else if ((error = platform::ApplySocketOptions(*fd, client ? kConnectionOptions
+                                                             : kListenerOptions)) != 0)
     result = platform::SocketResult(error);
   else if ((local != platform::AnyAddress() || localPort) &&
-           (error = platform::BindIPv4(*fd, local, localPort)) != 0)
+           (error = platform::BindIPv4(*fd, local, localPort, client)) != 0)
     result = platform::SocketResult(error);
   if (result != VTDIC_OK) {
     platform::CloseSocket(*fd);
@@ -64,7 +65,7 @@ int VDicomNet::Connect(const char *localAddress, uint16_t localPort, const char 
   if (error)
     return platform::SocketResult(error);
   int fd = -1;
-  const int result = OpenBound(localAddress, localPort, kConnectionOptions, true, &fd);
+  const int result = OpenBound(localAddress, localPort, true, &fd);
   if (result != VTDIC_OK)
     return result;
   Sink *sink = Sink::Create(this, fd, nullptr, Sink::State::kConnecting);
@@ -90,7 +91,7 @@ int VDicomNet::Listen(const char *localAddress, uint16_t localPort, int backlog)
   if (m_pSink)
     return VTDIC_ERR_ALREADY_OPEN;
   int fd = -1;
-  int result = OpenBound(localAddress, localPort, kListenerOptions, false, &fd);
+  int result = OpenBound(localAddress, localPort, false, &fd);
   if (result != VTDIC_OK)
     return result;
   const int error = platform::ListenOn(fd, backlog);

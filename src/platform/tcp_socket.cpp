@@ -95,7 +95,9 @@ int HostAddressText(char (&text)[kAddressTextSize]) {
   return error ? error : EndpointText(Endpoint(address, 0), text, nullptr);
 }
 
-int BindIPv4(int fd, uint32_t address, uint16_t port) {
+int BindIPv4(int fd, uint32_t address, uint16_t port, bool forConnect) {
+  if (forConnect && port == 0 && SetOption(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, 1) != 0)
+    return LastError();
   const sockaddr_in endpoint = Endpoint(address, port);
   return bind(fd, reinterpret_cast<const sockaddr *>(&endpoint), sizeof endpoint) == 0
              ? 0

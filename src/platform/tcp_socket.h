@@ -37,7 +37,9 @@ int ResolveIPv4(const char *host, uint32_t *address);
 // The first IPv4 address of this host's name, as dotted text.
 int HostAddressText(char (&text)[kAddressTextSize]);
 
-int BindIPv4(int fd, uint32_t address, uint16_t port);
+// Binds to the local address and port. A client socket bound to port 0 gets its port from the
+// connect instead: the bind-time search for a free port is slow with thousands of sockets.
+int BindIPv4(int fd, uint32_t address, uint16_t port, bool forConnect = false);
 // Starts a connection; *pending is set when it completes later (the socket becomes writable).
 int ConnectIPv4(int fd, uint32_t address, uint16_t port, bool *pending);
 int ListenOn(int fd, int backlog);
