@@ -36,6 +36,15 @@ void WriteContext(PduWriter &out, const VDicomAssociate &association, uint8_t id
   out.CloseItem(item);
 }
 
+// A sub-item that starts with a 16-bit UID length and the UID (role selection, extended
+// negotiation); the caller writes the rest and closes it.
+size_t OpenUidItem(PduWriter &out, uint8_t type, const char *uid) {
+  const size_t item = out.OpenItem(type);
+  out.U16(static_cast<uint16_t>(std::strlen(uid)));
+  out.Bytes(uid, std::strlen(uid));
+  return item;
+}
+
 bool NeedsUserInformation(const VDicomAssociate &association) {
   if (association.IsMaxLength() || association.IsImplementClass() ||
       association.IsAsyncOperations() || association.IsImplementVersion() ||
@@ -69,10 +78,7 @@ void WriteUserInformation(PduWriter &out, const VDicomAssociate &association) {
     const uint8_t id = association.GetPresentation(i);
     if (!association.IsRoleSelect(id))
       continue;
-    const char *uid = association.GetAbstract(id);
-    const size_t sub = out.OpenItem(kItemRoleSelection);
-    out.U16(static_cast<uint16_t>(std::strlen(uid)));
-    out.Bytes(uid, std::strlen(uid));
+    const size_t sub = OpenUidItem(out, kItemRoleSelection, association.GetAbstract(id));
     out.Byte(association.GetUserRole(id));
     out.Byte(association.GetProviderRole(id));
     out.CloseItem(sub);
@@ -81,10 +87,7 @@ void WriteUserInformation(PduWriter &out, const VDicomAssociate &association) {
     const uint8_t id = association.GetPresentation(i);
     if (!association.GetLengthExtended(id))
       continue;
-    const char *uid = association.GetAbstract(id);
-    const size_t sub = out.OpenItem(kItemExtendedNegotiation);
-    out.U16(static_cast<uint16_t>(std::strlen(uid)));
-    out.Bytes(uid, std::strlen(uid));
+    const size_t sub = OpenUidItem(out, kItemExtendedNegotiation, association.GetAbstract(id));
     out.Bytes(association.GetExtended(id), association.GetLengthExtended(id));
     out.CloseItem(sub);
   }

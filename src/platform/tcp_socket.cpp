@@ -36,6 +36,16 @@ int EndpointText(const sockaddr_in &endpoint, char (&text)[kAddressTextSize], ui
   return 0;
 }
 
+// The address getsockname or getpeername gives for the socket, as text and port.
+int NamedEndpoint(int (*name)(int, sockaddr *, socklen_t *), int fd, char (&text)[kAddressTextSize],
+                  uint16_t *port) {
+  sockaddr_in endpoint{};
+  socklen_t size = sizeof endpoint;
+  if (name(fd, reinterpret_cast<sockaddr *>(&endpoint), &size) != 0)
+    return LastError();
+  return EndpointText(endpoint, text, port);
+}
+
 } // namespace
 
 uint32_t AnyAddress() { return htonl(INADDR_ANY); }
@@ -174,19 +184,11 @@ int PendingError(int fd) {
 }
 
 int LocalEndpoint(int fd, char (&text)[kAddressTextSize], uint16_t *port) {
-  sockaddr_in endpoint{};
-  socklen_t size = sizeof endpoint;
-  if (getsockname(fd, reinterpret_cast<sockaddr *>(&endpoint), &size) != 0)
-    return LastError();
-  return EndpointText(endpoint, text, port);
+  return NamedEndpoint(getsockname, fd, text, port);
 }
 
 int PeerEndpoint(int fd, char (&text)[kAddressTextSize], uint16_t *port) {
-  sockaddr_in endpoint{};
-  socklen_t size = sizeof endpoint;
-  if (getpeername(fd, reinterpret_cast<sockaddr *>(&endpoint), &size) != 0)
-    return LastError();
-  return EndpointText(endpoint, text, port);
+  return NamedEndpoint(getpeername, fd, text, port);
 }
 
 } // namespace vtdic::platform

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,26 +13,13 @@
 #include <vtdic/results.h>
 
 #include "reader_fuzz.h"
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kReader = fs::path(VTDIC_SOURCE_DIR) / "fuzz" / "reader";
-
-std::vector<uint8_t> readFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> filesIn(const fs::path &folder) {
-  std::vector<fs::path> files;
-  if (fs::is_directory(folder))
-    for (const auto &entry : fs::directory_iterator(folder))
-      if (entry.is_regular_file())
-        files.push_back(entry.path());
-  return files;
-}
 
 struct Harness {
   const char *name;
@@ -49,10 +34,10 @@ const Harness kHarnesses[] = {
 
 TEST(ReaderReplay, EverySeedLoadsAndCopies) {
   for (const Harness &harness : kHarnesses) {
-    const std::vector<fs::path> seeds = filesIn(kReader / "corpus" / harness.name);
+    const std::vector<fs::path> seeds = TestFilesIn(kReader / "corpus" / harness.name);
     EXPECT_GE(seeds.size(), 20u) << harness.name;
     for (const fs::path &seed : seeds) {
-      const std::vector<uint8_t> bytes = readFile(seed);
+      const std::vector<uint8_t> bytes = ReadTestFile(seed);
       EXPECT_EQ(harness.run(bytes.data(), bytes.size()), 0) << seed;
     }
   }
@@ -60,8 +45,8 @@ TEST(ReaderReplay, EverySeedLoadsAndCopies) {
 
 TEST(ReaderReplay, EveryKeptInputEndsInADocumentedResult) {
   for (const Harness &harness : kHarnesses) {
-    for (const fs::path &input : filesIn(kReader / "regressions" / harness.name)) {
-      const std::vector<uint8_t> bytes = readFile(input);
+    for (const fs::path &input : TestFilesIn(kReader / "regressions" / harness.name)) {
+      const std::vector<uint8_t> bytes = ReadTestFile(input);
       EXPECT_EQ(harness.results.count(harness.run(bytes.data(), bytes.size())), 1u) << input;
     }
   }

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "associate_fuzz.h"
+#include "test_files.h"
 
 namespace {
 
@@ -16,33 +15,19 @@ namespace fs = std::filesystem;
 
 const fs::path kHarness = fs::path(VTDIC_SOURCE_DIR) / "fuzz" / "net";
 
-std::vector<uint8_t> ReadFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> FilesIn(const fs::path &folder) {
-  std::vector<fs::path> files;
-  if (fs::is_directory(folder))
-    for (const auto &entry : fs::directory_iterator(folder))
-      if (entry.is_regular_file())
-        files.push_back(entry.path());
-  return files;
-}
-
 TEST(AssociateReplay, EverySeedParses) {
-  const std::vector<fs::path> seeds = FilesIn(kHarness / "corpus" / "associate");
+  const std::vector<fs::path> seeds = TestFilesIn(kHarness / "corpus" / "associate");
   EXPECT_GE(seeds.size(), 6u);
   for (const fs::path &seed : seeds) {
-    const std::vector<uint8_t> bytes = ReadFile(seed);
+    const std::vector<uint8_t> bytes = ReadTestFile(seed);
     EXPECT_EQ(fuzznet::decodeAssociate(bytes.data(), bytes.size()), 0) << seed;
   }
 }
 
 TEST(AssociateReplay, KeptInputsEndInDocumentedResults) {
   const std::set<int> documented = {0, 2, 9, 17, 18};
-  for (const fs::path &input : FilesIn(kHarness / "regressions" / "associate")) {
-    const std::vector<uint8_t> bytes = ReadFile(input);
+  for (const fs::path &input : TestFilesIn(kHarness / "regressions" / "associate")) {
+    const std::vector<uint8_t> bytes = ReadTestFile(input);
     EXPECT_EQ(documented.count(fuzznet::decodeAssociate(bytes.data(), bytes.size())), 1u) << input;
   }
 }

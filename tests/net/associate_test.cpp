@@ -10,21 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "associate_fixtures.h"
 #include "net/associate_wire.h"
 #include "pdu_builder.h"
 
 namespace {
-
-constexpr const char *kVerification = "1.2.840.10008.1.1";
-constexpr const char *kCtStorage = "1.2.840.10008.5.1.4.1.1.2";
-constexpr const char *kImplicit = "1.2.840.10008.1.2";
-constexpr const char *kExplicit = "1.2.840.10008.1.2.1";
-
-Bytes Encoded(const VDicomAssociate &association) {
-  Bytes bytes;
-  EXPECT_EQ(VDicomAssociateWire::Encode(association, bytes), VTDIC_OK);
-  return bytes;
-}
 
 int Parse(VDicomAssociate &target, const Bytes &pdu, const VDicomAssociate *reference = nullptr) {
   return VDicomAssociateWire::SetBinary(target, pdu.data(), uint32_t(pdu.size()), reference);
@@ -71,29 +61,6 @@ void ExpectSame(const VDicomAssociate &a, const VDicomAssociate &b) {
       EXPECT_EQ(0, std::memcmp(a.GetDataUserInfo(i), b.GetDataUserInfo(i), a.GetLengthUserInfo(i)));
     }
   }
-}
-
-// A request using every kind of field.
-void FillRich(VDicomAssociate &a) {
-  a.Reset(1);
-  a.SetCalled("STORESCP");
-  a.SetCalling("VTDIC");
-  a.SetVersion(1);
-  a.SetMaxLength(1, 32768);
-  a.SetImplementClass(1, "1.2.826.0.1.3680043.9.7.1");
-  a.SetImplementVersion(1, "VTDIC_1_0");
-  a.SetAsyncOperations(1, 3, 5);
-  a.AddPresentation(1, 0, kVerification);
-  a.AddTransfer(1, kImplicit);
-  a.AddPresentation(3, 0, kCtStorage);
-  a.AddTransfer(3, kExplicit);
-  a.AddTransfer(3, kImplicit);
-  a.SetRoleSelect(3, 1, 1, 0);
-  const uint8_t extended[] = {1, 0, 1, 0, 9};
-  a.SetExtended(3, extended, sizeof extended);
-  const uint8_t identity[] = {1, 0, 0, 4, 'u', 's', 'e', 'r', 0, 0};
-  a.AddUserInfo(0x58, identity, sizeof identity);
-  a.AddUserInfo(0x57, nullptr, 0);
 }
 
 TEST(AssociateFields, DefaultsAfterResetAndTheirImage) {
@@ -211,7 +178,7 @@ TEST(AssociateUserInfo, ItemsAreCopiedReplacedAndDeleted) {
 
 TEST(AssociateCopy, CopiesOwnTheirListsAndBuffers) {
   VDicomAssociate source;
-  FillRich(source);
+  FillRichRequest(source);
   VDicomAssociate copy(source);
   VDicomAssociate assigned(0);
   assigned = source;
@@ -275,7 +242,7 @@ TEST(AssociateDefault, StopsAtOneHundredAndTwentyEightContexts) {
 
 TEST(AssociateImage, RichRequestAndAcceptComeBackEqual) {
   VDicomAssociate request;
-  FillRich(request);
+  FillRichRequest(request);
   VDicomAssociate parsed(0);
   ASSERT_EQ(Parse(parsed, Encoded(request)), VTDIC_OK);
   ExpectSame(parsed, request);
@@ -461,7 +428,7 @@ void LengthFields(const Bytes &pdu, size_t begin, size_t end, bool nested,
 
 TEST(AssociateImage, EveryLengthClaimingTooMuchGivesEighteen) {
   VDicomAssociate rich;
-  FillRich(rich);
+  FillRichRequest(rich);
   const Bytes pdu = Encoded(rich);
   std::vector<size_t> fields;
   LengthFields(pdu, 74, pdu.size(), true, fields);

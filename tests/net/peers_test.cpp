@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "associate_fixtures.h"
 #include "net/associate_wire.h"
 #include "net_peers.h"
 #include "peer_process.h"
@@ -21,32 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr const char *kVerification = "1.2.840.10008.1.1";
-constexpr const char *kCtStorage = "1.2.840.10008.5.1.4.1.1.2";
-constexpr const char *kImplicit = "1.2.840.10008.1.2";
-constexpr const char *kExplicit = "1.2.840.10008.1.2.1";
-
-Bytes Encoded(const VDicomAssociate &association) {
-  Bytes bytes;
-  EXPECT_EQ(VDicomAssociateWire::Encode(association, bytes), VTDIC_OK);
-  return bytes;
-}
-
-void FillRequest(VDicomAssociate &request) {
-  request.Reset(1);
-  request.SetCalled("STORESCP");
-  request.SetCalling("VTDIC");
-  request.SetImplementClass(1, "1.2.826.0.1.3680043.10.543.1");
-  request.SetImplementVersion(1, "VTDIC_TEST");
-  request.SetAsyncOperations(1, 1, 1);
-  request.AddPresentation(1, 0, kVerification);
-  request.AddTransfer(1, kImplicit);
-  request.AddPresentation(3, 0, kCtStorage);
-  request.AddTransfer(3, kExplicit);
-  request.AddTransfer(3, kImplicit);
-  request.SetRoleSelect(3, 1, 1, 1);
-}
 
 // What our server answers: each context accepted on implicit VR little endian when proposed,
 // else refused with reason 4 (transfer syntaxes not supported).
@@ -124,12 +99,12 @@ bool Complains(const std::string &expert) {
 TEST(Peers, TsharkDecodesOurRequestAndAcceptCleanly) {
   TempFolder folder;
   VDicomAssociate request, accept;
-  FillRequest(request);
+  FillRichRequest(request);
   FillAccept(request, accept);
   const Dissection rich = Dissect(folder, Encoded(request), Encoded(accept));
   EXPECT_FALSE(Complains(rich.expert)) << rich.expert;
   for (const char *expected : {"A-ASSOCIATE request", "A-ASSOCIATE accept", "STORESCP",
-                               "1.2.826.0.1.3680043.10.543.1", "VTDIC_TEST", "CT Image Storage"})
+                               "1.2.826.0.1.3680043.9.7.1", "VTDIC_1_0", "CT Image Storage"})
     EXPECT_NE(rich.verbose.find(expected), std::string::npos) << expected;
 
   VDicomAssociate proposal;
@@ -255,7 +230,7 @@ TEST(Peers, StorescpAcceptsOurRequests) {
   ASSERT_TRUE(storescp.Started());
 
   VDicomAssociate rich, proposal;
-  FillRequest(rich);
+  FillRichRequest(rich);
   ASSERT_EQ(proposal.Default(), VTDIC_OK);
   proposal.SetCalled("STORESCP");
   proposal.SetCalling("VTDIC");
