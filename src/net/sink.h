@@ -50,6 +50,8 @@ public:
   uint32_t Queued() const { return m_queued; }
 
   void OnEvent(platform::SinkId id, uint32_t code, int error) override;
+  // A connection still open when its thread ends is closed without a notification.
+  void OnLoopEnd(platform::SinkId) override { Destroy(this); }
 
 private:
   struct Node {

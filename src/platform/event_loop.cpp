@@ -71,6 +71,10 @@ EventLoop *EventLoop::ForThread() {
 EventLoop::EventLoop(int epoll, int wake) : m_epoll(epoll), m_wake(wake) {}
 
 EventLoop::~EventLoop() {
+  for (size_t index = 0; index < m_slots.size(); ++index)
+    if (m_slots[index].target) // ending one sink may end others (a server's connections)
+      m_slots[index].target->OnLoopEnd(
+          MakeId(static_cast<uint32_t>(index), m_slots[index].generation));
   close(m_wake);
   close(m_epoll);
 }

@@ -31,6 +31,9 @@ class EventTarget {
 public:
   // error: an errno value, 0 for none. The target may remove its sink (or others) inside.
   virtual void OnEvent(SinkId id, uint32_t code, int error) = 0;
+  // The loop ends (its thread exits) while the sink is still in it: the target lets go of the
+  // descriptor and removes the sink.
+  virtual void OnLoopEnd(SinkId id) = 0;
 
 protected:
   ~EventTarget() = default;
@@ -44,7 +47,8 @@ constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 
 class EventLoop {
 public:
-  // The calling thread's loop, created on first use; null when the system refuses one.
+  // The calling thread's loop, created on first use; null when the system refuses one. It ends
+  // with the thread, ending what is still open in it.
   static EventLoop *ForThread();
   ~EventLoop();
   EventLoop(const EventLoop &) = delete;

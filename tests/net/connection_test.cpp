@@ -333,6 +333,23 @@ TEST_F(Connection, EventDescriptorWakesAnApplicationLoopAndQuitEndsAPump) {
   stopper.join();
 }
 
+TEST_F(Connection, ConnectionsLeftOpenCloseWhenTheirThreadEnds) {
+  Server server;
+  Recorder client;
+  std::thread owner([&] {
+    Open(server, client);
+    client.Send(Pdu(5, {0, 0, 0, 0})); // still queued when the thread ends
+  });
+  owner.join();
+  EXPECT_FALSE(server.IsActivated());
+  EXPECT_FALSE(client.IsActivated());
+  ASSERT_EQ(server.clients.size(), 1u);
+  EXPECT_FALSE(server.clients[0]->IsActivated());
+  EXPECT_TRUE(client.closes.empty());
+  EXPECT_EQ(client.Connect("127.0.0.1", 0, "127.0.0.1", 9), VTDIC_OK); // the object is reusable
+  client.Close();
+}
+
 // One server thread serves 200 clients at once: each sends a PDU and waits for its echo.
 TEST_F(Connection, OneThreadServesTwoHundredClients) {
   constexpr int kClients = 200;

@@ -30,6 +30,7 @@ public:
     if (onEvent)
       onEvent(code);
   }
+  void OnLoopEnd(SinkId) override {}
   std::function<void(uint32_t)> onEvent;
 
 private:
