@@ -5,6 +5,7 @@
 #include <vtdic/net.h>
 #include <vtdic/results.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -67,6 +68,13 @@ TEST_F(Connection, ConnectListenAcceptAndClose) {
   EXPECT_EQ(peerPort, port);
   ASSERT_EQ(client.GetPeerInfo(nullptr, &peerPort), VTDIC_OK);
   EXPECT_EQ(peerPort, server.Port());
+  // Without a socket: the address of this host's name, the port left as it was.
+  Recorder idle;
+  uint16_t untouched = 4242;
+  address[0] = '\0';
+  ASSERT_EQ(idle.GetHostInfo(address, &untouched), VTDIC_OK);
+  EXPECT_EQ(untouched, 4242);
+  EXPECT_EQ(std::count(address, address + std::strlen(address), '.'), 3) << address;
 
   EXPECT_EQ(client.Connect("127.0.0.1", 0, "127.0.0.1", server.Port()), VTDIC_ERR_ALREADY_OPEN);
   EXPECT_EQ(server.Listen("127.0.0.1", 0, 1), VTDIC_ERR_ALREADY_OPEN);
