@@ -71,16 +71,37 @@ void BM_ConnectAcceptClose(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations());
   server.Close();
 }
-BENCHMARK(BM_ConnectAcceptClose)->Unit(benchmark::kMicrosecond);
+// A fixed count: every closed connection leaves a TIME_WAIT entry on the loopback for a minute.
+BENCHMARK(BM_ConnectAcceptClose)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+// A thousand clients connect at once, are accepted, then all close: the rate per connection
+// when the loop has many at a time.
+void BM_ConnectAcceptCloseAtOnce(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  VDicomNet::StartUp();
+  for (auto _ : state) {
+    AcceptAll server;
+    server.Listen("127.0.0.1", 0, 1024);
+    const uint16_t port = PortOf(server);
+    std::vector<std::unique_ptr<Counting>> clients;
+    for (int i = 0; i < count; ++i) {
+      clients.push_back(std::make_unique<Counting>());
+      clients.back()->Connect(nullptr, 0, "127.0.0.1", port);
+    }
+    Pump([&] { return static_cast<int>(server.clients.size()) == count; });
+    for (auto &client : clients)
+      client->Close();
+    Pump([&] { return server.closed == count; });
+    server.Close();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ConnectAcceptCloseAtOnce)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A thousand connections open at once (both ends in this process): the heap they take, per
 // connection end (object, sink, loop slot; the kernel's socket buffers are not counted).
 void BM_IdleConnections(benchmark::State &state) {
   const int count = static_cast<int>(state.range(0));
-  rlimit limit{};
-  getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
   VDicomNet::StartUp();
   for (auto _ : state) {
     AcceptAll server;
@@ -105,4 +126,14 @@ void BM_IdleConnections(benchmark::State &state) {
 BENCHMARK(BM_IdleConnections)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
-BENCHMARK_MAIN();
+// Both ends of a thousand connections live in this process: more descriptors than the default.
+int main(int argc, char **argv) {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
