@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include <vtdic/associate.h>
 #include <vtdic/export.h>
 #include <vtdic/flat/net.h>
 
@@ -84,7 +83,6 @@ private:
 
   // Queues a copy of the bytes and asks the loop to send them.
   int SendRaw(const uint8_t *bytes, uint32_t length);
-  int Send(const uint8_t *bytes, uint32_t length);
   // Interprets one complete received PDU, or passes on a receive error.
   void Receive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length);
   void ReportSend(int error, const uint8_t *bytes, uint32_t length);
@@ -92,8 +90,6 @@ private:
 
   char m_temporaryPath[kNetTemporaryPathLength + 1] = {};
   uint32_t m_secureMode = kSecurePlain;
-  VDicomAssociate m_request{1};
-  VDicomAssociate m_accept{0};
   vtdic::net::Sink *m_pSink = nullptr;
   bool m_connected = false;
   bool m_associated = false;

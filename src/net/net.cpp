@@ -24,7 +24,6 @@ void VDicomNet::ForgetSink() {
   m_pSink = nullptr;
   m_connected = false;
   m_associated = false;
-  m_accept.Reset(0);
 }
 
 unsigned int VDicomNet::IsActivated() const { return m_pSink && m_pSink->Descriptor() >= 0; }
@@ -100,8 +99,6 @@ int VDicomNet::SendRaw(const uint8_t *bytes, uint32_t length) {
     return VTDIC_ERR_NOT_CONNECTED;
   return m_pSink->Queue(bytes, length);
 }
-
-int VDicomNet::Send(const uint8_t *bytes, uint32_t length) { return SendRaw(bytes, length); }
 
 // Until the upper layer interprets PDUs, every one is reported as it came.
 void VDicomNet::Receive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length) {
