@@ -21,10 +21,6 @@ constexpr const char *kApplicationContextName = "1.2.840.10008.3.1.1.1";
 // Default proposes at most this many presentation contexts (odd identifiers 1 to 255).
 constexpr unsigned int kAssociateMaxDefaultContexts = 128;
 
-// Result codes of received A-ASSOCIATE PDUs.
-constexpr int kAssociateUnknownItem = 17; // an item type that is not one of the PDU's
-constexpr int kAssociateMalformed = 18;   // too short, lengths running past their container
-
 // Copying copies deeply: the copy owns lists and buffers of its own. Every operation returning
 // int gives 0 for success, 9 for an invalid argument or 2 when memory runs out. Pointers that
 // the getters hand out point into the object and stay valid until that entry is changed or

@@ -21,6 +21,15 @@ enum {
   VTDIC_ERR_BITMAP = 13,
   VTDIC_ERR_ROWS_COLUMNS = 14,
   VTDIC_ERR_JPEG_DEPTH = 15,
+  VTDIC_ERR_ASSOCIATE_ITEM = 17,      /* a received A-ASSOCIATE PDU has an unknown item type */
+  VTDIC_ERR_ASSOCIATE_MALFORMED = 18, /* a received A-ASSOCIATE PDU is malformed */
+  VTDIC_ERR_SOCKET = 29,              /* a socket error outside 30 to 65 */
+  VTDIC_ERR_ALREADY_OPEN = 42,        /* the connection object is already open */
+  VTDIC_ERR_PDU_TOO_LONG = 44,        /* a received PDU announced more than the library takes */
+  VTDIC_ERR_NOT_CONNECTED = 49,       /* no open connection */
+  VTDIC_ERR_WOULD_BLOCK = 57,         /* nothing to accept, or no room to send, right now */
+  VTDIC_ERR_NOT_STARTED = 61,         /* the network is not started */
+  VTDIC_ERR_KEEP_ALIVE = 151,         /* the keep-alive option could not be set */
   VTDIC_ERR_RECORD_SIZE = 213,
   VTDIC_ERR_NULL_RECORD = 214,
   VTDIC_ERR_IMGPROC_MODULE = 215,
@@ -44,7 +53,7 @@ enum {
   VTDIC_DS_BIG_ENDIAN = 0x0008,
   VTDIC_DS_IMPLICIT_VR = 0x0010,
   VTDIC_DS_EXPLICIT_VR = 0x0020,
-  VTDIC_DS_GROUP_LENGTHS = 0x0040,  /* save: a group length element before every group */
+  VTDIC_DS_GROUP_LENGTHS = 0x0040,   /* save: a group length element before every group */
   VTDIC_DS_DEFINED_LENGTHS = 0x0080, /* save: sequences and items with defined lengths */
   VTDIC_DS_NO_META = 0x0100,
   VTDIC_DS_VALUES_COPIED = 0x0200,

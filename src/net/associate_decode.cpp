@@ -72,7 +72,7 @@ bool LeadingUid(Span content, std::string &uid, Span &rest) {
 int VDicomAssociateWire::Context(VDicomAssociate &self, const uint8_t *data, size_t size) {
   const Span content{data, size};
   if (content.size < 4)
-    return kAssociateMalformed;
+    return VTDIC_ERR_ASSOCIATE_MALFORMED;
   const uint8_t identifier = content.data[0];
   int result = self.AddPresentation(identifier, content.data[2], "");
   if (result != VTDIC_OK)
@@ -82,7 +82,7 @@ int VDicomAssociateWire::Context(VDicomAssociate &self, const uint8_t *data, siz
     uint8_t type;
     Span sub;
     if (!NextItem(rest, type, sub))
-      return kAssociateMalformed;
+      return VTDIC_ERR_ASSOCIATE_MALFORMED;
     if (type != kItemAbstractSyntax && type != kItemTransferSyntax)
       continue;
     const std::string uid =
@@ -103,32 +103,32 @@ int VDicomAssociateWire::UserSubItem(VDicomAssociate &self, uint8_t type, const 
   switch (type) {
   case kItemMaxLength:
     if (content.size < 4)
-      return kAssociateMalformed;
+      return VTDIC_ERR_ASSOCIATE_MALFORMED;
     self.m_maxLengthPresent = 1;
     self.m_maxLength = vtdic::Get32(content.data, false);
     return VTDIC_OK;
   case kItemImplementationClass:
     if (content.size > kAssociateUidLength)
-      return kAssociateMalformed;
+      return VTDIC_ERR_ASSOCIATE_MALFORMED;
     self.m_implementClassPresent = 1;
     StoreTrimmed(self.m_implementClass, content.data, content.size);
     return VTDIC_OK;
   case kItemAsyncOperations:
     if (content.size < 4)
-      return kAssociateMalformed;
+      return VTDIC_ERR_ASSOCIATE_MALFORMED;
     self.m_asyncPresent = 1;
     self.m_invoked = vtdic::Get16(content.data, false);
     self.m_performed = vtdic::Get16(content.data + 2, false);
     return VTDIC_OK;
   case kItemRoleSelection: {
     if (!LeadingUid(content, uid, after) || after.size != 2)
-      return kAssociateMalformed;
+      return VTDIC_ERR_ASSOCIATE_MALFORMED;
     const uint8_t identifier = reference.FindAbstract(uid.c_str());
     return identifier ? self.SetRoleSelect(identifier, 1, after.data[0], after.data[1]) : VTDIC_OK;
   }
   case kItemImplementationVersion:
     if (content.size > kAssociateUidLength)
-      return kAssociateMalformed;
+      return VTDIC_ERR_ASSOCIATE_MALFORMED;
     self.m_implementVersionPresent = 1;
     StoreTrimmed(self.m_implementVersion, content.data,
                  content.size < kAssociateVersionNameLength ? content.size
@@ -136,7 +136,7 @@ int VDicomAssociateWire::UserSubItem(VDicomAssociate &self, uint8_t type, const 
     return VTDIC_OK;
   case kItemExtendedNegotiation: {
     if (!LeadingUid(content, uid, after))
-      return kAssociateMalformed;
+      return VTDIC_ERR_ASSOCIATE_MALFORMED;
     const uint8_t identifier = reference.FindAbstract(uid.c_str());
     return identifier ? self.SetExtended(identifier, after.data, static_cast<uint32_t>(after.size))
                       : VTDIC_OK;
@@ -153,7 +153,7 @@ int VDicomAssociateWire::UserInformation(VDicomAssociate &self, const uint8_t *d
     uint8_t type;
     Span sub;
     if (!NextItem(content, type, sub))
-      return kAssociateMalformed;
+      return VTDIC_ERR_ASSOCIATE_MALFORMED;
     const int result = UserSubItem(self, type, sub.data, sub.size, reference);
     if (result != VTDIC_OK)
       return result;
@@ -168,7 +168,7 @@ int VDicomAssociate::SetBinary(const uint8_t *buffer, uint32_t length,
   Reset(1);
   m_maxLengthPresent = m_implementClassPresent = m_asyncPresent = m_implementVersionPresent = 0;
   if (length < kAssociateFixedSize)
-    return kAssociateMalformed;
+    return VTDIC_ERR_ASSOCIATE_MALFORMED;
   // The PDU length field is not consulted: the received size bounds the parse.
   m_request = buffer[0] == kPduAssociateRequest ? 1 : 0;
   m_version = vtdic::Get16(buffer + 6, false);
@@ -179,12 +179,12 @@ int VDicomAssociate::SetBinary(const uint8_t *buffer, uint32_t length,
     uint8_t type;
     Span content;
     if (!NextItem(rest, type, content))
-      return kAssociateMalformed;
+      return VTDIC_ERR_ASSOCIATE_MALFORMED;
     int result = VTDIC_OK;
     switch (type) {
     case kItemApplicationContext:
       if (content.size > kAssociateUidLength)
-        return kAssociateMalformed;
+        return VTDIC_ERR_ASSOCIATE_MALFORMED;
       StoreTrimmed(m_application, content.data, content.size);
       break;
     case kItemPresentationRequest:
@@ -196,7 +196,7 @@ int VDicomAssociate::SetBinary(const uint8_t *buffer, uint32_t length,
                                                     reference ? *reference : *this);
       break;
     default:
-      return kAssociateUnknownItem;
+      return VTDIC_ERR_ASSOCIATE_ITEM;
     }
     if (result != VTDIC_OK)
       return result;

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <vtdic/export.h>
+#include <vtdic/results.h>
 
 #ifdef __cplusplus
 class VDicomAssociate;
@@ -18,19 +19,6 @@ typedef struct VDicomNet VDicomNet;
 
 /* Room for a dotted IPv4 address and its terminator (GetHostInfo, GetPeerInfo). */
 #define VTDIC_NET_ADDRESS_SIZE 16
-
-/* Socket and network results besides the shared ones. */
-enum {
-  VTDIC_ERR_ASSOCIATE_ITEM = 17,      /* a received A-ASSOCIATE PDU has an unknown item type */
-  VTDIC_ERR_ASSOCIATE_MALFORMED = 18, /* a received A-ASSOCIATE PDU is malformed */
-  VTDIC_ERR_SOCKET = 29,              /* a socket error outside 30 to 65 */
-  VTDIC_ERR_ALREADY_OPEN = 42,
-  VTDIC_ERR_PDU_TOO_LONG = 44, /* a received PDU announced more than the library takes */
-  VTDIC_ERR_NOT_CONNECTED = 49,
-  VTDIC_ERR_WOULD_BLOCK = 57,
-  VTDIC_ERR_NOT_STARTED = 61,
-  VTDIC_ERR_KEEP_ALIVE = 151
-};
 
 /* The report OnSendExt receives for every completed or failed send. */
 typedef struct _DICOMNETDEBUGINFOONSEND {
