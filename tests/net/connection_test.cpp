@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <poll.h>
 #include <thread>
 
 #include "net_peers.h"
@@ -326,6 +327,26 @@ TEST_F(Connection, AReadAskedForInsideANotificationWaitsForItsEnd) {
 TEST_F(Connection, EventDescriptorWakesAnApplicationLoopAndQuitEndsAPump) {
   const int descriptor = VDicomNet::GetEventDescriptor();
   ASSERT_GE(descriptor, 0);
+  // An application loop that waits on the descriptor and pumps without waiting gets everything.
+  Server server;
+  Recorder client;
+  ASSERT_EQ(server.Listen("127.0.0.1", 0, 4), VTDIC_OK);
+  ASSERT_EQ(client.Connect("127.0.0.1", 0, "127.0.0.1", server.Port()), VTDIC_OK);
+  ASSERT_EQ(client.Send(Pdu(5, {0, 0, 0, 0})), VTDIC_OK);
+  for (int round = 0;
+       round < 200 && (server.clients.empty() || server.clients[0]->received.empty()); ++round) {
+    pollfd ready{descriptor, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 2000), 1) << "round " << round;
+    EXPECT_EQ(VDicomNet::PumpEvents(0), VTDIC_OK);
+  }
+  ASSERT_EQ(server.clients.size(), 1u);
+  EXPECT_EQ(server.clients[0]->received.size(), 1u);
+  // With everything delivered the descriptor is quiet.
+  pollfd quiet{descriptor, POLLIN, 0};
+  EXPECT_EQ(poll(&quiet, 1, 50), 0);
+  client.Close();
+  server.Close();
+
   EXPECT_EQ(VDicomNet::PumpEvents(0), VTDIC_OK);
   EXPECT_EQ(VDicomNet::QuitEvents(nullptr), VTDIC_OK);
   EXPECT_EQ(VDicomNet::PumpEvents(0xFFFFFFFFu), 2); // returns at once
