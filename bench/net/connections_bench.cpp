@@ -50,6 +50,18 @@ void Pump(const std::function<bool()> &done) {
 // Heap bytes in use by the process.
 size_t HeapBytes() { return mallinfo2().uordblks; }
 
+// The server listens, count clients connect to it, and the loop runs until it has accepted
+// them all.
+void ConnectMany(AcceptAll &server, int count, std::vector<std::unique_ptr<Counting>> &clients) {
+  server.Listen("127.0.0.1", 0, 1024);
+  const uint16_t port = PortOf(server);
+  for (int i = 0; i < count; ++i) {
+    clients.push_back(std::make_unique<Counting>());
+    clients.back()->Connect(nullptr, 0, "127.0.0.1", port);
+  }
+  Pump([&] { return static_cast<int>(server.clients.size()) == count; });
+}
+
 void BM_ConnectAcceptClose(benchmark::State &state) {
   VDicomNet::StartUp();
   AcceptAll server;
@@ -81,14 +93,8 @@ void BM_ConnectAcceptCloseAtOnce(benchmark::State &state) {
   VDicomNet::StartUp();
   for (auto _ : state) {
     AcceptAll server;
-    server.Listen("127.0.0.1", 0, 1024);
-    const uint16_t port = PortOf(server);
     std::vector<std::unique_ptr<Counting>> clients;
-    for (int i = 0; i < count; ++i) {
-      clients.push_back(std::make_unique<Counting>());
-      clients.back()->Connect(nullptr, 0, "127.0.0.1", port);
-    }
-    Pump([&] { return static_cast<int>(server.clients.size()) == count; });
+    ConnectMany(server, count, clients);
     for (auto &client : clients)
       client->Close();
     Pump([&] { return server.closed == count; });
@@ -105,17 +111,9 @@ void BM_IdleConnections(benchmark::State &state) {
   VDicomNet::StartUp();
   for (auto _ : state) {
     AcceptAll server;
-    server.Listen("127.0.0.1", 0, 1024);
-    const uint16_t port = PortOf(server);
-    const size_t before = HeapBytes();
     std::vector<std::unique_ptr<Counting>> clients;
-    for (int i = 0; i < count; ++i) {
-      clients.push_back(std::make_unique<Counting>());
-      clients.back()->Connect(nullptr, 0, "127.0.0.1", port);
-      if (i % 100 == 99)
-        Pump([&] { return static_cast<int>(server.clients.size()) == i + 1; });
-    }
-    Pump([&] { return static_cast<int>(server.clients.size()) == count; });
+    const size_t before = HeapBytes();
+    ConnectMany(server, count, clients);
     const size_t after = HeapBytes();
     state.counters["bytes_per_end"] =
         static_cast<double>(after - before) / static_cast<double>(2 * count);
