@@ -426,7 +426,7 @@ void LengthFields(const Bytes &pdu, size_t begin, size_t end, bool nested,
   }
 }
 
-TEST(AssociateImage, EveryLengthClaimingTooMuchGivesEighteen) {
+TEST(AssociateImage, EveryLengthOffByOneOrExtremeIsRefused) {
   VDicomAssociate rich;
   FillRichRequest(rich);
   const Bytes pdu = Encoded(rich);
@@ -441,15 +441,17 @@ TEST(AssociateImage, EveryLengthClaimingTooMuchGivesEighteen) {
       VDicomAssociate a;
       EXPECT_EQ(Parse(a, bad), 18) << "length field at " << field;
     }
-    // One byte short or long: refused or parsed, never read outside (checked under ASan).
+    // One byte short or long: the items after it no longer line up. The one exception: the
+    // application context one byte short leaves its last character ('1') to start the next
+    // top-level item, a type the PDU cannot hold.
     for (int delta : {-1, 1}) {
       Bytes bad = pdu;
       const uint16_t length = uint16_t((bad[field] << 8 | bad[field + 1]) + delta);
       bad[field] = uint8_t(length >> 8);
       bad[field + 1] = uint8_t(length);
       VDicomAssociate a;
-      const int result = Parse(a, bad);
-      EXPECT_TRUE(result == 0 || result == 9 || result == 17 || result == 18) << result;
+      const bool leftoverItem = field == fields.front() && delta < 0;
+      EXPECT_EQ(Parse(a, bad), leftoverItem ? 17 : 18) << "field at " << field << ", " << delta;
     }
   }
   // Every truncation of the PDU is refused, except those that end between two items.
