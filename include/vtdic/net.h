@@ -29,10 +29,15 @@ public:
   // Makes the network usable in the process; 0, also when already started.
   static int StartUp();
   static void ShutDown();
-  // Delivers the events of the calling thread's connections (see V_DicomPumpEvents).
+  // Delivers every pending event of the calling thread's connections; when none is pending,
+  // waits at most the given time (0xFFFFFFFF: no limit) and delivers what came. 0, 2 when a
+  // quit was asked (the request is used up), 61 when the network is not started.
   static int PumpEvents(unsigned int milliseconds);
+  // Asks a loop to quit, from any thread: null for the calling thread's, else a handle from
+  // GetEventLoop, which stays valid while its thread runs. 0, or 61.
   static int QuitEvents(void *loop);
   static void *GetEventLoop();
+  // Readable while the calling thread's loop has events to deliver; -1 without a loop.
   static int GetEventDescriptor();
 
   VDicomNet(const char *temporaryPath, uint32_t secureMode);
