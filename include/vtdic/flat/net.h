@@ -131,9 +131,10 @@ VTDIC_FLAT uint32_t V_DicomGetSecureMode(VDicomNet *net);
    pending it waits at most the given time (0: not at all, 0xFFFFFFFF: without limit) and
    delivers what came. 0, 2 when a quit was asked (the request is used up), 61 when the network
    is not started. QuitEvents asks a loop to quit, from any thread (null: the calling thread's
-   loop, else a handle from GetEventLoop, valid while its thread runs): 0, or 61. GetEventDescriptor
-   gives a descriptor that is readable while the loop has events to deliver (-1 when there is no
-   loop): an application with its own loop polls it and calls PumpEvents(0). */
+   loop, else a handle from GetEventLoop, valid while its thread runs): 0, or 61.
+   GetEventDescriptor gives a descriptor that is readable while the loop has events to deliver
+   (-1 when there is no loop): an application with its own loop polls it and calls
+   PumpEvents(0). */
 VTDIC_FLAT int V_DicomPumpEvents(unsigned int milliseconds);
 VTDIC_FLAT int V_DicomQuitEvents(void *loop);
 VTDIC_FLAT void *V_DicomGetEventLoop(void);
