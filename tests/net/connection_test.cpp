@@ -305,6 +305,23 @@ TEST_F(Connection, NotificationsMayCloseOrDeleteTheirConnection) {
   PumpFor(20ms);
 }
 
+TEST_F(Connection, AServerMayCloseItselfWhenAClientCloses) {
+  Server server;
+  Recorder a, b;
+  ASSERT_EQ(server.Listen("127.0.0.1", 0, 16), VTDIC_OK);
+  ASSERT_EQ(a.Connect("127.0.0.1", 0, "127.0.0.1", server.Port()), VTDIC_OK);
+  ASSERT_EQ(b.Connect("127.0.0.1", 0, "127.0.0.1", server.Port()), VTDIC_OK);
+  ASSERT_TRUE(PumpUntil([&] { return server.GetClientCount() == 2; }));
+  // The sink that reports the close goes with the server, inside the notification.
+  server.onClose = [&server](VDicomNet *) { server.Close(); };
+  a.Close();
+  ASSERT_TRUE(PumpUntil([&] { return !server.IsActivated(); }));
+  EXPECT_EQ(server.closes.size(), 1u);
+  for (auto &accepted : server.clients)
+    EXPECT_FALSE(accepted->IsActivated());
+  ASSERT_TRUE(PumpUntil([&] { return !b.closes.empty(); }));
+}
+
 TEST_F(Connection, AReadAskedForInsideANotificationWaitsForItsEnd) {
   Server server;
   std::vector<std::string> order;
