@@ -10,5 +10,6 @@
 #include <vtdic/flat/io.h>
 #include <vtdic/flat/modules.h>
 #include <vtdic/flat/presentation.h>
+#include <vtdic/flat/net.h>
 
 #endif
