@@ -21,6 +21,9 @@ enum {
   VTDIC_ERR_BITMAP = 13,
   VTDIC_ERR_ROWS_COLUMNS = 14,
   VTDIC_ERR_JPEG_DEPTH = 15,
+  /* Additions of the character set operations: */
+  VTDIC_ERR_NOT_REPRESENTABLE = 16, /* a character the data set's character set has no code for */
+  VTDIC_ERR_INVALID_TEXT = 20,      /* a text value holds bytes its character set does not define */
   VTDIC_ERR_RECORD_SIZE = 213,
   VTDIC_ERR_NULL_RECORD = 214,
   VTDIC_ERR_IMGPROC_MODULE = 215,
