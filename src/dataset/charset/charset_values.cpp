@@ -256,6 +256,7 @@ uint16_t VDicomDS::ConvertUTF8DS(unsigned int replaceInvalid) {
             return uint16_t{VTDIC_ERR_READ};
           if (utf8 == bytes)
             return uint16_t{VTDIC_OK};
+          TrimPadding(utf8);
           if (!ReplaceValue(element, utf8.data(), static_cast<uint32_t>(utf8.size())))
             return uint16_t{VTDIC_ERR_WRITE};
           FreeValue(element);
