@@ -26,6 +26,10 @@ const char *ResultText(uint16_t result) {
     return "not a DICOM file, or no encoding reads it";
   case VTDIC_ERR_ARGUMENT:
     return "invalid argument";
+  case VTDIC_ERR_NOT_REPRESENTABLE:
+    return "a character the character set cannot hold";
+  case VTDIC_ERR_INVALID_TEXT:
+    return "a text value holds bytes its character set does not define";
   default:
     return "failed";
   }
