@@ -2,6 +2,7 @@
 // know from other dump tools: tag, VR, value, then after '#' the length, the multiplicity and
 // the name.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,14 @@ constexpr uint32_t kPixelData = VTDIC_TAG(0x7FE0, 0x0010);
 constexpr size_t kCommentColumn = 58;
 
 void PrintHelp() {
-  std::printf("usage: vtdic dump FILE...\n\n"
+  std::printf("usage: vtdic dump [--raw-text] FILE...\n\n"
               "Prints every element of each file, one line each: tag, VR, value (long values\n"
               "abbreviated), then after '#' the value length (u/l: undefined), the number of\n"
               "values and the name from the tag dictionary. Items and the elements of nested\n"
               "data sets are indented one step per level; every item and sequence ends with\n"
-              "its delimitation line. Exit status 1 when a file cannot be loaded.\n");
+              "its delimitation line. Text values are shown in UTF-8, decoded by their\n"
+              "Specific Character Set; --raw-text shows their bytes instead, '.' for each\n"
+              "byte outside printable ASCII. Exit status 1 when a file cannot be loaded.\n");
 }
 
 void PrintLine(uint32_t level, uint32_t tag, const std::string &vr, const std::string &value,
@@ -91,7 +94,7 @@ void Close(std::vector<_DICOMELEMENT *> *open) {
 
 // Walks the tree in pre-order without recursion, so deep nesting costs no stack. Every element
 // goes on the ancestor stack; the parent of the next one is always on it.
-void PrintTree(VDicomDS &dataSet) {
+void PrintTree(VDicomDS &dataSet, bool rawText) {
   std::vector<_DICOMELEMENT *> open;
   for (_DICOMELEMENT *element = dataSet.GetFirstElement(nullptr, 1, 1); element != nullptr;
        element = dataSet.GetNextElement(element, 0, 1)) {
@@ -104,7 +107,7 @@ void PrintTree(VDicomDS &dataSet) {
       PrintContainer(dataSet, element, level);
       continue;
     }
-    ValueText value = DescribeValue(dataSet, element);
+    ValueText value = DescribeValue(dataSet, element, rawText);
     PrintLine(level, element->tag, VrText(element->vr), value.text, element->length,
               value.multiplicity, TagName(element->tag));
   }
@@ -121,7 +124,7 @@ std::string DescribeEncoding(uint16_t flags) {
   return text;
 }
 
-int DumpFile(const char *name) {
+int DumpFile(const char *name, bool rawText) {
   VDicomDS dataSet;
   uint16_t result = dataSet.LoadDS(name, 0);
   if (result != VTDIC_OK)
@@ -129,7 +132,7 @@ int DumpFile(const char *name) {
   uint16_t flags = 0;
   dataSet.GetInfoDS(nullptr, &flags);
   std::printf("# %s: %s\n", name, DescribeEncoding(flags).c_str());
-  PrintTree(dataSet);
+  PrintTree(dataSet, rawText);
   return kExitOk;
 }
 
@@ -137,10 +140,15 @@ int DumpFile(const char *name) {
 
 int RunDump(int argc, char **argv) {
   std::vector<const char *> files;
+  bool rawText = false;
   for (int i = 0; i < argc; ++i) {
     if (IsHelpOption(argv[i])) {
       PrintHelp();
       return kExitOk;
+    }
+    if (std::strcmp(argv[i], "--raw-text") == 0) {
+      rawText = true;
+      continue;
     }
     if (argv[i][0] == '-' && argv[i][1] != '\0')
       return ReportUsage(kCommand, (std::string("unknown option ") + argv[i]).c_str());
@@ -152,7 +160,7 @@ int RunDump(int argc, char **argv) {
   for (size_t i = 0; i < files.size(); ++i) {
     if (i > 0)
       std::printf("\n");
-    if (DumpFile(files[i]) != kExitOk)
+    if (DumpFile(files[i], rawText) != kExitOk)
       status = kExitFailure;
   }
   return status;

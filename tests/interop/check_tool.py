@@ -30,6 +30,7 @@ def command_cases(work, files):
     deflated = os.path.join(files, "image_dfl.dcm")
     big_endian = os.path.join(files, "MR_small_bigendian.dcm")
     raw_implicit = os.path.join(files, "rtstruct.dcm")
+    french = os.path.join(files, "..", "charset_files", "chrFren.dcm")
     # (arguments, exit status, stream, text that must be in it, one-line message)
     return [
         (["--help"], 0, "stdout", "usage: vtdic COMMAND", False),
@@ -48,6 +49,10 @@ def command_cases(work, files):
         (["dump", big_endian], 0, "stdout", ": DICOM file, explicit VR big endian\n", False),
         (["dump", raw_implicit], 0, "stdout", ": raw data set, implicit VR little endian\n", False),
         (["dump", big_endian], 0, "stdout", "(0028,0010) US 64 ", False),
+        (["dump", french], 0, "stdout", "(0010,0010) PN [Buc^Jérôme]", False),
+        (["dump", "--raw-text", french], 0, "stdout", "(0010,0010) PN [Buc^J.r.me]", False),
+        (["convert", "--utf8", french, sample], 0, "stdout", "", False),
+        (["dump", "--raw-text", sample], 0, "stdout", "(0008,0005) CS [ISO_IR 192]", False),
         (["convert", mr], 2, "stderr", "give an input and an output file", True),
         (["convert", "-t", "sideways", mr, sample], 2, "stderr", "unknown value of -t", True),
         (["convert", "-t"], 2, "stderr", "unknown value of -t", True),
