@@ -13,7 +13,7 @@ namespace vtdic::charset {
 namespace {
 
 struct ElementInfo {
-  const char *escape;
+  std::string_view escape;
   const char *encoding; // the C library's name of an encoding that holds the element
   bool g1;
   bool doubleByte;
@@ -21,7 +21,7 @@ struct ElementInfo {
 };
 
 // Indexed by CodeElement.
-const ElementInfo kElements[] = {
+constexpr ElementInfo kElements[] = {
     {"", "", false, false, 0},                     // kNone
     {"\x1b(B", "", false, false, 0},               // kAscii
     {"\x1b(J", "", false, false, 0},               // kJisRoman
@@ -118,7 +118,8 @@ std::string_view EscapeOf(CodeElement element) { return Info(element).escape; }
 CodeElement ElementOfEscape(std::string_view text, size_t *length) {
   for (size_t i = 1; i < static_cast<size_t>(CodeElement::kCount); ++i) {
     const std::string_view escape = kElements[i].escape;
-    if (text.substr(0, escape.size()) == escape) {
+    if (text.size() >= escape.size() && text[1] == escape[1] && text[2] == escape[2] &&
+        text.substr(0, escape.size()) == escape) {
       *length = escape.size();
       return static_cast<CodeElement>(i);
     }
