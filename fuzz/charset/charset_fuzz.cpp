@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string bytes(reinterpret_cast<const char *>(data + 1), size - 1);
   std::string text;
   DecodeText(set, kind, bytes, text);
-  std::string check;
-  if (!AppendValidUtf8(check, text))
+  if (!IsWellFormedUtf8(text))
     __builtin_trap();
   std::string written;
   if (EncodeText(set, kind, text, written) != EncodeResult::kDone)

@@ -52,8 +52,7 @@ def pydicom_texts(path):
                     values = [str(v) for v in value]
                 else:
                     values = [str(value)]
-                texts[here] = (element.VR, normal(element.VR, "\\".join(values))
-                               if element.VR not in SINGLE_TEXT_VRS else normal(element.VR, values[0]))
+                texts[here] = (element.VR, normal(element.VR, "\\".join(values)))
     walk(pydicom.dcmread(path), "")
     return texts, charsets
 

@@ -198,8 +198,7 @@ EncodeResult EncodeText(const CharacterSet &set, TextKind kind, std::string_view
                         std::string &out) {
   if (set.repertoire == Repertoire::kCodeElements)
     return EncodeElements(set, kind, utf8, out);
-  std::string check;
-  if (!AppendValidUtf8(check, utf8))
+  if (!IsWellFormedUtf8(utf8))
     return EncodeResult::kNotUtf8;
   if (set.repertoire == Repertoire::kUtf8) {
     out.append(utf8);

@@ -64,6 +64,15 @@ bool ReadUtf8(std::string_view text, size_t position, uint32_t *codePoint, size_
   return true;
 }
 
+bool IsWellFormedUtf8(std::string_view text) {
+  uint32_t codePoint;
+  size_t length;
+  for (size_t position = 0; position < text.size(); position += length)
+    if (!ReadUtf8(text, position, &codePoint, &length))
+      return false;
+  return true;
+}
+
 bool AppendValidUtf8(std::string &out, std::string_view text) {
   bool clean = true;
   size_t position = 0;

@@ -18,6 +18,8 @@ void AppendUtf8(std::string &out, uint32_t codePoint);
 // the replacement character for a byte sequence that is not well-formed UTF-8.
 bool ReadUtf8(std::string_view text, size_t position, uint32_t *codePoint, size_t *length);
 
+bool IsWellFormedUtf8(std::string_view text);
+
 // Appends text, each ill-formed part replaced; false when something was replaced.
 bool AppendValidUtf8(std::string &out, std::string_view text);
 
