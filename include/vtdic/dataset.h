@@ -336,7 +336,8 @@ public:
   // define: with replaceInvalid zero nothing is changed and the result is
   // VTDIC_ERR_INVALID_TEXT (every such element reported with VTDIC_CHECK_TEXT_REPLACED);
   // otherwise they become U+FFFD. 0; 2 no memory; 4 a value could not be read; 5 a write
-  // failed (the values converted until then stay converted).
+  // failed (the values converted until then stay converted); 4 also for a (0008,0005) of
+  // undefined length, which is found before anything changes.
   uint16_t ConvertUTF8DS(unsigned int replaceInvalid);
 
 private:

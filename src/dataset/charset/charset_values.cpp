@@ -224,7 +224,10 @@ uint16_t VDicomDS::ConvertUTF8DS(unsigned int replaceInvalid) {
       *clean = DecodeText(set, kind, bytes, utf8);
       return true;
     };
-    const auto skipTerm = [](_DICOMELEMENT *) { return uint16_t{VTDIC_OK}; };
+    // A (0008,0005) that holds items instead of a value cannot be rewritten.
+    const auto checkTerm = [](_DICOMELEMENT *term) {
+      return uint16_t{term->length == VTDIC_UNDEFINED_LENGTH ? VTDIC_ERR_READ : VTDIC_OK};
+    };
 
     // First every value is read, so that a refusal changes nothing.
     bool invalid = false;
@@ -242,7 +245,7 @@ uint16_t VDicomDS::ConvertUTF8DS(unsigned int replaceInvalid) {
           rootTermNeeded |= byDefault && !IsAscii(utf8);
           return uint16_t{VTDIC_OK};
         },
-        skipTerm);
+        checkTerm);
     if (result != VTDIC_OK)
       return result;
     if (invalid && !replaceInvalid)
@@ -263,8 +266,7 @@ uint16_t VDicomDS::ConvertUTF8DS(unsigned int replaceInvalid) {
           return uint16_t{VTDIC_OK};
         },
         [&](_DICOMELEMENT *term) {
-          if (term->length == VTDIC_UNDEFINED_LENGTH ||
-              !ReplaceValue(term, kUtf8Term.data(), static_cast<uint32_t>(kUtf8Term.size())))
+          if (!ReplaceValue(term, kUtf8Term.data(), static_cast<uint32_t>(kUtf8Term.size())))
             return uint16_t{VTDIC_ERR_WRITE};
           FreeValue(term);
           return uint16_t{VTDIC_OK};

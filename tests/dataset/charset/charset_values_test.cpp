@@ -165,6 +165,21 @@ TEST(CharsetValues, ConvertRefusesInvalidBytesUnlessAsked) {
   EXPECT_EQ(ValueOf(ds, term), "ISO_IR 192");
 }
 
+// A damaged input's (0008,0005) of undefined length: read as the default repertoire, and the
+// conversion refuses before it changes anything.
+TEST(CharsetValues, ConvertRefusesATermThatHoldsItems) {
+  VDicomDS ds;
+  _DICOMELEMENT *name = Add(ds, nullptr, kName, "Doe");
+  _DICOMELEMENT *sequence = Add(ds, nullptr, kSequence, "");
+  _DICOMELEMENT *item = AddItem(ds, sequence);
+  ASSERT_NE(ds.InsertElement(item, 1, kCharset, kVrCS, 1, 0), nullptr);
+  _DICOMELEMENT *inner = Add(ds, item, kName, "Caf\xe9");
+  EXPECT_EQ(Utf8Of(ds, inner), "Caf\xef\xbf\xbd");
+  EXPECT_EQ(ds.ConvertUTF8DS(1), VTDIC_ERR_READ);
+  EXPECT_EQ(ValueOf(ds, inner), "Caf\xe9");
+  EXPECT_EQ(ValueOf(ds, name), "Doe ");
+}
+
 TEST(CharsetValues, MisspeltAndUnknownTermsAreReported) {
   VDicomDS ds;
   Reports reports;
