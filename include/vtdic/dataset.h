@@ -615,6 +615,41 @@ public:
   // Deletes the overlay's group at the root level; an unknown index changes nothing.
   uint16_t DeleteOverlay(unsigned int index, unsigned int);
 
+  // Additions: text values in their character sets.
+  //
+  // The bytes of SH, LO, ST, LT, UT, PN and UC values are characters of the Specific Character
+  // Set (0008,0005) nearest above them: in the element's own list, else in the lists of the
+  // items and sequences that hold it, up to the root level (none anywhere: the default
+  // repertoire, ASCII). Every defined term is read: the single-byte sets, ISO 2022 code
+  // extensions with their escape sequences (a multi-valued set starts each value, line, and in
+  // person names each component and group, in its first value's state), ISO_IR 192 (UTF-8),
+  // GB18030 and GBK. A term that is no defined term is read as the one it plainly misspells
+  // ("ISO-IR 100", "ISO_IR100") and reported to the debug callback with
+  // VTDIC_CHECK_CHARSET_GUESSED; a term that names nothing known is left out and reported with
+  // VTDIC_CHECK_CHARSET_IGNORED (both with the (0008,0005) element).
+  //
+  // The value as UTF-8 text without its trailing padding (spaces and NULs), values still
+  // separated by backslashes. Bytes its character set does not define become U+FFFD and the
+  // element is reported with VTDIC_CHECK_TEXT_REPLACED. Returns the size with the final NUL
+  // (1 for an empty value); the text is written only when size is at least that. 0 for a null
+  // element, one of another VR or of undefined length, and a value that cannot be read.
+  uint32_t GetUTF8Value(_DICOMELEMENT *element, char *text, uint32_t size);
+  // Stores UTF-8 text as the element's value, in the element's character set: escape sequences
+  // where the set has code extensions, and the initial state again before every delimiter and
+  // at the end. 0; 9 for a null argument, an element of another VR or of undefined length, or
+  // text that is not well-formed UTF-8; VTDIC_ERR_NOT_REPRESENTABLE when the character set has
+  // no code for a character (the value is left as it was); 2 no memory; 5 a write failed.
+  uint16_t SetUTF8Value(_DICOMELEMENT *element, const char *text);
+  // Rewrites every text value, at every level, in UTF-8, and every (0008,0005) as "ISO_IR 192";
+  // the root level gets one when a value that the default repertoire governed is no longer
+  // ASCII. Changed values have their parsed values released. Bytes a character set does not
+  // define: with replaceInvalid zero nothing is changed and the result is
+  // VTDIC_ERR_INVALID_TEXT (every such element reported with VTDIC_CHECK_TEXT_REPLACED);
+  // otherwise they become U+FFFD. 0; 2 no memory; 4 a value could not be read; 5 a write
+  // failed (the values converted until then stay converted); 4 also for a (0008,0005) of
+  // undefined length, which is found before anything changes.
+  uint16_t ConvertUTF8DS(unsigned int replaceInvalid);
+
 private:
   uint16_t GetOverlayBitmap(unsigned int index, struct_VANTRO_Bitmap *bitmap, unsigned int size,
                             uint32_t frame, unsigned int);
@@ -632,6 +667,7 @@ private:
   uint16_t RefreshImage(_DICOMELEMENT *element);
 
   friend struct VDicomDSInternals;
+  friend struct VDicomDSCharset; // the character set additions
 
   // Handle check while a debug callback is installed: true (and reported) for a non-null
   // handle that is not an element of this data set.

@@ -3,6 +3,7 @@
 #ifndef VTDIC_FLAT_H
 #define VTDIC_FLAT_H
 
+#include <vtdic/flat/charset.h>
 #include <vtdic/flat/core.h>
 #include <vtdic/flat/dataset.h>
 #include <vtdic/flat/dictionary.h>
