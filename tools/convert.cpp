@@ -118,7 +118,8 @@ int RunConvert(int argc, char **argv) {
     return status;
   if (const std::string refusal = Refusal(dataSet, options); !refusal.empty())
     return ReportProblem(kCommand, files[0], refusal);
-  if (const uint16_t result = utf8 ? dataSet.ConvertUTF8DS(0) : VTDIC_OK; result != VTDIC_OK)
+  if (const uint16_t result = utf8 ? dataSet.ConvertUTF8DS(0) : uint16_t{VTDIC_OK};
+      result != VTDIC_OK)
     return ReportResult(kCommand, files[0], "cannot convert to UTF-8", ResultText(result), result);
   if (dataSet.IsIncompleteDS())
     ReportWarning(kCommand, files[0], IncompleteCause(files[0]) + "; writing only what was read");

@@ -66,8 +66,7 @@ struct VDicomDSCharset {
 
   static bool ReadBytes(VDicomDS &ds, _DICOMELEMENT *element, std::string &bytes) {
     bytes.assign(element->length, '\0');
-    return element->length == 0 ||
-           ds.GetFileBinaryValue(element, bytes.data(), 0, element->length);
+    return element->length == 0 || ds.GetFileBinaryValue(element, bytes.data(), 0, element->length);
   }
 
   static void Report(VDicomDS &ds, _DICOMELEMENT *element, uint16_t flags) {
@@ -217,7 +216,8 @@ uint16_t VDicomDS::ConvertUTF8DS(unsigned int replaceInvalid) {
     };
     // A (0008,0005) that holds items instead of a value cannot be rewritten.
     const auto checkTerm = [](_DICOMELEMENT *term) {
-      return uint16_t{term->length == VTDIC_UNDEFINED_LENGTH ? VTDIC_ERR_READ : VTDIC_OK};
+      return static_cast<uint16_t>(term->length == VTDIC_UNDEFINED_LENGTH ? VTDIC_ERR_READ
+                                                                          : VTDIC_OK);
     };
 
     // First every value is read, so that a refusal changes nothing.
