@@ -49,7 +49,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vtdic)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "vtdic developers <vtdic@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "DICOM toolkit: library, imaging kernel, codec modules and tool")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "DICOM toolkit: library, imaging kernel, codec modules and tool")
 string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "libVTDIC14S reads, builds, changes and writes DICOM data sets and files"
   "through C++ classes or a flat C interface; libVTR14N is its imaging kernel."

@@ -63,7 +63,8 @@ int main(int argc, char **argv) {
       return 1;
     }
   }
-  result = V_DicomSaveDS(ds, argv[2], VTDIC_DS_PART10 | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR);
+  result =
+      V_DicomSaveDS(ds, argv[2], VTDIC_DS_PART10 | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR);
   V_DicomFreeDS(ds);
   if (result != VTDIC_OK) {
     fprintf(stderr, "%s: not saved (result %u)\n", argv[2], (unsigned)result);

@@ -12,7 +12,8 @@ change here:
   each module     entry point names the library resolves: quoted names in src/ and the names
                   the module headers in modules/include/vtmodules/ declare.
 Any other exported symbol fails (a leaked internal, standard library template code), and so
-does a declared function of the two libraries that is not exported.
+does a declared function of the two libraries that is not exported, or an exported class of
+which nothing is.
 """
 import pathlib
 import re
@@ -81,6 +82,12 @@ def missing(symbols, functions):
     return sorted(functions - exported)
 
 
+def silent_classes(symbols, classes):
+    """Declared exported classes of which the shared object exports nothing."""
+    return sorted(name for name in classes
+                  if not any(class_symbol(demangled, {name}) for _, demangled in symbols))
+
+
 def module_entry_names(source):
     """Every name the library could resolve in a module."""
     names = set()
@@ -104,12 +111,13 @@ def check(out, source, modules):
     symbols = exported_symbols(out / "libVTDIC14S.so")
     report("libVTDIC14S.so", "exported but not in the public headers",
            unexpected(symbols, functions, classes))
-    report("libVTDIC14S.so", "declared but not exported", missing(symbols, functions))
+    report("libVTDIC14S.so", "declared but not exported",
+           missing(symbols, functions) + silent_classes(symbols, classes))
     print(f"libVTDIC14S.so: {len(symbols)} symbols, {len(functions)} functions and "
           f"{len(classes)} classes declared")
 
-    kernel = declared_functions(header_code(sorted((source / "modules/kernel/include").rglob("*.h"))),
-                                "VTR_API")
+    kernel_headers = sorted((source / "modules/kernel/include").rglob("*.h"))
+    kernel = declared_functions(header_code(kernel_headers), "VTR_API")
     symbols = exported_symbols(out / "libVTR14N.so")
     report("libVTR14N.so", "exported but not in the kernel headers", unexpected(symbols, kernel))
     report("libVTR14N.so", "declared but not exported", missing(symbols, kernel))

@@ -64,9 +64,11 @@ class Classification(unittest.TestCase):
                 found = check_symbols.unexpected([(raw, demangled)], FUNCTIONS, CLASSES)
                 self.assertEqual(found == [], passes, found)
 
-    def test_missing_function(self):
-        symbols = [("V_DicomFindFirstElement", "V_DicomFindFirstElement")]
+    def test_missing_function_and_class(self):
+        symbols = [("V_DicomFindFirstElement", "V_DicomFindFirstElement"),
+                   ("_ZTV8VDicomDS", "vtable for VDicomDS")]
         self.assertEqual(check_symbols.missing(symbols, FUNCTIONS), ["V_DicomIsIncompleteDS"])
+        self.assertEqual(check_symbols.silent_classes(symbols, CLASSES), ["VDicomTree"])
 
 
 class RealLeak(unittest.TestCase):

@@ -8,7 +8,8 @@ import sys
 import pydicom
 
 PYTHON = "/usr/bin/python3"
-SAMPLE = pathlib.Path("/usr/lib/python3/dist-packages/pydicom/data/test_files/MR_small_implicit.dcm")
+PYDICOM_FILES = pathlib.Path("/usr/lib/python3/dist-packages/pydicom/data/test_files")
+SAMPLE = PYDICOM_FILES / "MR_small_implicit.dcm"  # implicit VR: the explicit VR copy differs
 EXPLICIT_VR_LITTLE_ENDIAN = "1.2.840.10008.1.2.1"
 FIELDS = [("Patient name", "PatientName"), ("Patient ID", "PatientID"),
           ("Study instance UID", "StudyInstanceUID"), ("Study date", "StudyDate"),
