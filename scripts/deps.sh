@@ -9,6 +9,7 @@ vtdic_packages=(
   libjpeg-tools libopenjp2-tools clang libclang-rt-14-dev time
   locales # a comma-decimal locale made by the data set tests
   pvrg-jpeg
+  tshark # decodes our A-ASSOCIATE PDUs in the network tests (text2pcap comes with it)
 )
 
 vtdic_install_deps() {
@@ -24,6 +25,8 @@ vtdic_install_deps() {
   fi
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # tshark's package asks whether non-root users may capture; answer no beforehand.
+  echo 'wireshark-common wireshark-common/install-setuid boolean false' | debconf-set-selections
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }

@@ -33,7 +33,10 @@ void PrintHelp() {
       "yet), --raw for compressed pixel data or with -t deflate (a raw data set names no\n"
       "transfer syntax), a DICOMDIR in another encoding than explicit VR little endian, and an\n"
       "incomplete IN (truncated or damaged) unless --allow-incomplete.\n\noptions:\n%s"
-      "  --allow-incomplete   write what was read of an incomplete IN, with a warning\n\n"
+      "  --allow-incomplete   write what was read of an incomplete IN, with a warning\n"
+      "  --utf8               every text value in UTF-8, every Specific Character Set\n"
+      "                       (0008,0005) ISO_IR 192; refused when a value holds bytes\n"
+      "                       its character set does not define\n\n"
       "An option's value may follow it or be joined to it: -t explicit, --to=explicit.\n",
       kSaveOptionsHelp);
 }
@@ -79,6 +82,7 @@ int Load(VDicomDS &dataSet, const char *input, bool allowIncomplete) {
 int RunConvert(int argc, char **argv) {
   SaveOptions options;
   bool allowIncomplete = false;
+  bool utf8 = false;
   const char *files[2] = {};
   int fileCount = 0;
   for (int i = 0; i < argc; ++i) {
@@ -88,6 +92,10 @@ int RunConvert(int argc, char **argv) {
     }
     if (std::strcmp(argv[i], "--allow-incomplete") == 0) {
       allowIncomplete = true;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--utf8") == 0) {
+      utf8 = true;
       continue;
     }
     std::string refusal;
@@ -110,6 +118,8 @@ int RunConvert(int argc, char **argv) {
     return status;
   if (const std::string refusal = Refusal(dataSet, options); !refusal.empty())
     return ReportProblem(kCommand, files[0], refusal);
+  if (const uint16_t result = utf8 ? dataSet.ConvertUTF8DS(0) : VTDIC_OK; result != VTDIC_OK)
+    return ReportResult(kCommand, files[0], "cannot convert to UTF-8", ResultText(result), result);
   if (dataSet.IsIncompleteDS())
     ReportWarning(kCommand, files[0], IncompleteCause(files[0]) + "; writing only what was read");
   return SaveWithOptions(kCommand, dataSet, files[1], options, FileSize(files[0]));

@@ -23,19 +23,22 @@ constexpr uint32_t kPixelData = VTDIC_TAG(0x7FE0, 0x0010);
 constexpr size_t kCommentColumn = 58;
 
 void PrintHelp() {
-  std::printf("usage: vtdic dump [-q] FILE...\n\n"
+  std::printf("usage: vtdic dump [-q] [--raw-text] FILE...\n\n"
               "Prints every element of each file, one line each: tag, VR, value (long values\n"
               "abbreviated), then after '#' the value length (for sequences and items the\n"
               "length they have in the file, u/l: undefined), the number of values and the\n"
               "name from the tag dictionary. Items and the elements of nested data sets are\n"
               "indented one step per level; every item and sequence ends with its delimitation\n"
-              "line. What the reader repaired (duplicate elements dropped, odd lengths\n"
-              "completed, unknown data read as a sequence, damage after the pixel data left\n"
-              "out) is reported on standard error in lines that begin with \"W:\".\n"
+              "line. Text values are shown in UTF-8, decoded by their Specific Character Set.\n"
+              "What the reader repaired (duplicate elements dropped, odd lengths completed,\n"
+              "unknown data read as a sequence, damage after the pixel data left out) is\n"
+              "reported on standard error in lines that begin with \"W:\".\n"
               "Exit status 1 when a file cannot be loaded, or when it is incomplete (truncated\n"
               "or damaged): what was read is printed, and a message on standard error says so.\n\n"
               "options:\n"
-              "  -q   quiet: no warnings\n");
+              "  -q           quiet: no warnings\n"
+              "  --raw-text   text values as their bytes, '.' for each byte outside printable\n"
+              "               ASCII\n");
 }
 
 void PrintLine(uint32_t level, uint32_t tag, const std::string &vr, const std::string &value,
@@ -102,7 +105,7 @@ void Close(std::vector<_DICOMELEMENT *> *open) {
 
 // Walks the tree in pre-order without recursion, so deep nesting costs no stack. Every element
 // goes on the ancestor stack; the parent of the next one is always on it.
-void PrintTree(VDicomDS &dataSet) {
+void PrintTree(VDicomDS &dataSet, bool rawText) {
   std::vector<_DICOMELEMENT *> open;
   for (_DICOMELEMENT *element = dataSet.GetFirstElement(nullptr, 1, 1); element != nullptr;
        element = dataSet.GetNextElement(element, 0, 1)) {
@@ -115,7 +118,7 @@ void PrintTree(VDicomDS &dataSet) {
       PrintContainer(dataSet, element, level);
       continue;
     }
-    ValueText value = DescribeValue(dataSet, element);
+    ValueText value = DescribeValue(dataSet, element, rawText);
     PrintLine(level, element->tag, VrText(element->vr), value.text, element->length,
               value.multiplicity, TagName(element->tag));
   }
@@ -147,7 +150,7 @@ unsigned int PrintRepair(_DICOMELEMENT *element, uint16_t flags, void *) {
   return 1;
 }
 
-int DumpFile(const char *name, bool quiet) {
+int DumpFile(const char *name, bool quiet, bool rawText) {
   VDicomDS dataSet;
   // Only while loading: an installed callback makes every later call check its handle.
   if (!quiet)
@@ -157,7 +160,7 @@ int DumpFile(const char *name, bool quiet) {
   if (result != VTDIC_OK)
     return ReportResult(kCommand, name, "cannot load", LoadFailureCause(name, result), result);
   std::printf("# %s: %s\n", name, DescribeEncoding(dataSet).c_str());
-  PrintTree(dataSet);
+  PrintTree(dataSet, rawText);
   if (!dataSet.IsIncompleteDS())
     return kExitOk;
   std::fflush(stdout); // the message follows the lines it is about
@@ -169,6 +172,7 @@ int DumpFile(const char *name, bool quiet) {
 int RunDump(int argc, char **argv) {
   std::vector<const char *> files;
   bool quiet = false;
+  bool rawText = false;
   for (int i = 0; i < argc; ++i) {
     if (IsHelpOption(argv[i])) {
       PrintHelp();
@@ -176,6 +180,10 @@ int RunDump(int argc, char **argv) {
     }
     if (std::strcmp(argv[i], "-q") == 0) {
       quiet = true;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--raw-text") == 0) {
+      rawText = true;
       continue;
     }
     if (argv[i][0] == '-' && argv[i][1] != '\0')
@@ -188,7 +196,7 @@ int RunDump(int argc, char **argv) {
   for (size_t i = 0; i < files.size(); ++i) {
     if (i > 0)
       std::printf("\n");
-    if (DumpFile(files[i], quiet) != kExitOk)
+    if (DumpFile(files[i], quiet, rawText) != kExitOk)
       status = kExitFailure;
   }
   return status;

@@ -16,6 +16,7 @@ constexpr uint32_t kTextBytesShown = 256;
 constexpr uint32_t kCountPiece = 65536;
 constexpr uint32_t kItem = VTDIC_TAG(0xFFFE, 0xE000);
 constexpr uint32_t kPixelData = VTDIC_TAG(0x7FE0, 0x0010);
+constexpr uint32_t kUtf8BytesDecoded = 65536; // longer text values are shown from their bytes
 
 bool IsVr(uint16_t vr, const char *letters) { return vr == VTDIC_VR_CODE(letters[0], letters[1]); }
 
@@ -58,31 +59,67 @@ uint32_t CountSeparatorsFrom(VDicomDS &dataSet, _DICOMELEMENT *element, uint32_t
   return count;
 }
 
+// Cuts at kValueTextWidth characters (UTF-8 sequences count as one), never inside one.
 void Cut(std::string *text, bool more) {
-  if (text->size() > kValueTextWidth) {
-    text->resize(kValueTextWidth - 3);
+  size_t characters = 0, cut = 0;
+  for (size_t at = 0; at < text->size(); ++at) {
+    if ((static_cast<uint8_t>((*text)[at]) & 0xC0) == 0x80)
+      continue;
+    if (characters == kValueTextWidth - 3)
+      cut = at;
+    ++characters;
+  }
+  if (characters > kValueTextWidth) {
+    text->resize(cut);
     more = true;
   }
   if (more)
     *text += "...";
 }
 
-// The multiplicity counts separators in the bytes read for display; only a value longer than
-// those is read on, from where they end.
-ValueText DescribeText(VDicomDS &dataSet, _DICOMELEMENT *element) {
-  std::vector<uint8_t> bytes = ReadBytes(dataSet, element, 0, kTextBytesShown);
-  bool more = element->length > bytes.size();
-  uint32_t multiplicity = 1;
-  if (!IsSingleTextVr(element->vr)) {
-    multiplicity += CountSeparators(bytes);
-    if (more && !bytes.empty())
-      multiplicity += CountSeparatorsFrom(dataSet, element, static_cast<uint32_t>(bytes.size()));
-  }
-  while (!more && !bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0'))
-    bytes.pop_back();
+// Text values whose characters come from the Specific Character Set.
+bool IsCharacterSetVr(uint16_t vr) { return IsAnyVr(vr, {"LO", "LT", "PN", "SH", "ST", "UC", "UT"}); }
+
+// The value as UTF-8 when it is short enough to be decoded whole.
+bool ReadUtf8(VDicomDS &dataSet, _DICOMELEMENT *element, std::string *text) {
+  if (!IsCharacterSetVr(element->vr) || element->length > kUtf8BytesDecoded)
+    return false;
+  const uint32_t size = dataSet.GetUTF8Value(element, nullptr, 0);
+  text->assign(size, '\0');
+  if (size == 0 || dataSet.GetUTF8Value(element, text->data(), size) != size)
+    return false;
+  text->pop_back();
+  return true;
+}
+
+// Text from the Specific Character Set as UTF-8 when it is short enough to be decoded whole;
+// other text, and any text with rawText, as its bytes. The multiplicity of bytes shown counts
+// separators in the bytes read for display; only a value longer than those is read on, from
+// where they end.
+ValueText DescribeText(VDicomDS &dataSet, _DICOMELEMENT *element, bool rawText) {
   std::string text = "[";
-  for (uint8_t byte : bytes)
-    text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+  std::string utf8;
+  bool more = false;
+  uint32_t multiplicity = 1;
+  if (!rawText && ReadUtf8(dataSet, element, &utf8)) {
+    for (char c : utf8)
+      text += static_cast<uint8_t>(c) < 0x20 || c == 0x7F ? '.' : c;
+    if (!IsSingleTextVr(element->vr))
+      multiplicity += static_cast<uint32_t>(std::count(utf8.begin(), utf8.end(), '\\'));
+  } else {
+    std::vector<uint8_t> bytes = ReadBytes(dataSet, element, 0, kTextBytesShown);
+    more = element->length > bytes.size();
+    if (!IsSingleTextVr(element->vr)) {
+      multiplicity += CountSeparators(bytes);
+      if (more && !bytes.empty())
+        multiplicity +=
+            CountSeparatorsFrom(dataSet, element, static_cast<uint32_t>(bytes.size()));
+    }
+    while (!more && !bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0'))
+      bytes.pop_back();
+    for (uint8_t byte : bytes)
+      text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+  }
   Cut(&text, more);
   text += "]";
   return {text, multiplicity};
@@ -179,8 +216,9 @@ std::string TagName(uint32_t tag) {
   return isPrivate ? "Private" : "Unknown";
 }
 
-ValueText DescribeValue(VDicomDS &dataSet, _DICOMELEMENT *element) {
+ValueText DescribeValue(VDicomDS &dataSet, _DICOMELEMENT *element, bool rawText) {
   if (element->length == 0)
     return {"(no value)", 0};
-  return IsTextVr(element->vr) ? DescribeText(dataSet, element) : DescribeBinary(dataSet, element);
+  return IsTextVr(element->vr) ? DescribeText(dataSet, element, rawText)
+                               : DescribeBinary(dataSet, element);
 }

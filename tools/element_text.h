@@ -23,7 +23,9 @@ struct ValueText {
 constexpr size_t kValueTextWidth = 66;
 
 // The value of an element of defined length: text VRs in brackets, numbers in decimal, other
-// binary values as hexadecimal units; only the first bytes of long values are read.
-ValueText DescribeValue(VDicomDS &dataSet, _DICOMELEMENT *element);
+// binary values as hexadecimal units; only the first bytes of long values are read. Text of
+// the Specific Character Set is shown as UTF-8 unless rawText asks for its bytes (every byte
+// outside printable ASCII then a '.').
+ValueText DescribeValue(VDicomDS &dataSet, _DICOMELEMENT *element, bool rawText);
 
 #endif

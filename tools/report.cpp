@@ -23,6 +23,10 @@ const char *ResultText(uint16_t result) {
     return "invalid argument";
   case VTDIC_ERR_LIMIT:
     return "inflates past the inflation limit";
+  case VTDIC_ERR_NOT_REPRESENTABLE:
+    return "a character the character set cannot hold";
+  case VTDIC_ERR_INVALID_TEXT:
+    return "a text value holds bytes its character set does not define";
   default:
     return "failed";
   }

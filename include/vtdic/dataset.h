@@ -12,6 +12,7 @@
 #include <vtdic/element.h>
 #include <vtdic/export.h>
 #include <vtdic/file.h>
+#include <vtdic/image.h>
 #include <vtdic/iod.h>
 #include <vtdic/module.h>
 #include <vtdic/presentation.h>
@@ -20,6 +21,7 @@
 
 struct VDicomDSState;
 struct VDicomDSInternals;
+struct _IMAGEINFO;
 namespace vtdic {
 class ValueParts;
 struct AnnotationLink;
@@ -504,8 +506,168 @@ public:
   // The first root-level creator element (the argument is not used), or null.
   _DICOMELEMENT *FindAnnPrivateCreatorElement(const char *reserved);
 
+  // Images. A null pixel data element stands for all of them: the root-level Pixel Data
+  // (7FE0,0010) first, then the nested ones (icons) in pre-order, their frames counted in turn.
+  //
+  // Frames of the element (of all pixel data elements when null); 0 when a frame cannot be
+  // described.
+  uint32_t GetCountImage(_DICOMELEMENT *element);
+  // The description of the frame. 0, 8 unsupported sample layout, 9 failed handle check or null
+  // record, 10 no such frame, not pixel data or a malformed item, 12 unknown photometric
+  // interpretation, 14 rows or columns missing.
+  uint16_t GetInfoImage(_DICOMELEMENT *element, _DICOMIMAGE *image, uint32_t frame);
+  // The bytes of a frame as stored: the native frame, or every fragment of an encapsulated one
+  // laid end to end. With a null buffer *size receives the frame's length; otherwise at most
+  // *size bytes are copied and *size becomes the number copied. Codes of GetInfoImage; 4 a read
+  // failed; 9 a null size or negative frame; 10 an empty frame.
+  uint16_t GetFrameBinaryData(_DICOMELEMENT *element, int32_t frame, uint8_t *buffer,
+                              uint32_t *size);
+  // Deletes count frames from firstFrame on (clamped to the frames present), every fragment of
+  // an encapsulated frame; the offset table then has one entry per frame and Number of Frames
+  // (0028,0008), when present, the new count. 0; 9 a failed handle check; 5 a deletion failed.
+  uint16_t DeleteImage(_DICOMELEMENT *element, uint32_t firstFrame, uint32_t count);
+  // Checks the frames of the first root-level pixel data element: a frame is bad when it cannot
+  // be described or its element is empty. 1 when there is no such element or a frame is bad.
+  unsigned int IsBadPixelData(uint32_t *badFrames, uint32_t *goodFrames);
+
+  // Modality transformation, windows and VOI tables, all at the root level. The unnamed
+  // arguments are reserved. Reading into a record whose size argument is not its
+  // VTDIC_..._SIZE gives 213, writing from one whose size field is not gives 0xFCEB; a null
+  // record 214 (9 for the window and VOI getters).
+  //
+  // The rescale ((0028,1052) to (0028,1054)) or else the table of the Modality LUT Sequence
+  // (0028,3000): 205 no sequence, 201 its first child no item, 204 an empty item or a
+  // descriptor value missing, 206 a pixel representation other than 0 or 1.
+  uint16_t GetModalityLUTAttributes(tagDICOMMLUTATTRIBS *attributes, unsigned int size,
+                                    unsigned int);
+  // The table's entries (entries at least its count, else 9); 4 a read failure.
+  uint16_t GetModalityLUTData(uint16_t *data, unsigned int entries, unsigned int);
+  // Writes the rescale (the table goes) or the table (the rescale goes). 9 both or neither
+  // present, table bits not 8 or 16, no data or entries other than the descriptor's count.
+  uint16_t SetModalityLUT(tagDICOMMLUTATTRIBS *attributes, uint16_t *data, unsigned int entries,
+                          unsigned int);
+  uint16_t DeleteModalityLUT(unsigned int);
+  // Windows: value n of (0028,1050), (0028,1051) and (0028,1055).
+  uint16_t GetWindowCount(unsigned int *count);
+  // 9 index not below the count, 4 a centre or width value missing.
+  uint16_t GetWindow(unsigned int index, tagDICOMWINDOWATTRIBS *window, unsigned int size,
+                     unsigned int);
+  // Replaces window index, or appends one when index is not below the count; 9 a width below 1,
+  // 201 more than 29 values present, 5 a write failed.
+  uint16_t SetWindow(unsigned int index, tagDICOMWINDOWATTRIBS *window, unsigned int);
+  uint16_t DeleteWindow(unsigned int);
+  // VOI tables: the items of VOI LUT Sequence (0028,3010). A descriptor's first mapped value
+  // follows the rescale: signed when the lowest stored value rescales below 0.
+  uint16_t GetVOILUTCount(unsigned int *count);
+  uint16_t GetVOILUT(unsigned int index, tagDICOMVOILUTATTRIBS *attributes, unsigned int size,
+                     unsigned int);
+  uint16_t GetVOILUTData(unsigned int index, uint16_t *data, unsigned int entries, unsigned int);
+  // Replaces table index, or inserts the table as the first item; 9 no data, 0 entries, bits
+  // not 8 or 16 or entries other than the descriptor's count.
+  uint16_t SetVOILUT(unsigned int index, tagDICOMVOILUTATTRIBS *attributes, uint16_t *data,
+                     unsigned int entries, unsigned int);
+  uint16_t DeleteVOILUT(unsigned int);
+
+  // Palette color tables at the root level (records as above). Descriptors read their first
+  // value signed when the pixel representation is 1.
+  uint16_t GetPaletteColorLUTAttributes(tagDICOMPALCOLORLUTATTRIBS *attributes, unsigned int size,
+                                        unsigned int);
+  // The colour's table: its segmented element expanded (of bytes for 8-bit entries, the
+  // layout of the standard's colour palettes), else its plain one
+  // (8-bit entries by the value's length, packed or one per word). 207 neither element, 9
+  // entries below the descriptor's count, 201 or 9 a malformed segmented table.
+  uint16_t GetPaletteColorLUTData(uint16_t *data, unsigned int entries,
+                                  tagDICOMPALETTECOLORLUTTYPE colour, unsigned int);
+  // 9 a descriptor whose bits are not 8 or 16.
+  uint16_t SetPaletteColorLUTAttributes(tagDICOMPALCOLORLUTATTRIBS *attributes, unsigned int);
+  // Writes at most the descriptor's count of entries as the colour's plain table (8-bit entries
+  // packed) and removes its segmented table.
+  uint16_t SetPaletteColorLUTData(uint16_t *data, unsigned int entries,
+                                  tagDICOMPALETTECOLORLUTTYPE colour, unsigned int);
+  uint16_t DeletePaletteColorLUT(unsigned int);
+
+  // Overlays: the groups 6000 to 601E that hold Overlay Columns (60xx,0011) or an activation
+  // layer (60xx,1001), numbered in group order; read wherever they are, written at the root.
+  // Records and bitmaps as above; bitmaps are the kernel's records (size VTR_BITMAP_RECORD_SIZE).
+  uint16_t GetOverlayCount(unsigned int *count);
+  // group (may be null) receives the group's offset from 6000; full is 0 for an overlay that
+  // has only an activation layer (then only that is filled). 9 a null record or full pointer or
+  // no such overlay, 210 a required element missing (rows, columns, type, bits, bit position).
+  uint16_t GetOverlayAttributes(unsigned int index, tagOVERLAYATTRIBUTES *attributes,
+                                unsigned int size, int *group, unsigned int *full, unsigned int);
+  // At most size - 1 characters; 211 no such overlay or no activation layer.
+  uint16_t GetOverlayActivationLayer(unsigned int index, char *buffer, unsigned int size);
+  // Writes group 6000 + 2 x index (index 0 to 15); with flags bit 0x1 a group that has rows and
+  // columns stays as it is.
+  uint16_t SetOverlayAttributes(unsigned int index, tagOVERLAYATTRIBUTES *attributes,
+                                unsigned int flags);
+  // Frame 0 of the overlay as a new 1-bit top-down bitmap (palette black, white). 212 an
+  // embedded overlay, no overlay data or no such overlay; 4 data shorter than the frame.
+  uint16_t GetOverlayBitmap(unsigned int index, struct_VANTRO_Bitmap *bitmap, unsigned int size,
+                            unsigned int);
+  // Appends the frames to a kernel bitmap list (VtrBitmapList); 9 a frame past the overlay's.
+  uint16_t GetOverlayBitmapList(unsigned int index, void *list, uint32_t firstFrame,
+                                uint32_t count, unsigned int);
+  // Stores a 1-bit bitmap of exactly columns x rows as frame 0 (9 otherwise).
+  uint16_t SetOverlayBitmap(unsigned int index, struct_VANTRO_Bitmap *bitmap, unsigned int);
+  // Stores list item i as frame i; 10 an item that cannot be read.
+  uint16_t SetOverlayBitmapList(unsigned int index, void *list, unsigned int);
+  // Deletes the overlay's group at the root level; an unknown index changes nothing.
+  uint16_t DeleteOverlay(unsigned int index, unsigned int);
+
+  // Additions: text values in their character sets.
+  //
+  // The bytes of SH, LO, ST, LT, UT, PN and UC values are characters of the Specific Character
+  // Set (0008,0005) nearest above them: in the element's own list, else in the lists of the
+  // items and sequences that hold it, up to the root level (none anywhere: the default
+  // repertoire, ASCII). Every defined term is read: the single-byte sets, ISO 2022 code
+  // extensions with their escape sequences (a multi-valued set starts each value, line, and in
+  // person names each component and group, in its first value's state), ISO_IR 192 (UTF-8),
+  // GB18030 and GBK. A term that is no defined term is read as the one it plainly misspells
+  // ("ISO-IR 100", "ISO_IR100") and reported to the debug callback with
+  // VTDIC_CHECK_CHARSET_GUESSED; a term that names nothing known is left out and reported with
+  // VTDIC_CHECK_CHARSET_IGNORED (both with the (0008,0005) element).
+  //
+  // The value as UTF-8 text without its trailing padding (spaces and NULs), values still
+  // separated by backslashes. Bytes its character set does not define become U+FFFD and the
+  // element is reported with VTDIC_CHECK_TEXT_REPLACED. Returns the size with the final NUL
+  // (1 for an empty value); the text is written only when size is at least that. 0 for a null
+  // element, one of another VR or of undefined length, and a value that cannot be read.
+  uint32_t GetUTF8Value(_DICOMELEMENT *element, char *text, uint32_t size);
+  // Stores UTF-8 text as the element's value, in the element's character set: escape sequences
+  // where the set has code extensions, and the initial state again before every delimiter and
+  // at the end. 0; 9 for a null argument, an element of another VR or of undefined length, or
+  // text that is not well-formed UTF-8; VTDIC_ERR_NOT_REPRESENTABLE when the character set has
+  // no code for a character (the value is left as it was); 2 no memory; 5 a write failed.
+  uint16_t SetUTF8Value(_DICOMELEMENT *element, const char *text);
+  // Rewrites every text value, at every level, in UTF-8, and every (0008,0005) as "ISO_IR 192";
+  // the root level gets one when a value that the default repertoire governed is no longer
+  // ASCII. Changed values have their parsed values released. Bytes a character set does not
+  // define: with replaceInvalid zero nothing is changed and the result is
+  // VTDIC_ERR_INVALID_TEXT (every such element reported with VTDIC_CHECK_TEXT_REPLACED);
+  // otherwise they become U+FFFD. 0; 2 no memory; 4 a value could not be read; 5 a write
+  // failed (the values converted until then stay converted); 4 also for a (0008,0005) of
+  // undefined length, which is found before anything changes.
+  uint16_t ConvertUTF8DS(unsigned int replaceInvalid);
+
 private:
+  uint16_t GetOverlayBitmap(unsigned int index, struct_VANTRO_Bitmap *bitmap, unsigned int size,
+                            uint32_t frame, unsigned int);
+  uint16_t SetOverlayBitmap(unsigned int index, struct_VANTRO_Bitmap *bitmap, uint32_t frame,
+                            unsigned int);
+
+  // Images.
+  // The full description of the frame; palette tables are read when loadPalette is non-zero.
+  uint16_t GetInfoImage(_DICOMELEMENT *element, _IMAGEINFO *info, uint32_t frame,
+                        unsigned int loadPalette);
+  void FreeInfoImage(_IMAGEINFO *info);
+  // The pixel data element and frame within it of frame `frame` counted over all of them.
+  _DICOMELEMENT *LocateImage(_DICOMELEMENT *element, uint32_t *frame);
+  // Rebuilds the offset table of encapsulated pixel data: one entry per frame.
+  uint16_t RefreshImage(_DICOMELEMENT *element);
+
   friend struct VDicomDSInternals;
+  friend struct VDicomDSCharset; // the character set additions
 
   // Handle check while a debug callback is installed: true (and reported) for a non-null
   // handle that is not an element of this data set.

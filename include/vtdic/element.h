@@ -96,7 +96,14 @@ enum {
 
 /* Flags handed to an element callback. */
 enum {
-  VTDIC_CHECK_FOREIGN_ELEMENT = 0x0100 /* the handle is not an element of the data set */
+  VTDIC_CHECK_FOREIGN_ELEMENT = 0x0100, /* the handle is not an element of the data set */
+  /* Additions, reported by the character set operations: */
+  VTDIC_CHECK_CHARSET_GUESSED = 0x0200, /* (0008,0005) holds a misspelt term, read as the
+                                           defined term it stands for */
+  VTDIC_CHECK_CHARSET_IGNORED = 0x0400, /* (0008,0005) holds a term that names no known set,
+                                           or one that cannot be combined with the others */
+  VTDIC_CHECK_TEXT_REPLACED = 0x0800    /* the value holds bytes its character set does not
+                                           define: U+FFFD stands for them */
 };
 
 /* What a load repaired, told to the debug callback of the data set (SetDebugDS) once the load

@@ -3,11 +3,14 @@
 #ifndef VTDIC_FLAT_H
 #define VTDIC_FLAT_H
 
+#include <vtdic/flat/charset.h>
 #include <vtdic/flat/core.h>
 #include <vtdic/flat/dataset.h>
 #include <vtdic/flat/dictionary.h>
+#include <vtdic/flat/imaging.h>
 #include <vtdic/flat/io.h>
 #include <vtdic/flat/modules.h>
 #include <vtdic/flat/presentation.h>
+#include <vtdic/flat/net.h>
 
 #endif

@@ -22,12 +22,32 @@ enum {
   VTDIC_ERR_ROWS_COLUMNS = 14,
   VTDIC_ERR_JPEG_DEPTH = 15,
   VTDIC_ERR_LIMIT = 16, /* a bound the application can set was passed (the inflation limit) */
-  VTDIC_ERR_PRESENTATION = 70,  /* image not valid for the presentation state, a value not set,
-                                   an annotation module call failed */
-  VTDIC_ERR_ANN_MODULE = 72,    /* annotation module or entry point missing */
-  VTDIC_ERR_ANN_CREATOR = 73,   /* the private creator asked for is not the one present */
-  VTDIC_ERR_ANN_NOT_FOUND = 74, /* no annotation creator or page */
-  VTDIC_ERR_ANN_TYPE = 208,     /* annotation object type not converted, save format refused */
+  VTDIC_ERR_ASSOCIATE_ITEM = 17,      /* a received A-ASSOCIATE PDU has an unknown item type */
+  VTDIC_ERR_ASSOCIATE_MALFORMED = 18, /* a received A-ASSOCIATE PDU is malformed */
+  VTDIC_ERR_INVALID_TEXT = 20,      /* a text value holds bytes its character set does not define */
+  VTDIC_ERR_NOT_REPRESENTABLE = 21, /* a character the data set's character set has no code for */
+  VTDIC_ERR_SOCKET = 29,            /* a socket error outside 30 to 65 */
+  VTDIC_ERR_ALREADY_OPEN = 42,      /* the connection object is already open */
+  VTDIC_ERR_PDU_TOO_LONG = 44,      /* a received PDU announced more than the library takes */
+  VTDIC_ERR_NOT_CONNECTED = 49,     /* no open connection */
+  VTDIC_ERR_WOULD_BLOCK = 57,       /* nothing to accept, or no room to send, right now */
+  VTDIC_ERR_NOT_STARTED = 61,       /* the network is not started */
+  VTDIC_ERR_PRESENTATION = 70,      /* image not valid for the presentation state, a value not set,
+                                       an annotation module call failed */
+  VTDIC_ERR_ANN_MODULE = 72,        /* annotation module or entry point missing */
+  VTDIC_ERR_ANN_CREATOR = 73,       /* the private creator asked for is not the one present */
+  VTDIC_ERR_ANN_NOT_FOUND = 74,     /* no annotation creator or page */
+  VTDIC_ERR_KEEP_ALIVE = 151,       /* the keep-alive option could not be set */
+  VTDIC_ERR_LUT_STRUCTURE = 201,    /* malformed sequence or segmented table, too many windows */
+  VTDIC_ERR_LUT_DESCRIPTOR = 204,   /* descriptor or item element missing */
+  VTDIC_ERR_NO_MODALITY_LUT = 205,  /* no Modality LUT Sequence */
+  VTDIC_ERR_PIXEL_REPRESENTATION = 206, /* pixel representation other than 0 or 1 */
+  VTDIC_ERR_NO_PALETTE_DATA = 207,      /* no table data for that colour */
+  VTDIC_ERR_ANN_TYPE = 208,       /* annotation object type not converted, save format refused */
+  VTDIC_ERR_NO_VOI_LUT = 209,     /* VOI table item missing */
+  VTDIC_ERR_OVERLAY_GROUP = 210,  /* overlay group or required attribute missing */
+  VTDIC_ERR_OVERLAY_LAYER = 211,  /* overlay group or activation layer missing */
+  VTDIC_ERR_OVERLAY_BITMAP = 212, /* overlay not available as a bitmap */
   VTDIC_ERR_RECORD_SIZE = 213,
   VTDIC_ERR_NULL_RECORD = 214,
   VTDIC_ERR_IMGPROC_MODULE = 215,
@@ -51,7 +71,7 @@ enum {
   VTDIC_DS_BIG_ENDIAN = 0x0008,
   VTDIC_DS_IMPLICIT_VR = 0x0010,
   VTDIC_DS_EXPLICIT_VR = 0x0020,
-  VTDIC_DS_GROUP_LENGTHS = 0x0040,  /* save: a group length element before every group */
+  VTDIC_DS_GROUP_LENGTHS = 0x0040,   /* save: a group length element before every group */
   VTDIC_DS_DEFINED_LENGTHS = 0x0080, /* save: sequences and items with defined lengths */
   VTDIC_DS_NO_META = 0x0100,
   VTDIC_DS_VALUES_COPIED = 0x0200,

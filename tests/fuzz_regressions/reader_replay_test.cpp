@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -22,6 +21,7 @@
 #include <vtdic/results.h>
 
 #include "reader_fuzz.h"
+#include "test_files.h"
 #include "tree_dump.h"
 
 namespace {
@@ -33,20 +33,6 @@ const fs::path kExpectations = kReader / "expected_outcomes.tsv";
 // Set to 1, the replay writes what the inputs end in into the expectations file instead of
 // comparing: VTDIC_UPDATE_EXPECTATIONS=1 ctest --test-dir build/release -R ReaderReplay
 constexpr const char *kUpdateVariable = "VTDIC_UPDATE_EXPECTATIONS";
-
-std::vector<uint8_t> readFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> filesIn(const fs::path &folder) {
-  std::vector<fs::path> files;
-  if (fs::is_directory(folder))
-    for (const auto &entry : fs::directory_iterator(folder))
-      if (entry.is_regular_file())
-        files.push_back(entry.path());
-  return files;
-}
 
 struct Harness {
   const char *name;
@@ -61,10 +47,10 @@ const Harness kHarnesses[] = {
 
 TEST(ReaderReplay, EverySeedLoadsAndCopies) {
   for (const Harness &harness : kHarnesses) {
-    const std::vector<fs::path> seeds = filesIn(kReader / "corpus" / harness.name);
+    const std::vector<fs::path> seeds = TestFilesIn(kReader / "corpus" / harness.name);
     EXPECT_GE(seeds.size(), 20u) << harness.name;
     for (const fs::path &seed : seeds) {
-      const std::vector<uint8_t> bytes = readFile(seed);
+      const std::vector<uint8_t> bytes = ReadTestFile(seed);
       EXPECT_EQ(harness.run(bytes.data(), bytes.size(), {}), 0) << seed;
     }
   }
@@ -84,7 +70,7 @@ Outcome replay(const Harness &harness, const fs::path &input) {
   outcome.key = std::string(harness.name) + "/" + input.parent_path().parent_path().filename().string() +
                 "/" + input.filename().string();
   bool seen = false, incomplete = false;
-  const std::vector<uint8_t> bytes = readFile(input);
+  const std::vector<uint8_t> bytes = ReadTestFile(input);
   const uint16_t result =
       harness.run(bytes.data(), bytes.size(), [&](VDicomDS &tree, bool isIncomplete) {
         seen = true;
@@ -125,7 +111,7 @@ TEST(ReaderReplay, EveryKeptInputEndsAsRecorded) {
   std::vector<Outcome> outcomes;
   for (const Harness &harness : kHarnesses)
     for (const char *folder : {"corpus", "regressions"}) {
-      std::vector<fs::path> inputs = filesIn(kReader / folder / harness.name);
+      std::vector<fs::path> inputs = TestFilesIn(kReader / folder / harness.name);
       std::sort(inputs.begin(), inputs.end());
       for (const fs::path &input : inputs)
         outcomes.push_back(replay(harness, input));

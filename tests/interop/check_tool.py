@@ -42,6 +42,7 @@ def command_cases(work, files):
     jpeg2000 = os.path.join(files, "JPEG2000.dcm")
     empty = os.path.join(work, "empty.dcm")
     open(empty, "wb").close()
+    french = os.path.join(files, "..", "charset_files", "chrFren.dcm")
     # (arguments, exit status, stream, text that must be in it, one-line message)
     return [
         (["--help"], 0, "stdout", "usage: vtdic COMMAND", False),
@@ -72,6 +73,10 @@ def command_cases(work, files):
         (["dump", jpeg2000], 0, "stdout", ": DICOM file, explicit VR little endian, JPEG 2000\n",
          False),
         (["dump", big_endian], 0, "stdout", "(0028,0010) US 64 ", False),
+        (["dump", french], 0, "stdout", "(0010,0010) PN [Buc^Jérôme]", False),
+        (["dump", "--raw-text", french], 0, "stdout", "(0010,0010) PN [Buc^J.r.me]", False),
+        (["convert", "--utf8", french, sample], 0, "stdout", "", False),
+        (["dump", "--raw-text", sample], 0, "stdout", "(0008,0005) CS [ISO_IR 192]", False),
         (["convert", mr], 2, "stderr", "give an input and an output file", True),
         (["convert", "-t", "sideways", mr, sample], 2, "stderr", "unknown value of -t", True),
         (["convert", "--to=sideways", mr, sample], 2, "stderr", "unknown value of --to", True),
@@ -142,7 +147,7 @@ def helps_are_their_own(programs, problems):
                "convert": ["--size"]}
     for name, words in foreign.items():
         for word in words:
-            if re.search(rf"(^|\s){re.escape(word)}\b", texts[name]):
+            if re.search(rf"(^|\s){re.escape(word)}(?![\w-])", texts[name]):
                 problems.append(f"vtdic {name} --help speaks of {word!r}")
 
 

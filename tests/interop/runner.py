@@ -47,3 +47,20 @@ def run_file_check(check_class, argv):
     for problem in check.problems:
         print("FAIL:", problem)
     return 1 if check.problems else 0
+
+
+def report(results, noun="files"):
+    """Prints the problems of each checked input ((label, problems) pairs; problems None: not
+    compared) and a summary; the exit status: 1 when one had problems or none was compared."""
+    failed = compared = 0
+    for label, problems in results:
+        if problems is None:
+            continue
+        compared += 1
+        if problems:
+            failed += 1
+            print(f"{label}:")
+            for problem in problems:
+                print(f"  {problem}")
+    print(f"{compared} {noun} compared, {failed} with differences")
+    return 1 if failed or compared == 0 else 0

@@ -79,6 +79,7 @@ bool VDicomDS::ReadStored(const _DICOMELEMENT *element, uint8_t *buffer, uint32_
 
 bool VDicomDS::OverwriteStored(_DICOMELEMENT *element, const uint8_t *data, uint32_t offset,
                                uint32_t length) {
+  ++m_pState->changes;
   uint32_t within = offset;
   uint32_t index = GetFileBinaryIndex(element, &within);
   for (; length; ++index, within = 0) {
@@ -210,6 +211,7 @@ bool VDicomDS::InsertRaw(_DICOMELEMENT *element, const uint8_t *data, uint32_t o
                          uint32_t length) {
   if (length == 0)
     return true;
+  ++m_pState->changes;
   if (uint64_t{element->length} + length > kFileMaxSize)
     return false;
   offset = std::min(offset, element->length);
@@ -236,6 +238,7 @@ bool VDicomDS::InsertRaw(_DICOMELEMENT *element, const uint8_t *data, uint32_t o
 bool VDicomDS::DeleteRaw(_DICOMELEMENT *element, uint32_t offset, uint32_t length) {
   if (offset >= element->length || length == 0)
     return true;
+  ++m_pState->changes;
   length = std::min(length, element->length - offset);
   uint32_t within = offset;
   uint32_t index = GetFileBinaryIndex(element, &within);
@@ -426,6 +429,7 @@ unsigned int VDicomDS::AttachFileSegment(_DICOMELEMENT *element, VDicomFile *fil
   if (!element || !file || length == VTDIC_UNDEFINED_LENGTH ||
       uint64_t{offset} + length > uint64_t{kFileMaxSize} + 1)
     return 0;
+  ++m_pState->changes;
   if (element->segmentCount == 0 && !InsertSegments(element, 0, 1))
     return 0;
   RemoveSegments(element, 1, element->segmentCount - 1);

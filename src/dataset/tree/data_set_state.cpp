@@ -79,6 +79,7 @@ _DICOMELEMENT *VDicomDSState::ChildWithTag(const VDicomTree &tree, const _DICOME
 }
 
 void VDicomDSState::Forget(const _DICOMELEMENT *element) {
+  ++changes;
   if (badElements.Count())
     badElements.Remove(element);
   if (!elementOffsets.empty())
@@ -90,6 +91,7 @@ void VDicomDSState::Forget(const _DICOMELEMENT *element) {
 }
 
 void VDicomDSState::Clear() {
+  ++changes;
   scratch.Clear();
   badElements.Clear();
   elementOffsets.clear();

@@ -4,6 +4,7 @@
 #define VTDIC_DATASET_TREE_DATA_SET_STATE_H
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -63,6 +64,10 @@ private:
   bool m_sorted = true;
 };
 
+namespace imaging {
+struct ImagingState;
+}
+
 } // namespace vtdic
 
 struct VDicomDSState {
@@ -77,6 +82,11 @@ struct VDicomDSState {
   std::unordered_set<const _DICOMELEMENT *> filledValues;
   // Where insertion places elements, and lookups of siblings by tag.
   vtdic::SiblingLists siblings;
+  // Counts every change of the tree or of a value: indexes derived from them (the frames of
+  // pixel data) stay valid while it stays the same.
+  uint64_t changes = 0;
+  // What the imaging operations keep with the data set, made on their first use.
+  std::shared_ptr<vtdic::imaging::ImagingState> imaging;
 
   // The first element with the tag in the list below parent (the root level for null).
   _DICOMELEMENT *ChildWithTag(const VDicomTree &tree, const _DICOMELEMENT *parent, uint32_t tag);

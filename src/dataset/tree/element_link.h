@@ -19,6 +19,11 @@ inline const _DICOMELEMENT *AsElement(const _DICOMLINK *link) {
   return reinterpret_cast<const _DICOMELEMENT *>(link);
 }
 
+// The first child of parent, or the first element of the tree's root level for null.
+inline _DICOMELEMENT *FirstChild(const VDicomTree &tree, const _DICOMELEMENT *parent) {
+  return AsElement(parent ? parent->link.firstChild : tree.GetFirst(nullptr, 1));
+}
+
 } // namespace vtdic
 
 #endif

@@ -36,6 +36,7 @@ _DICOMELEMENT *VDicomDS::InsertElement(_DICOMELEMENT *reference, unsigned int ch
 
 _DICOMELEMENT *VDicomDS::LinkNewElement(_DICOMELEMENT *parent, uint32_t tag, uint16_t vr,
                                         bool sequence, uint32_t position) {
+  ++m_pState->changes;
   _DICOMLINK *first = parent ? parent->link.firstChild : m_tree.GetFirst(nullptr, 1);
   _DICOMLINK *last = parent ? parent->link.lastChild : m_tree.GetLast(nullptr, 1);
 

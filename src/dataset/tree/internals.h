@@ -13,6 +13,7 @@ struct VDicomDSInternals {
   static void SetScratchSpillSize(VDicomDS &ds, uint32_t bytes) {
     ds.m_pState->scratch.SetSpillSize(bytes);
   }
+  static VDicomDSState &State(VDicomDS &ds) { return *ds.m_pState; }
   static VDicomFile *InputFile(VDicomDS &ds) { return ds.m_pInput; }
   static void SetFlags(VDicomDS &ds, uint16_t flags) { ds.m_flags = flags; }
   static void SetBusy(VDicomDS &ds, bool busy) { ds.m_busy = busy ? 1 : 0; }

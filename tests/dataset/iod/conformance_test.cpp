@@ -217,6 +217,16 @@ TEST(Conformance, BinaryValuesAreCountedWithoutReadingThem) {
     Put(source, nullptr, VTDIC_TAG(0x0070, 0x0022), 0, bulk.substr(0, kFloatBytes)); // FL, 2-n
     Put(source, nullptr, VTDIC_TAG(0x7FE0, 0x0009), 0, bulk); // OD
     Put(source, nullptr, VTDIC_TAG(0x7FE0, 0x0010), VTDIC_VR_CODE('O', 'W'), bulk);
+    // The pixel data conforms too: 512 x 1024 16-bit samples, two bytes each.
+    const std::pair<uint16_t, const char *> layout[] = {
+        {0x0002, "1"}, {0x0010, "512"}, {0x0011, "1024"},
+        {0x0100, "16"}, {0x0101, "16"}, {0x0102, "15"}, {0x0103, "0"}};
+    for (const auto &[element, text] : layout) {
+      _DICOMELEMENT *attribute = Put(source, nullptr, VTDIC_TAG(0x0028, element), 0, "");
+      ASSERT_TRUE(source.SetConvertValue(attribute, text, 1));
+    }
+    ASSERT_TRUE(source.SetConvertValue(Put(source, nullptr, VTDIC_TAG(0x0028, 0x0004), 0, ""),
+                                       "MONOCHROME2", 1));
     ASSERT_EQ(source.SaveDS(path.c_str(),
                             VTDIC_DS_PART10 | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_IMPLICIT_VR),
               VTDIC_OK);

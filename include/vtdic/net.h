@@ -1,0 +1,106 @@
+// One TCP connection endpoint: a client that connects, a server that listens and accepts, or a
+// connection a server accepted. Everything is asynchronous: operations that send only queue
+// bytes, and what the peer causes arrives through the virtual notifications, raised by the
+// event loop of the thread that opened the connection (PumpEvents).
+#ifndef VTDIC_NET_H
+#define VTDIC_NET_H
+
+#include <cstdint>
+
+#include <vtdic/export.h>
+#include <vtdic/flat/net.h>
+
+namespace vtdic::net {
+class Sink;
+}
+
+// Security modes given at construction. The secure channels are not available in this build,
+// so every mode selects the plain connection.
+constexpr uint32_t kSecurePlain = 0xABCD0000u;
+constexpr uint32_t kSecureISCL = 0xABCD0001u;
+constexpr uint32_t kSecureTLS = 0xABCD0002u;
+
+// Longest temporary-file folder kept; a longer one is treated as empty (the system's).
+constexpr unsigned int kNetTemporaryPathLength = 259;
+
+// Connections are not copyable: a copy would share the socket and its event sink.
+class VTDIC_API VDicomNet {
+public:
+  // Makes the network usable in the process; 0, also when already started.
+  static int StartUp();
+  static void ShutDown();
+  // Delivers every pending event of the calling thread's connections; when none is pending,
+  // waits at most the given time (0xFFFFFFFF: no limit) and delivers what came. 0, 2 when a
+  // quit was asked (the request is used up), 61 when the network is not started.
+  static int PumpEvents(unsigned int milliseconds);
+  // Asks a loop to quit, from any thread: null for the calling thread's, else a handle from
+  // GetEventLoop, which stays valid while its thread runs. 0, or 61.
+  static int QuitEvents(void *loop);
+  static void *GetEventLoop();
+  // Readable while the calling thread's loop has events to deliver; -1 without a loop.
+  static int GetEventDescriptor();
+
+  VDicomNet(const char *temporaryPath, uint32_t secureMode);
+  virtual ~VDicomNet();
+  VDicomNet(const VDicomNet &) = delete;
+  VDicomNet &operator=(const VDicomNet &) = delete;
+
+  // Results: 0, 2 memory, 9 argument, 42 already open, 49 not open, 61 network not started,
+  // 151 keep-alive could not be set, 29 to 65 socket errors. An empty or null local address
+  // means any local address; an empty or null peer address the local host.
+  int Connect(const char *localAddress, uint16_t localPort, const char *peerAddress,
+              uint16_t peerPort);
+  int Listen(const char *localAddress, uint16_t localPort, int backlog);
+  // Accepts one waiting connection into client (an idle object of the same security mode),
+  // normally from OnAccept.
+  int Accept(VDicomNet *client);
+  // Sends what is queued as far as the socket takes it without waiting, then closes without
+  // a notification. A server's accepted connections close with it.
+  void Close();
+  int CloseForced(unsigned int immediate);
+
+  unsigned int IsActivated() const;
+  unsigned int IsConnected() const;
+  unsigned int IsAssociated() const;
+  uint32_t GetQueueSend() const;
+  VDicomNet *GetServer() const;
+  unsigned int GetClientCount() const;
+  VDicomNet *GetClient(unsigned int index) const;
+  // address: room for VTDIC_NET_ADDRESS_SIZE characters; either output may be null.
+  int GetHostInfo(char *address, uint16_t *port) const;
+  int GetPeerInfo(char *address, uint16_t *port) const;
+  uint32_t GetSecureMode() const { return m_secureMode; }
+  // From the first call on, every completed send is reported through OnSendExt.
+  uint32_t SetDebugMode(uint32_t mode);
+
+  // Notifications, raised on the connection's thread one at a time; each may close or delete
+  // the object. The defaults do nothing.
+  virtual void OnConnect(int error);
+  virtual void OnAccept(int error);
+  virtual void OnClose(int error, VDicomNet *connection);
+  virtual void OnSend(int error, uint8_t pduType, uint32_t length);
+  virtual void OnSendExt(_DICOMNETDEBUGINFOONSEND *report);
+  virtual void OnReceive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length);
+
+private:
+  friend class vtdic::net::Sink;
+  friend struct VDicomNetInternals;
+
+  // Queues a copy of the bytes and asks the loop to send them.
+  int SendRaw(const uint8_t *bytes, uint32_t length);
+  // Interprets one complete received PDU, or passes on a receive error.
+  void Receive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length);
+  void ReportSend(int error, const uint8_t *bytes, uint32_t length);
+  void ForgetSink();
+
+  char m_temporaryPath[kNetTemporaryPathLength + 1] = {};
+  uint32_t m_secureMode = kSecurePlain;
+  vtdic::net::Sink *m_pSink = nullptr;
+  bool m_connected = false;
+  bool m_associated = false;
+  bool m_extendedReports = false;
+  uint32_t m_debugMode = 0;
+  _DICOMNETDEBUGINFOONSEND m_sendReport = {};
+};
+
+#endif

@@ -1,0 +1,136 @@
+// Deleting frames and rebuilding the offset table of encapsulated pixel data.
+#include <algorithm>
+#include <vector>
+
+#include "dataset/tree/internals.h"
+#include "imaging/frame_index.h"
+#include "imaging/image_description.h"
+#include "imaging/imaging_state.h"
+
+using namespace vtdic::imaging;
+
+namespace {
+
+// The offset table item holds one entry per frame: the offset of the frame's first item from
+// the first item after the table. Offsets past 32 bits cannot be written; the table is then
+// left empty, as the standard allows.
+uint16_t WriteOffsetTable(VDicomDS &ds, _DICOMELEMENT *pixelData,
+                          const std::vector<_DICOMELEMENT *> &starts) {
+  _DICOMELEMENT *table = ds.GetChildElement(pixelData, 1);
+  std::vector<uint8_t> entries;
+  size_t next = 0;
+  uint64_t position = 0;
+  for (_DICOMELEMENT *item = NextFragment(table); item && next < starts.size();
+       item = NextFragment(item)) {
+    if (item == starts[next]) {
+      if (position > UINT32_MAX) {
+        entries.clear();
+        break;
+      }
+      for (int shift = 0; shift < 32; shift += 8)
+        entries.push_back(static_cast<uint8_t>(position >> shift));
+      ++next;
+    }
+    position += 8 + uint64_t{item->length};
+  }
+  const auto length = static_cast<uint32_t>(entries.size());
+  return ds.SetBinaryValue(table, entries.data(), length) ? VTDIC_OK : VTDIC_ERR_WRITE;
+}
+
+uint32_t ItemCount(_DICOMELEMENT *pixelData) {
+  uint32_t count = 0;
+  for (_DICOMLINK *walk = pixelData->link.firstChild; walk; walk = walk->next)
+    ++count;
+  return count;
+}
+
+void UpdateNumberOfFrames(VDicomDS &ds, _DICOMELEMENT *pixelData, int32_t frames) {
+  if (ds.FindFirstElement(pixelData, kTagNumberOfFrames, 1))
+    ds.FindSetValue(pixelData, kTagNumberOfFrames, &frames, 1, VTDIC_VALUE_LONG);
+}
+
+uint16_t DeleteEncapsulated(VDicomDS &ds, _DICOMELEMENT *pixelData, const _IMAGEINFO &info,
+                            uint32_t first, uint32_t count) {
+  const FrameIndex &index = StateOf(ds).frames.Encapsulated(ds, pixelData, info.compression);
+  std::vector<_DICOMELEMENT *> doomed;
+  for (_DICOMELEMENT *item = index.starts[first], *end = FrameEnd(index, first + count - 1);
+       item != end; item = NextFragment(item))
+    doomed.push_back(item);
+  std::vector<_DICOMELEMENT *> kept(index.starts.begin(), index.starts.begin() + first);
+  kept.insert(kept.end(), index.starts.begin() + first + count, index.starts.end());
+  // The offset table item itself is frame 0 when it is the only item.
+  if (doomed.size() == 1 && doomed[0] == ds.GetChildElement(pixelData, 1)) {
+    ds.DeleteElement(pixelData);
+    return VTDIC_OK;
+  }
+  for (_DICOMELEMENT *item : doomed)
+    ds.DeleteElement(item);
+  if (kept.empty() || ItemCount(pixelData) < 2) {
+    ds.DeleteElement(pixelData);
+    return VTDIC_OK;
+  }
+  UpdateNumberOfFrames(ds, pixelData, static_cast<int32_t>(kept.size()));
+  return WriteOffsetTable(ds, pixelData, kept);
+}
+
+uint16_t DeleteNative(VDicomDS &ds, _DICOMELEMENT *pixelData, const _IMAGEINFO &info,
+                      uint32_t first, uint32_t count) {
+  const auto frames = static_cast<uint32_t>(info.frameCount);
+  if (info.compression != 0 || count == frames) {
+    ds.DeleteElement(pixelData);
+    return VTDIC_OK;
+  }
+  const uint64_t offset = uint64_t{first} * info.frameSize;
+  const uint64_t length = uint64_t{count} * info.frameSize;
+  if (offset + length > UINT32_MAX ||
+      !VDicomDSInternals::DeleteFileBinaryValue(ds, pixelData, static_cast<uint32_t>(offset),
+                                                static_cast<uint32_t>(length)))
+    return VTDIC_ERR_WRITE;
+  UpdateNumberOfFrames(ds, pixelData, static_cast<int32_t>(frames - count));
+  return VTDIC_OK;
+}
+
+} // namespace
+
+uint16_t VDicomDS::DeleteImage(_DICOMELEMENT *element, uint32_t firstFrame, uint32_t count) {
+  if (IsForeign(element))
+    return VTDIC_ERR_ARGUMENT;
+  // Without an element the range may run over several pixel data elements; frames after a
+  // deleted run move down, so firstFrame keeps naming the next frame to delete.
+  while (count > 0) {
+    uint32_t frame = firstFrame;
+    _DICOMELEMENT *pixelData = LocateImage(element, &frame);
+    _IMAGEINFO info;
+    if (!pixelData || GetInfoImage(pixelData, &info, frame, 0) != VTDIC_OK)
+      return VTDIC_OK;
+    const uint32_t here = std::min(count, static_cast<uint32_t>(info.frameCount) - frame);
+    const uint16_t result = pixelData->length == VTDIC_UNDEFINED_LENGTH
+                                ? DeleteEncapsulated(*this, pixelData, info, frame, here)
+                                : DeleteNative(*this, pixelData, info, frame, here);
+    if (result || element)
+      return result;
+    count -= here;
+  }
+  return VTDIC_OK;
+}
+
+uint16_t VDicomDS::RefreshImage(_DICOMELEMENT *element) {
+  if (!element || element->tag != kTagPixelData)
+    return VTDIC_ERR_ARGUMENT;
+  if (element->length != VTDIC_UNDEFINED_LENGTH) {
+    if (element->length == 0)
+      DeleteElement(element);
+    return VTDIC_OK;
+  }
+  if (ItemCount(element) < 2) {
+    DeleteElement(element);
+    return VTDIC_OK;
+  }
+  int32_t compression = 0;
+  GetTS(nullptr, &compression);
+  const FrameIndex &index = StateOf(*this).frames.Encapsulated(*this, element, compression);
+  if (index.result)
+    return index.result;
+  const std::vector<_DICOMELEMENT *> starts = index.starts;
+  return WriteOffsetTable(*this, element, starts);
+}

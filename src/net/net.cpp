@@ -1,0 +1,127 @@
+// VDicomNet: construction, the queries, sending into the queue and the default notifications.
+#include <vtdic/net.h>
+#include <vtdic/results.h>
+
+#include <cstring>
+
+#include "net/net_started.h"
+#include "net/sink.h"
+#include "platform/tcp_socket.h"
+
+using vtdic::net::Sink;
+
+VDicomNet::VDicomNet(const char *temporaryPath, uint32_t secureMode) {
+  // A folder name too long to keep means the system's temporary folder, as for files.
+  if (temporaryPath && std::strlen(temporaryPath) <= kNetTemporaryPathLength)
+    std::strcpy(m_temporaryPath, temporaryPath);
+  (void)secureMode; // the secure channels are not built yet: every mode runs plain
+  m_secureMode = kSecurePlain;
+}
+
+VDicomNet::~VDicomNet() { CloseForced(1); }
+
+void VDicomNet::ForgetSink() {
+  m_pSink = nullptr;
+  m_connected = false;
+  m_associated = false;
+}
+
+unsigned int VDicomNet::IsActivated() const { return m_pSink && m_pSink->Descriptor() >= 0; }
+
+unsigned int VDicomNet::IsConnected() const { return IsActivated() && m_connected; }
+
+unsigned int VDicomNet::IsAssociated() const { return IsConnected() && m_associated; }
+
+uint32_t VDicomNet::GetQueueSend() const { return m_pSink ? m_pSink->Queued() : 0; }
+
+VDicomNet *VDicomNet::GetServer() const {
+  return m_pSink && m_pSink->Server() ? m_pSink->Server()->Owner() : nullptr;
+}
+
+unsigned int VDicomNet::GetClientCount() const {
+  return m_pSink ? static_cast<unsigned int>(m_pSink->Clients().size()) : 0;
+}
+
+VDicomNet *VDicomNet::GetClient(unsigned int index) const {
+  if (!m_pSink || index >= m_pSink->Clients().size())
+    return nullptr;
+  return m_pSink->Clients()[index]->Owner();
+}
+
+namespace {
+
+void CopyAddress(char *out, const char (&text)[vtdic::platform::kAddressTextSize]) {
+  if (out)
+    std::memcpy(out, text, sizeof text);
+}
+
+} // namespace
+
+int VDicomNet::GetHostInfo(char *address, uint16_t *port) const {
+  if (!vtdic::net::NetworkStarted())
+    return VTDIC_ERR_NOT_STARTED;
+  char text[vtdic::platform::kAddressTextSize] = {};
+  const int error = IsActivated()
+                        ? vtdic::platform::LocalEndpoint(m_pSink->Descriptor(), text, port)
+                        : vtdic::platform::HostAddressText(text);
+  if (error)
+    return vtdic::platform::SocketResult(error);
+  CopyAddress(address, text);
+  return VTDIC_OK;
+}
+
+int VDicomNet::GetPeerInfo(char *address, uint16_t *port) const {
+  if (!vtdic::net::NetworkStarted())
+    return VTDIC_ERR_NOT_STARTED;
+  if (!IsActivated())
+    return VTDIC_ERR_NOT_CONNECTED;
+  char text[vtdic::platform::kAddressTextSize] = {};
+  const int error = vtdic::platform::PeerEndpoint(m_pSink->Descriptor(), text, port);
+  if (error)
+    return vtdic::platform::SocketResult(error);
+  CopyAddress(address, text);
+  return VTDIC_OK;
+}
+
+uint32_t VDicomNet::SetDebugMode(uint32_t mode) {
+  const uint32_t previous = m_debugMode;
+  m_debugMode = mode;
+  m_extendedReports = true;
+  return previous;
+}
+
+int VDicomNet::SendRaw(const uint8_t *bytes, uint32_t length) {
+  if (!vtdic::net::NetworkStarted())
+    return VTDIC_ERR_NOT_STARTED;
+  if (!bytes || !length)
+    return VTDIC_ERR_ARGUMENT;
+  if (!IsActivated() || m_pSink->GetState() == Sink::State::kListening)
+    return VTDIC_ERR_NOT_CONNECTED;
+  return m_pSink->Queue(bytes, length);
+}
+
+// Until the upper layer interprets PDUs, every one is reported as it came.
+void VDicomNet::Receive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length) {
+  OnReceive(error, pduType, bytes, length);
+}
+
+void VDicomNet::ReportSend(int error, const uint8_t *bytes, uint32_t length) {
+  const uint8_t type = bytes && length ? bytes[0] : 0;
+  if (!m_extendedReports) {
+    OnSend(error, type, length);
+    return;
+  }
+  m_sendReport.size = sizeof m_sendReport;
+  m_sendReport.error = static_cast<uint32_t>(error);
+  m_sendReport.pduType = type;
+  m_sendReport.length = length;
+  m_sendReport.bytes = bytes;
+  OnSendExt(&m_sendReport);
+}
+
+void VDicomNet::OnConnect(int) {}
+void VDicomNet::OnAccept(int) {}
+void VDicomNet::OnClose(int, VDicomNet *) {}
+void VDicomNet::OnSend(int, uint8_t, uint32_t) {}
+void VDicomNet::OnSendExt(_DICOMNETDEBUGINFOONSEND *) {}
+void VDicomNet::OnReceive(int, uint8_t, const uint8_t *, uint32_t) {}

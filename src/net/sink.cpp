@@ -1,0 +1,206 @@
+// Event sink: creation and destruction, the send queue, and the connect, close and write
+// events. Every notification may close or delete the connection, so after each one the sink
+// is looked up again by its name before anything of it is touched.
+#include "net/sink.h"
+
+#include <vtdic/net.h>
+#include <vtdic/results.h>
+
+#include <algorithm>
+#include <new>
+
+#include "platform/tcp_socket.h"
+
+namespace vtdic::net {
+
+using platform::EventLoop;
+
+Sink::Sink(VDicomNet *owner, int fd, Sink *server, State state, EventLoop *loop)
+    : m_owner(owner), m_fd(fd), m_server(server), m_state(state), m_loop(loop) {}
+
+Sink *Sink::Create(VDicomNet *owner, int fd, Sink *server, State state) {
+  EventLoop *loop = EventLoop::ForThread();
+  if (!loop)
+    return nullptr;
+  Sink *sink = new (std::nothrow) Sink(owner, fd, server, state, loop);
+  if (!sink)
+    return nullptr;
+  if (server) {
+    try {
+      server->m_clients.push_back(sink);
+    } catch (const std::bad_alloc &) {
+      delete sink;
+      return nullptr;
+    }
+  }
+  const uint32_t interest = state == State::kConnecting  ? platform::kEventConnect
+                            : state == State::kListening ? platform::kEventAccept
+                                                         : platform::kEventRead;
+  sink->m_id = loop->Add(fd, sink, interest);
+  if (!sink->m_id) {
+    if (server)
+      server->m_clients.pop_back();
+    delete sink;
+    return nullptr;
+  }
+  owner->m_pSink = sink;
+  return sink;
+}
+
+void Sink::Destroy(Sink *sink) {
+  const std::vector<Sink *> clients = sink->m_clients;
+  for (Sink *client : clients)
+    Destroy(client);
+  if (sink->m_server) {
+    auto &siblings = sink->m_server->m_clients;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), sink));
+  }
+  sink->m_loop->Remove(sink->m_id);
+  platform::CloseSocket(sink->m_fd);
+  sink->m_owner->ForgetSink();
+  delete sink;
+}
+
+int Sink::Queue(const uint8_t *bytes, uint32_t length) {
+  if (m_sendError)
+    return m_sendError;
+  try {
+    m_queue.emplace_back();
+  } catch (const std::bad_alloc &) {
+    return VTDIC_ERR_MEMORY;
+  }
+  if (!m_queue.back().bytes.Assign(bytes, length)) {
+    m_queue.pop_back();
+    return VTDIC_ERR_MEMORY;
+  }
+  m_queued += length;
+  m_loop->Post(m_id, platform::kEventWrite);
+  return VTDIC_OK;
+}
+
+void Sink::Flush() {
+  if (m_state != State::kConnected || m_sendError)
+    return;
+  for (Node &node : m_queue)
+    while (node.sent < node.bytes.Size()) {
+      const int64_t sent =
+          platform::SendSome(m_fd, node.bytes.Data() + node.sent, node.bytes.Size() - node.sent);
+      if (sent <= 0)
+        return;
+      node.sent += static_cast<size_t>(sent);
+    }
+}
+
+void Sink::RearmAccept() { m_loop->SetInterest(m_id, platform::kEventAccept); }
+
+void Sink::PostRead() { m_loop->Post(m_id, platform::kEventRead); }
+
+void Sink::PostConnected() { m_loop->Post(m_id, platform::kEventConnect); }
+
+uint32_t Sink::ConnectedInterest() const {
+  return platform::kEventRead | (m_waitingWritable ? uint32_t{platform::kEventWrite} : 0u);
+}
+
+void Sink::OnEvent(platform::SinkId, uint32_t code, int error) {
+  switch (code) {
+  case platform::kEventConnect:
+    HandleConnect(error);
+    break;
+  case platform::kEventAccept:
+    if (m_state == State::kListening)
+      m_owner->OnAccept(platform::SocketResult(error));
+    break;
+  case platform::kEventRead:
+    if (m_state == State::kConnected)
+      HandleRead(error);
+    break;
+  case platform::kEventWrite:
+    if (m_state == State::kConnected)
+      HandleWrite(error);
+    break;
+  case platform::kEventClose:
+    HandleClose(error);
+    break;
+  default:
+    break;
+  }
+}
+
+void Sink::HandleConnect(int error) {
+  if (m_state != State::kConnecting)
+    return;
+  EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
+  VDicomNet *owner = m_owner;
+  const int result = platform::SocketResult(error);
+  if (result == VTDIC_OK) {
+    m_state = State::kConnected;
+    owner->m_connected = true;
+    loop->SetInterest(id, ConnectedInterest());
+    if (!m_queue.empty())
+      loop->Post(id, platform::kEventWrite);
+  }
+  owner->OnConnect(result);
+  if (result != VTDIC_OK && loop->Alive(id))
+    Destroy(this);
+}
+
+// An accepted connection reports its close to the server, any other to itself.
+void Sink::HandleClose(int error) {
+  EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
+  VDicomNet *owner = m_owner;
+  VDicomNet *reporter = m_server ? m_server->m_owner : owner;
+  owner->m_connected = false;
+  reporter->OnClose(platform::SocketResult(error), owner);
+  if (loop->Alive(id))
+    Destroy(this);
+}
+
+// Sends the queue in order, each PDU reported once it is out. A socket that refuses with an
+// error other than would-block is reported once and not tried again; its close event follows.
+void Sink::HandleWrite(int error) {
+  EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
+  VDicomNet *owner = m_owner;
+  if (m_sendError)
+    return;
+  if (error) {
+    owner->ReportSend(platform::SocketResult(error), nullptr, 0);
+    return;
+  }
+  while (!m_queue.empty()) {
+    Node &node = m_queue.front();
+    while (node.sent < node.bytes.Size()) {
+      const int64_t sent =
+          platform::SendSome(m_fd, node.bytes.Data() + node.sent, node.bytes.Size() - node.sent);
+      if (sent < 0 && platform::WouldBlock(static_cast<int>(-sent))) {
+        m_waitingWritable = true;
+        loop->SetInterest(id, ConnectedInterest());
+        return;
+      }
+      if (sent <= 0) {
+        m_sendError = platform::SocketResult(sent < 0 ? static_cast<int>(-sent) : 0);
+        if (!m_sendError)
+          m_sendError = VTDIC_ERR_SOCKET;
+        m_waitingWritable = false;
+        loop->SetInterest(id, ConnectedInterest());
+        owner->ReportSend(m_sendError, nullptr, 0);
+        return;
+      }
+      node.sent += static_cast<size_t>(sent);
+    }
+    ValueBuffer done = std::move(node.bytes);
+    m_queue.pop_front();
+    m_queued -= static_cast<uint32_t>(done.Size());
+    owner->ReportSend(VTDIC_OK, done.Data(), static_cast<uint32_t>(done.Size()));
+    if (!loop->Alive(id))
+      return;
+  }
+  if (m_waitingWritable) {
+    m_waitingWritable = false;
+    loop->SetInterest(id, ConnectedInterest());
+  }
+}
+
+} // namespace vtdic::net

@@ -1,0 +1,97 @@
+// The event sink of an open socket: it receives the socket's events from the thread's loop,
+// keeps the state of the PDU being received and the queue of bytes to send, and links an
+// accepted connection with the server that accepted it.
+#ifndef VTDIC_NET_SINK_H
+#define VTDIC_NET_SINK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "net/value_buffer.h"
+#include "platform/event_loop.h"
+
+class VDicomNet;
+
+namespace vtdic::net {
+
+// Received PDUs the library takes whole: A-ASSOCIATE-RQ/AC up to this size (128 contexts with
+// dozens of transfer syntaxes each stay far below), any other PDU up to the second. A PDU that
+// announces more is reported (44) and its bytes are read past without being stored.
+constexpr size_t kMaxAssociatePdu = 256 * 1024;
+constexpr size_t kMaxOtherPdu = 16 * 1024 * 1024 + 6;
+
+class Sink final : public platform::EventTarget {
+public:
+  enum class State { kConnecting, kListening, kConnected };
+
+  // Registers fd with the calling thread's loop for owner; null when that fails (the
+  // descriptor is then left to the caller).
+  static Sink *Create(VDicomNet *owner, int fd, Sink *server, State state);
+  // The owner forgets the sink, the socket leaves the loop and is closed, queued bytes and the
+  // receive buffer are released; a server's accepted connections go with it.
+  static void Destroy(Sink *sink);
+
+  // Queues a copy of the bytes and posts a write event: 0, 2, or the error a failed send left.
+  int Queue(const uint8_t *bytes, uint32_t length);
+  // Sends what is queued as far as the socket takes it now; no notification.
+  void Flush();
+  // Listening again after an accept.
+  void RearmAccept();
+  void PostRead();
+  void PostConnected();
+
+  int Descriptor() const { return m_fd; }
+  State GetState() const { return m_state; }
+  VDicomNet *Owner() const { return m_owner; }
+  Sink *Server() const { return m_server; }
+  const std::vector<Sink *> &Clients() const { return m_clients; }
+  uint32_t Queued() const { return m_queued; }
+
+  void OnEvent(platform::SinkId id, uint32_t code, int error) override;
+  // A connection still open when its thread ends is closed without a notification.
+  void OnLoopEnd(platform::SinkId) override { Destroy(this); }
+
+private:
+  struct Node {
+    ValueBuffer bytes;
+    size_t sent = 0;
+  };
+
+  Sink(VDicomNet *owner, int fd, Sink *server, State state, platform::EventLoop *loop);
+  ~Sink() = default;
+  uint32_t ConnectedInterest() const;
+  void HandleConnect(int error);
+  void HandleClose(int error);
+  void HandleWrite(int error);
+  void HandleRead(int error);
+  // One step of the PDU reader; false when the event is over (nothing more to read now, a PDU
+  // was handed on, or the sink went away).
+  bool ReadStep();
+  bool SkipStep();
+  // recv into the buffer at the given place; the count, or 0 when the event is over.
+  size_t ReceiveInto(uint8_t *buffer, size_t count);
+
+  VDicomNet *m_owner;
+  int m_fd;
+  Sink *m_server;
+  State m_state;
+  platform::EventLoop *m_loop;
+  platform::SinkId m_id = 0;
+  std::vector<Sink *> m_clients; // in the order they were accepted
+
+  std::deque<Node> m_queue;
+  uint32_t m_queued = 0;
+  bool m_waitingWritable = false;
+  int m_sendError = 0; // result of the send that failed; later sends are refused with it
+
+  ValueBuffer m_buffer;   // the PDU being received, kept for the next one
+  size_t m_received = 0;  // bytes of it so far
+  size_t m_pduSize = 0;   // header included; 0 while the header is incomplete
+  uint64_t m_skipped = 0; // bytes of an over-long PDU still to read past
+};
+
+} // namespace vtdic::net
+
+#endif

@@ -1,0 +1,109 @@
+// Event sink: the read event. Bytes are gathered into one PDU at a time (6-byte header, then
+// the length it announces); a complete PDU is handed to the connection and the event ends,
+// so one read event completes at most one PDU and the rest waits for the next event.
+#include "net/sink.h"
+
+#include <vtdic/net.h>
+#include <vtdic/results.h>
+
+#include <algorithm>
+
+#include "dataset/storage/byte_order.h"
+#include "net/pdu_codes.h"
+#include "platform/tcp_socket.h"
+
+namespace vtdic::net {
+namespace {
+
+size_t LimitFor(uint8_t type) {
+  return type == kPduAssociateRequest || type == kPduAssociateAccept ? kMaxAssociatePdu
+                                                                     : kMaxOtherPdu;
+}
+
+} // namespace
+
+void Sink::HandleRead(int error) {
+  if (error) {
+    m_owner->Receive(platform::SocketResult(error), 0, nullptr, 0);
+    return;
+  }
+  while (ReadStep()) {
+  }
+}
+
+size_t Sink::ReceiveInto(uint8_t *buffer, size_t count) {
+  const int64_t received = platform::ReceiveSome(m_fd, buffer, count);
+  if (received > 0)
+    return static_cast<size_t>(received);
+  if (received == 0) {
+    HandleClose(0); // the peer closed, perhaps in the middle of a PDU: that PDU is dropped
+    return 0;
+  }
+  const int error = static_cast<int>(-received);
+  if (!platform::WouldBlock(error))
+    m_owner->Receive(platform::SocketResult(error), 0, nullptr, 0);
+  return 0;
+}
+
+bool Sink::SkipStep() {
+  uint8_t scratch[4096];
+  const size_t received =
+      ReceiveInto(scratch, static_cast<size_t>(std::min<uint64_t>(m_skipped, sizeof scratch)));
+  if (!received)
+    return false;
+  m_skipped -= received;
+  return m_skipped > 0;
+}
+
+bool Sink::ReadStep() {
+  if (m_skipped)
+    return SkipStep();
+  if (m_pduSize == 0) {
+    if (m_buffer.Size() < kPduHeaderSize && !m_buffer.Resize(kPduHeaderSize)) {
+      m_owner->Receive(VTDIC_ERR_MEMORY, 0, nullptr, 0);
+      return false;
+    }
+    const size_t received = ReceiveInto(m_buffer.Data() + m_received, kPduHeaderSize - m_received);
+    if (!received)
+      return false;
+    m_received += received;
+    if (m_received < kPduHeaderSize)
+      return true;
+    const uint8_t type = m_buffer.Data()[0];
+    const uint64_t size = uint64_t{Get32(m_buffer.Data() + 2, false)} + kPduHeaderSize;
+    if (size > LimitFor(type)) {
+      m_received = 0;
+      m_skipped = size - kPduHeaderSize;
+      m_owner->Receive(VTDIC_ERR_PDU_TOO_LONG, type, nullptr, 0);
+      return false; // the sink may be gone; the skipping goes on with the next event
+    }
+    if (m_buffer.Size() < size && !m_buffer.Resize(static_cast<size_t>(size))) {
+      m_received = 0;
+      m_skipped = size - kPduHeaderSize;
+      m_owner->Receive(VTDIC_ERR_MEMORY, type, nullptr, 0);
+      return false;
+    }
+    m_pduSize = static_cast<size_t>(size);
+  }
+  if (m_received < m_pduSize) {
+    const size_t received = ReceiveInto(m_buffer.Data() + m_received, m_pduSize - m_received);
+    if (!received)
+      return false;
+    m_received += received;
+    if (m_received < m_pduSize)
+      return true;
+  }
+  // The PDU leaves the sink before it is handed on: a notification that pumps events again
+  // must not find it half reused.
+  ValueBuffer pdu = std::move(m_buffer);
+  const size_t size = m_pduSize;
+  m_received = m_pduSize = 0;
+  platform::EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
+  m_owner->Receive(VTDIC_OK, pdu.Data()[0], pdu.Data(), static_cast<uint32_t>(size));
+  if (loop->Alive(id) && !m_buffer.Data())
+    m_buffer = std::move(pdu);
+  return false;
+}
+
+} // namespace vtdic::net
