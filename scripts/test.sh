@@ -28,6 +28,16 @@ for config in release asan; do
   ctest --test-dir "build/$config" -j "$jobs" --output-on-failure --timeout 600 || status=1
 done
 
+# The Debian package: built for /usr, installed with dpkg -i, used by the examples, removed and
+# purged again (tests/install/check_package.py; it needs the root this command runs as).
+echo "== package"
+if bash scripts/package.sh "$jobs" >/dev/null; then
+  PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 tests/install/check_package.py \
+    build/package/package/vtdic_*.deb . build/package/check || status=1
+else
+  status=1
+fi
+
 # Short fuzzing runs of every harness, so a regression in hardening fails the suite.
 echo "== fuzz (short runs)"
 bash scripts/fuzz.sh || status=1
