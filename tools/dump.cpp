@@ -1,6 +1,7 @@
 // vtdic dump: one line per element, nesting shown by indentation, in the layout DICOM users
 // know from other dump tools: tag, VR, value, then after '#' the length, the multiplicity and
 // the name.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,12 +42,19 @@ void PrintHelp() {
               "               ASCII\n");
 }
 
+// Characters, not bytes: UTF-8 text values line up with ASCII ones.
+size_t CharacterCount(const std::string &text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  }));
+}
+
 void PrintLine(uint32_t level, uint32_t tag, const std::string &vr, const std::string &value,
                uint32_t length, uint32_t multiplicity, const std::string &name) {
   std::string line(2 * level, ' ');
   line += TagText(tag) + " " + vr + " " + value;
-  if (line.size() < kCommentColumn + 2 * level)
-    line.resize(kCommentColumn + 2 * level, ' ');
+  if (const size_t width = CharacterCount(line); width < kCommentColumn + 2 * level)
+    line.append(kCommentColumn + 2 * level - width, ' ');
   char counts[32];
   if (length == VTDIC_UNDEFINED_LENGTH)
     std::snprintf(counts, sizeof counts, "# u/l, %u ", static_cast<unsigned>(multiplicity));
