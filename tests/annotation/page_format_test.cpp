@@ -1,8 +1,10 @@
 // The annotation module's file format and entry points, on the module's own objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,9 +76,11 @@ struct Loaded {
 
 int32_t Load(const std::vector<uint8_t> &file, Loaded *out, uint32_t page = 0) {
   _LOADFILEOPTION options = {VTANN_LOADFILEOPTION_SIZE, page};
-  static const uint8_t none = 0;
-  return V_AnnLoadMemory(file.empty() ? &none : file.data(), static_cast<uint32_t>(file.size()),
-                         &out->container, &options);
+  // A block of exactly the file's size, so that a read past it is one past the allocation.
+  std::unique_ptr<uint8_t[]> exact(new uint8_t[file.size() + (file.empty() ? 1 : 0)]);
+  std::copy(file.begin(), file.end(), exact.get());
+  return V_AnnLoadMemory(exact.get(), static_cast<uint32_t>(file.size()), &out->container,
+                         &options);
 }
 
 TEST(AnnotationFile, WellFormedFilesLoad) {
@@ -107,6 +111,15 @@ TEST(AnnotationFile, DamagedFilesAreRefused) {
     bytes[at] = value;
     return bytes;
   };
+  // A polyline of one point and a text object, with a 32-bit field replaced.
+  auto polylineWith = [](size_t at, uint32_t value) {
+    std::vector<uint8_t> bytes = File({Object(VTANN_TYPE_POLYLINE, {{1, 2}})});
+    for (int i = 0; i < 4; ++i)
+      bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    return bytes;
+  };
+  std::vector<uint8_t> textWithNul = File({Object(VTANN_TYPE_TEXT, {}, "ab")});
+  textWithNul[12 + 4 + 4 + 44 + 4] = 0;
   auto cut = [&](size_t length) { return std::vector<uint8_t>(good.begin(), good.begin() + length); };
   std::vector<uint8_t> extra = good;
   extra.push_back(0);
@@ -137,6 +150,12 @@ TEST(AnnotationFile, DamagedFilesAreRefused) {
       {"text on a polyline", File({Object(VTANN_TYPE_POLYLINE, {{1, 2}}, "no")}),
        VTANN_FAILED_CORRUPT},
       {"point count past the page", with(12 + 4 + 4 + 8 + 32, 0xFF), VTANN_FAILED_CORRUPT},
+      {"point count 2^32-1", polylineWith(12 + 4 + 4 + 40, 0xFFFFFFFF), VTANN_FAILED_CORRUPT},
+      {"text length past the page", polylineWith(12 + 4 + 4 + 44 + 16, 0x7FFFFFFF),
+       VTANN_FAILED_CORRUPT},
+      {"text length 2^32-1", polylineWith(12 + 4 + 4 + 44 + 16, 0xFFFFFFFF),
+       VTANN_FAILED_CORRUPT},
+      {"NUL inside a text", textWithNul, VTANN_FAILED_CORRUPT},
   };
   for (const Case &c : cases) {
     Loaded loaded;

@@ -155,6 +155,39 @@ TEST_F(Storage, InnerPagesAppendReplaceAndDelete) {
   EXPECT_EQ(ds.AnnDelete(-2, -1), VTDIC_ERR_ARGUMENT);
 }
 
+// A module that answers success with a file longer than the one it was given.
+int32_t DeletesIntoMore(uint8_t *, uint32_t *size, uint32_t) {
+  *size += 64;
+  return VTANN_SUCCESS;
+}
+
+TEST_F(Storage, ADeletionThatGrowsTheFileIsRefused) {
+  ASSERT_EQ(Save(4, nullptr, 2), VTDIC_OK);
+  _DICOMELEMENT *saved = pstest::Child(ds, nullptr, 0x00511004);
+  ASSERT_NE(saved, nullptr);
+  std::vector<uint8_t> file(saved->length);
+  ASSERT_TRUE(ds.GetBinaryValue(saved, file.data(), saved->length));
+
+  // A data set bound to the misbehaving module, holding the same page.
+  tagANNMODULE table = {};
+  table.size = VTANN_MODULE_SIZE;
+  table.deletePageMemory = DeletesIntoMore;
+  ASSERT_EQ(VDicomDS::RegisterAnnModule(&table), VTDIC_OK);
+  VDicomDS other;
+  _DICOMELEMENT *creator =
+      other.InsertElement(nullptr, 0, 0x00510010, VTDIC_VR_CODE('L', 'O'), 0, 0);
+  ASSERT_TRUE(other.SetStringValue(creator, kCreator, 1));
+  _DICOMELEMENT *page = other.InsertElement(nullptr, 0, 0x00511004, VTDIC_VR_CODE('U', 'N'), 0, 0);
+  ASSERT_TRUE(other.SetBinaryValue(page, file.data(), static_cast<uint32_t>(file.size())));
+  const uint16_t result = other.AnnDelete(4, 0);
+  ASSERT_EQ(VDicomDS::RegisterAnnModule(nullptr), VTDIC_OK);
+  EXPECT_EQ(result, VTDIC_ERR_PRESENTATION);
+  ASSERT_EQ(page->length, file.size());
+  std::vector<uint8_t> kept(page->length);
+  ASSERT_TRUE(other.GetBinaryValue(page, kept.data(), page->length));
+  EXPECT_EQ(kept, file);
+}
+
 TEST_F(Storage, DeleteEverythingThenNothingLoads) {
   ASSERT_EQ(Save(0, nullptr), VTDIC_OK);
   ASSERT_EQ(Save(255, nullptr), VTDIC_OK);

@@ -209,6 +209,35 @@ TEST_F(Objects, SetKeepsEveryPointAndRemovalShifts) {
   EXPECT_EQ(ds.RemoveAllGraphicObjects(nullptr), VTDIC_ERR_ARGUMENT);
 }
 
+// A refused change must not write the parts that come before the refused one: the units are
+// written first, so a new unit with a bad type would otherwise stay behind.
+TEST_F(Objects, RefusedChangesLeaveTheObjectAsItWas) {
+  std::vector<tagDICOMANNPOINT> points = {{1, 2}};
+  tagDICOMGRAPHICOBJECT object = Graphic(VTDIC_GRAPHIC_POINT, points);
+  ASSERT_EQ(ds.CreateGraphicObject(item, &object, 0), VTDIC_OK);
+  std::vector<tagDICOMANNPOINT> moved = {{7, 8}, {9, 10}};
+  struct Case {
+    const char *name;
+    uint32_t type;
+    uint32_t units;
+  } cases[] = {
+      {"display units, type 9", 9, VTDIC_UNITS_DISPLAY},
+      {"display units, type 0", 0, VTDIC_UNITS_DISPLAY},
+      {"units 3, polyline", VTDIC_GRAPHIC_POLYLINE, 3},
+  };
+  for (const Case &c : cases) {
+    tagDICOMGRAPHICOBJECT change = Graphic(c.type, moved, 1, c.units);
+    EXPECT_EQ(ds.SetGraphicObjectInfo(item, 0, &change), VTDIC_ERR_PRESENTATION) << c.name;
+    std::vector<tagDICOMANNPOINT> room(4);
+    tagDICOMGRAPHICOBJECT read = Read(0, room);
+    EXPECT_EQ(read.units, static_cast<uint32_t>(VTDIC_UNITS_PIXEL)) << c.name;
+    EXPECT_EQ(read.type, static_cast<uint32_t>(VTDIC_GRAPHIC_POINT)) << c.name;
+    EXPECT_EQ(read.filled, 0u) << c.name;
+    ASSERT_EQ(read.pointCount, 1) << c.name;
+    EXPECT_EQ(room[0].x, 1) << c.name;
+  }
+}
+
 tagDICOMTEXTOBJECT Text(const char *text, float *topLeft, float *bottomRight, float *anchor) {
   tagDICOMTEXTOBJECT object = Sized<tagDICOMTEXTOBJECT>(VTDIC_TEXTOBJECT_SIZE);
   object.layerName = const_cast<char *>("L");

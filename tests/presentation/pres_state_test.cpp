@@ -78,6 +78,17 @@ TEST(PresStateInfo, RecordChecks) {
             VTDIC_ERR_RECORD_SIZE);
   for (size_t i = 0; i < sizeof bytes; ++i)
     EXPECT_EQ(bytes[i], i < 20 ? 0 : 0xAB) << i;
+
+  // A size past the record clears the record and nothing beyond it.
+  struct Guarded {
+    tagDICOMPRESSTATEINFO info;
+    unsigned char after[16];
+  } guarded;
+  std::memset(&guarded, 0xAB, sizeof guarded);
+  EXPECT_EQ(ds.GetPresStateInfo(&guarded.info, sizeof guarded), VTDIC_ERR_RECORD_SIZE);
+  EXPECT_EQ(guarded.info.size, 0u);
+  for (unsigned char byte : guarded.after)
+    EXPECT_EQ(byte, 0xAB);
 }
 
 TEST(PresStateInfo, AValueThatCannotBeSetIsReportedAndTakenBack) {

@@ -3,8 +3,11 @@
 // and bytes a set does not define.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "dataset/charset/character_set.h"
 #include "dataset/charset/text_codec.h"
@@ -86,6 +89,13 @@ const CodecCase kCases[] = {
     {"AsciiHighByte", "", TextKind::kValues, "A\xe9" "B", "A" + kRepl + "B", kDecodeOnly},
     {"ArabicUndefined", "ISO_IR 127", TextKind::kValues, "\xa1", kRepl, kDecodeOnly},
     {"Utf8Truncated", "ISO_IR 192", TextKind::kValues, "A\xe7\x8e", "A" + kRepl, kDecodeOnly},
+    // Overlong forms and code points past U+10FFFF are no characters: each byte is replaced.
+    {"Utf8OverlongSlash", "ISO_IR 192", TextKind::kValues, "\xe0\x80\xaf", kRepl + kRepl + kRepl,
+     kDecodeOnly},
+    {"Utf8OverlongFourBytes", "ISO_IR 192", TextKind::kValues, "\xf0\x80\x80\xaf",
+     kRepl + kRepl + kRepl + kRepl, kDecodeOnly},
+    {"Utf8PastTheLastCodePoint", "ISO_IR 192", TextKind::kValues, "\xf4\x90\x80\x80",
+     kRepl + kRepl + kRepl + kRepl, kDecodeOnly},
     {"Utf8Stray", "ISO_IR 192", TextKind::kValues, "\xff\xc0\xaf", kRepl + kRepl + kRepl,
      kDecodeOnly},
     {"Utf8Surrogate", "ISO_IR 192", TextKind::kValues, "\xed\xa0\x80",
@@ -118,6 +128,47 @@ TEST_P(Codec, BytesAndText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CharacterSets, Codec, testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A value that ends inside a character or an escape: the bytes that would complete it follow
+// in memory, but belong to no value. The decoder reads none of them, whether they are there
+// (a view into a longer buffer) or not (a buffer of exactly the value's size).
+struct CutCase {
+  const char *name;
+  const char *term;
+  std::string bytes; // the value and what follows it
+  size_t length;     // the value's own bytes
+  std::string text;
+};
+
+std::ostream &operator<<(std::ostream &out, const CutCase &c) { return out << c.name; }
+
+const CutCase kCuts[] = {
+    {"Utf8Lead", "ISO_IR 192", "A\xc3\xa9", 2, "A" + kRepl},
+    {"Utf8ThreeBytes", "ISO_IR 192", "\xe5\xb1\xb1", 2, kRepl},
+    {"JisX0208Pair", "\\ISO 2022 IR 87", "\x1b$B\x30\x21", 4, kRepl},
+    {"KsX1001Pair", "\\ISO 2022 IR 149", "\x1b$)C\xb0\xa1", 5, kRepl},
+    {"EscapeOfTwoBytes", "ISO 2022 IR 100", "A\x1b-A", 3, "A" + kRepl + "-"},
+    {"EscapeOfOneByte", "ISO 2022 IR 100", "A\x1b-A", 2, "A" + kRepl},
+};
+
+class Cut : public testing::TestWithParam<CutCase> {};
+
+TEST_P(Cut, NothingPastTheValueIsRead) {
+  const CutCase &c = GetParam();
+  TermReport report;
+  const CharacterSet set = ParseCharacterSet(c.term, &report);
+  std::string text;
+  DecodeText(set, TextKind::kValues, std::string_view(c.bytes).substr(0, c.length), text);
+  EXPECT_EQ(text, c.text);
+  const std::unique_ptr<char[]> exact(new char[c.length]);
+  std::memcpy(exact.get(), c.bytes.data(), c.length);
+  text.clear();
+  EXPECT_FALSE(DecodeText(set, TextKind::kValues, std::string_view(exact.get(), c.length), text));
+  EXPECT_EQ(text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(CharacterSets, Cut, testing::ValuesIn(kCuts),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct RefusalCase {
