@@ -117,8 +117,24 @@ bool Write(VDicomDS &ds, _DICOMELEMENT *element, const _VALUETIME *time) {
 }
 
 InsertionGuard::~InsertionGuard() {
+  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
+    if (ds_.SetBinaryValue(it->element, it->bytes.data(), static_cast<uint32_t>(it->bytes.size())))
+      ds_.FreeValue(it->element);
   for (auto it = added_.rbegin(); it != added_.rend(); ++it)
     ds_.DeleteElement(*it);
+}
+
+// Sequences and items hold no value to keep; a value that cannot be read cannot be put back.
+void InsertionGuard::Keep(_DICOMELEMENT *element) {
+  if (element->length == VTDIC_UNDEFINED_LENGTH)
+    return;
+  for (const KeptValue &kept : kept_)
+    if (kept.element == element)
+      return;
+  std::vector<uint8_t> bytes(element->length);
+  if (element->length && !ds_.GetBinaryValue(element, bytes.data(), element->length))
+    return;
+  kept_.push_back({element, std::move(bytes)});
 }
 
 _DICOMELEMENT *InsertionGuard::Record(_DICOMELEMENT *element) {
@@ -128,8 +144,10 @@ _DICOMELEMENT *InsertionGuard::Record(_DICOMELEMENT *element) {
 }
 
 _DICOMELEMENT *InsertionGuard::FindOrInsert(_DICOMELEMENT *parent, uint32_t tag) {
-  if (_DICOMELEMENT *found = parent ? ChildWithTag(ds_, parent, tag) : RootElement(ds_, tag))
+  if (_DICOMELEMENT *found = parent ? ChildWithTag(ds_, parent, tag) : RootElement(ds_, tag)) {
+    Keep(found);
     return found;
+  }
   return Insert(parent, tag);
 }
 

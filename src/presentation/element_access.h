@@ -46,8 +46,9 @@ bool Write(VDicomDS &ds, _DICOMELEMENT *element, const float *values, uint32_t c
 bool Write(VDicomDS &ds, _DICOMELEMENT *element, const _VALUEDATE *date);
 bool Write(VDicomDS &ds, _DICOMELEMENT *element, const _VALUETIME *time);
 
-// Elements an operation inserts, deleted again (last first) unless the operation commits.
-// Only the outermost new element of each change needs recording.
+// Elements an operation inserts, deleted again (last first), and the values of the elements it
+// found to write into, put back, unless the operation commits: a refused change leaves the data
+// set as it was. Only the outermost new element of each change needs recording.
 class InsertionGuard {
 public:
   explicit InsertionGuard(VDicomDS &ds) : ds_(ds) {}
@@ -56,19 +57,28 @@ public:
   InsertionGuard &operator=(const InsertionGuard &) = delete;
 
   // The child with the tag in parent (the root level when null), inserted (and recorded) when
-  // absent; null when refused.
+  // absent, its value kept when present; null when refused.
   _DICOMELEMENT *FindOrInsert(_DICOMELEMENT *parent, uint32_t tag);
   // A new element: a child of parent with the tag, or a new item of parent at position.
   _DICOMELEMENT *Insert(_DICOMELEMENT *parent, uint32_t tag);
   _DICOMELEMENT *InsertItem(_DICOMELEMENT *sequence, uint32_t position);
   // An element the operation inserted by other means.
   _DICOMELEMENT *Adopt(_DICOMELEMENT *element) { return Record(element); }
-  void Commit() { added_.clear(); }
+  void Commit() {
+    added_.clear();
+    kept_.clear();
+  }
 
 private:
+  struct KeptValue {
+    _DICOMELEMENT *element;
+    std::vector<uint8_t> bytes;
+  };
   _DICOMELEMENT *Record(_DICOMELEMENT *element);
+  void Keep(_DICOMELEMENT *element);
   VDicomDS &ds_;
   std::vector<_DICOMELEMENT *> added_;
+  std::vector<KeptValue> kept_;
 };
 
 // Appends an image item to a Referenced Image Sequence: (0008,1150) always (empty without a

@@ -349,6 +349,16 @@ TEST_F(Objects, TextChangesAndRemovals) {
   ASSERT_EQ(ds.GetTextObjectInfo(item, 0, &read, sizeof read), VTDIC_OK);
   EXPECT_EQ(read.topLeft, nullptr);
 
+  // An anchor element that holds items cannot take the point: the text written before it is
+  // put back.
+  _DICOMELEMENT *objectItem = ds.GetTextObjElement(item, 0);
+  ds.DeleteElement(pstest::Child(ds, objectItem, 0x00700014));
+  ASSERT_NE(ds.InsertElement(objectItem, 1, 0x00700014, VTDIC_VR_CODE('S', 'Q'), 1, 0), nullptr);
+  tagDICOMTEXTOBJECT refused = Text("third", nullptr, nullptr, anchor);
+  EXPECT_EQ(ds.SetTextObjectInfo(item, 0, &refused), VTDIC_ERR_PRESENTATION);
+  ASSERT_EQ(ds.GetTextObjectInfo(item, 0, &read, sizeof read), VTDIC_OK);
+  EXPECT_STREQ(read.text, "second");
+
   EXPECT_EQ(ds.GetTextObjectInfo(item, 0, &read, 40), VTDIC_ERR_RECORD_SIZE);
   EXPECT_EQ(ds.GetTextObjectInfo(item, 0, nullptr, sizeof read), VTDIC_ERR_NULL_RECORD);
   EXPECT_EQ(ds.SetTextObjectInfo(item, 3, &change), VTDIC_OK); // no such object

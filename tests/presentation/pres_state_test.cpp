@@ -100,6 +100,19 @@ TEST(PresStateInfo, AValueThatCannotBeSetIsReportedAndTakenBack) {
   info.presentationDescription = const_cast<char *>("cannot go in");
   EXPECT_EQ(ds.SetPresStateInfo(&info), VTDIC_ERR_PRESENTATION);
   EXPECT_EQ(pstest::Tags(ds, nullptr), std::vector<uint32_t>{0x00700081});
+
+  // Values written before the refused one are put back as they were.
+  info.presentationDescription = nullptr;
+  info.instanceNumber = 3;
+  ASSERT_EQ(ds.SetPresStateInfo(&info), VTDIC_OK);
+  info.presentationLabel = const_cast<char *>("CHANGED");
+  info.presentationDescription = const_cast<char *>("cannot go in");
+  info.instanceNumber = 4;
+  EXPECT_EQ(ds.SetPresStateInfo(&info), VTDIC_ERR_PRESENTATION);
+  tagDICOMPRESSTATEINFO read = Sized<tagDICOMPRESSTATEINFO>(0);
+  ASSERT_EQ(ds.GetPresStateInfo(&read, sizeof read), VTDIC_OK);
+  EXPECT_STREQ(read.presentationLabel, "LABEL");
+  EXPECT_EQ(read.instanceNumber, 3);
 }
 
 class ImageRefs : public ::testing::Test {
