@@ -133,6 +133,9 @@ const PeerCase kPeerCases[] = {
     {"J2K signed stream in unsigned file", "J2K_pixelrep_mismatch.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
     {"J2K YBR_RCT", "GDCMJ2K_TextGBR.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
     {"JPEG baseline YBR 422 no subsampling", "SC_rgb_dcmtk_+eb+cy+np.dcm", "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline RGB no colour transform", "SC_jpeg_no_color_transform.dcm", "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline RGB no colour transform 2", "SC_jpeg_no_color_transform_2.dcm", "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline RGB lossy gdcm", "SC_rgb_jpeg_lossy_gdcm.dcm", "dcmdjpeg source.dcm native.dcm", 2},
     {"JPEG baseline RGB Adobe marker", "SC_rgb_jpeg_app14_dcmd.dcm", "dcmdjpeg source.dcm native.dcm", 2},
     {"native RGB big endian", "ExplVR_BigEnd.dcm", nullptr, 0},
 };

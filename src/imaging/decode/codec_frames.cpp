@@ -69,6 +69,14 @@ void ExtendSigns(const _IMAGEINFO &info, std::vector<uint8_t> &native) {
   }
 }
 
+// Colour follows the file's photometric interpretation, not the decoder's guess from the stream.
+uint32_t JpegColour(const _IMAGEINFO &info) {
+  if (info.samplesPerPixel != 3)
+    return 0;
+  return info.photometricCode >= VTDIC_PHOTOMETRIC_YBR_FULL_422 ? VTJPEG_LOAD_LABELLED_YBR
+                                                                 : VTJPEG_LOAD_LABELLED_RGB;
+}
+
 uint16_t Finish(const DecodedRows &rows, const _IMAGEINFO &info, std::vector<uint8_t> &native) {
   ToNative(rows, info, native);
   ExtendSigns(info, native);
@@ -90,8 +98,9 @@ uint16_t DecodeJpegFrame(CodecModules &codecs, const std::vector<uint8_t> &strea
   rows.bytesPerLine = PaddedLine(static_cast<uint32_t>(info.columns), static_cast<uint32_t>(depth));
   rows.reversed = true; // the module gives the last stream component first
   rows.pixels.assign(uint64_t{rows.bytesPerLine} * static_cast<uint32_t>(info.rows), 0);
-  const int32_t result = load(stream.data(), static_cast<uint32_t>(stream.size()),
-                              rows.pixels.data(), 0, info.columns, info.rows, depth, 0, 0);
+  const int32_t result =
+      load(stream.data(), static_cast<uint32_t>(stream.size()), rows.pixels.data(), 0,
+           info.columns, info.rows, depth, JpegColour(info), 0);
   if (result == VTJPEG_FAILED_DEPTH)
     return VTDIC_ERR_JPEG_DEPTH;
   if (result != VTJPEG_SUCCESS)
