@@ -123,6 +123,7 @@ const PeerCase kPeerCases[] = {
     {"RLE 32-bit 15 frames", "rtdose_rle.dcm", nullptr, 0},
     {"JPEG lossless RGB", "SC_rgb_jpeg_gdcm.dcm", "dcmdjpeg source.dcm native.dcm", 0},
     {"JPEG extended 12-bit", "JPGExtended.dcm", "dcmdjpeg source.dcm native.dcm", 1},
+    {"JPEG extended 12-bit scan with Se 0", "JPEG-lossy.dcm", "dcmdjpeg source.dcm native.dcm", 1},
     {"JPEG baseline YBR", "SC_rgb_jpeg_dcmtk.dcm", "dcmdjpeg source.dcm native.dcm", 2},
     {"JPEG baseline RGB", "SC_rgb_dcmtk_+eb+cr.dcm", "dcmdjpeg source.dcm native.dcm", 2},
     {"JPEG baseline YBR 422", "SC_rgb_dcmtk_+eb+cy+s2.dcm", "dcmdjpeg source.dcm native.dcm", 2},
