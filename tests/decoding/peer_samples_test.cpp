@@ -43,10 +43,15 @@ std::vector<uint32_t> SampleValues(const std::vector<uint8_t> &native, const _IM
     return values;
   }
   const uint32_t bytes = uint32_t(info.bitsAllocated) / 8;
+  const auto columns = uint32_t(info.columns);
   for (uint64_t p = 0; p < pixels; ++p)
     for (uint32_t s = 0; s < samples; ++s) {
-      const uint64_t at = info.planarConfiguration == 1 ? (s * pixels + p) * bytes
-                                                        : (p * samples + s) * bytes;
+      // YBR_FULL_422: Y Y Cb Cr for each pair of pixels, as pydicom expands it
+      const uint64_t pair = (p / columns * ((columns + 1) / 2) + p % columns / 2) * 4;
+      const uint64_t at = vtdic::imaging::IsNative422(info)
+                              ? (pair + (s == 0 ? p % columns % 2 : s + 1)) * bytes
+                          : info.planarConfiguration == 1 ? (s * pixels + p) * bytes
+                                                          : (p * samples + s) * bytes;
       uint32_t value = 0;
       for (uint32_t b = 0; b < bytes; ++b)
         value |= uint32_t{native[at + b]} << (8 * b);
@@ -138,6 +143,7 @@ const PeerCase kPeerCases[] = {
     {"JPEG baseline RGB no colour transform 2", "SC_jpeg_no_color_transform_2.dcm", "dcmdjpeg source.dcm native.dcm", 2},
     {"JPEG baseline RGB lossy gdcm", "SC_rgb_jpeg_lossy_gdcm.dcm", "dcmdjpeg source.dcm native.dcm", 2},
     {"JPEG baseline RGB Adobe marker", "SC_rgb_jpeg_app14_dcmd.dcm", "dcmdjpeg source.dcm native.dcm", 2},
+    {"native YBR_FULL_422", "SC_ybr_full_422_uncompressed.dcm", nullptr, 0},
     {"native RGB big endian", "ExplVR_BigEnd.dcm", nullptr, 0},
 };
 

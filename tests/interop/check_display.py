@@ -22,6 +22,7 @@ CASES = [
     ("MR_small_RLE.dcm", ["dcmj2pnm", "+Wi", "1"], 1),
     ("JPGExtended.dcm", ["dcmj2pnm", "+Wm"], 2),  # lossy: the decoders differ by a step
     ("SC_rgb_small_odd.dcm", ["dcm2pnm"], 0),
+    ("SC_ybr_full_422_uncompressed.dcm", ["dcm2pnm"], 1),
     ("SC_rgb_rle_2frame.dcm", ["dcmj2pnm"], 0),
     ("SC_rgb_rle_16bit.dcm", ["dcmj2pnm"], 0),
     ("SC_rgb_jpeg_gdcm.dcm", ["dcmj2pnm"], 0),

@@ -24,6 +24,7 @@ uint8_t TableByte(const std::vector<uint16_t> &data, int32_t entries, int32_t fi
 
 BitmapRows::BitmapRows(const _IMAGEINFO &info, const std::vector<uint8_t> &native, bool converted)
     : m_info(info), m_native(native) {
+  m_422 = IsNative422(info);
   m_bytes = info.bitsAllocated <= 8 ? 1 : info.bitsAllocated <= 16 ? 2 : 4;
   const uint32_t stored = static_cast<uint32_t>(info.bitsStored);
   m_lowBit = static_cast<uint32_t>(info.highBit - info.bitsStored + 1);
@@ -51,8 +52,16 @@ BitmapRows::BitmapRows(const _IMAGEINFO &info, const std::vector<uint8_t> &nativ
 uint32_t BitmapRows::Sample(uint64_t pixel, uint32_t sample) const {
   const auto samples = static_cast<uint32_t>(m_info.samplesPerPixel);
   const uint64_t pixels = uint64_t(m_info.rows) * uint32_t(m_info.columns);
-  const uint64_t at = m_info.planarConfiguration == 1 ? (sample * pixels + pixel) * m_bytes
-                                                      : (pixel * samples + sample) * m_bytes;
+  uint64_t at;
+  if (m_422) {
+    const auto columns = static_cast<uint32_t>(m_info.columns);
+    const uint64_t y = pixel / columns, x = pixel % columns;
+    const uint64_t pair = (y * ((columns + 1) / 2) + x / 2) * 4;
+    at = (pair + (sample == 0 ? x % 2 : sample + 1)) * m_bytes;
+  } else {
+    at = m_info.planarConfiguration == 1 ? (sample * pixels + pixel) * m_bytes
+                                      : (pixel * samples + sample) * m_bytes;
+  }
   uint32_t word = 0;
   for (uint32_t b = 0; b < m_bytes; ++b)
     word |= uint32_t{m_native[at + b]} << (8 * b);

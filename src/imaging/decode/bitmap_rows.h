@@ -33,6 +33,7 @@ private:
   const _IMAGEINFO &m_info;
   const std::vector<uint8_t> &m_native;
   bool m_ybr = false; // full-range YCbCr to convert
+  bool m_422 = false; // pairs of pixels stored as Y Y Cb Cr
   uint32_t m_bytes = 1;
   uint32_t m_lowBit = 0;
   uint32_t m_mask = 0xFF;

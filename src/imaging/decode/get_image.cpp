@@ -155,7 +155,8 @@ uint16_t VDicomDS::GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap
       const int answer = callback(&load, bitmap, row.data(), rowFlags, static_cast<int32_t>(r), 1, user);
       if (answer != 1) { // a stopped load is a failure
         VtrEndRowAccess(bitmap);
-        return Fail(bitmap, answer > 0 && answer <= 0xFFFF ? static_cast<uint16_t>(answer) : VTDIC_ERR_FRAME);
+        const bool code = answer > 0 && answer <= 0xFFFF;
+        return Fail(bitmap, code ? static_cast<uint16_t>(answer) : uint16_t{VTDIC_ERR_FRAME});
       }
     }
     if (VtrPutRow(bitmap, row.data(), static_cast<int32_t>(r), bitmap->bytesPerLine) !=
