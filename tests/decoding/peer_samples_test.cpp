@@ -30,6 +30,15 @@ struct PeerCase {
   int32_t tolerance;    // largest difference allowed (lossy streams decode within a step or two)
 };
 
+// A peer codes the native file (made first by a peer where the sample file is compressed); we
+// decode its coded.dcm to the samples of the native source.dcm.
+struct CodedCase {
+  const char *what;
+  const char *file;  // native, in pydicom's test files
+  const char *coder; // the peer's command making coded.dcm from source.dcm
+  int32_t tolerance;
+};
+
 // A frame's stored values in the helper's order (row, pixel, sample), masked to bits stored.
 std::vector<uint32_t> SampleValues(const std::vector<uint8_t> &native, const _IMAGEINFO &info) {
   const uint64_t pixels = uint64_t(info.rows) * uint32_t(info.columns);
@@ -70,26 +79,12 @@ std::vector<uint32_t> ReadValues(const std::string &path) {
   return values;
 }
 
-class PeerSamples : public testing::TestWithParam<PeerCase> {};
-
-TEST_P(PeerSamples, EveryFrameHasThePeersValues) {
-  const PeerCase &c = GetParam();
-  const std::string source = std::string(peers::kPydicomTestFiles) + "/" + c.file;
-  const std::string decoder = c.decoder ? std::string(c.decoder).substr(0, std::string(c.decoder).find(' ')) : "";
-  const std::string missing = peers::Missing({"/usr/bin/python3", source, decoder.empty() ? "/usr/bin/python3" : decoder});
-  if (!missing.empty())
-    VTDIC_PEER_UNAVAILABLE(missing);
-  TempFolder folder;
-  std::string command = "cd '" + folder.Path() + "' && cp '" + source + "' source.dcm && ";
-  if (c.decoder)
-    command += std::string(c.decoder) + " && /usr/bin/python3 " + kHelper + " source.dcm peer.raw native.dcm";
-  else
-    command += "/usr/bin/python3 " + kHelper + " source.dcm peer.raw";
-  ASSERT_EQ(std::system((command + " >log.txt 2>&1").c_str()), 0) << command;
-  const std::vector<uint32_t> expected = ReadValues(folder.File("peer.raw"));
-
+// Our stored values of every frame of `path`, beside the helper's output; the largest
+// difference over `tolerance` fails the test.
+void ExpectSamples(const std::string &path, const std::vector<uint32_t> &expected,
+                   int32_t tolerance) {
   VDicomDS ds;
-  ASSERT_EQ(ds.LoadDS(source.c_str(), 0), VTDIC_OK);
+  ASSERT_EQ(ds.LoadDS(path.c_str(), 0), VTDIC_OK);
   _DICOMELEMENT *pixelData = vtdic::imaging::RootPixelData(ds);
   ASSERT_NE(pixelData, nullptr);
   _IMAGEINFO info;
@@ -107,10 +102,29 @@ TEST_P(PeerSamples, EveryFrameHasThePeersValues) {
   int64_t largest = 0;
   for (size_t i = 0; i < ours.size(); ++i) {
     const int64_t difference = std::llabs(int64_t{ours[i]} - int64_t{expected[i]});
-    differing += difference > c.tolerance;
+    differing += difference > tolerance;
     largest = std::max(largest, difference);
   }
   EXPECT_EQ(differing, 0u) << "largest difference " << largest;
+}
+
+class PeerSamples : public testing::TestWithParam<PeerCase> {};
+
+TEST_P(PeerSamples, EveryFrameHasThePeersValues) {
+  const PeerCase &c = GetParam();
+  const std::string source = std::string(peers::kPydicomTestFiles) + "/" + c.file;
+  const std::string decoder = c.decoder ? std::string(c.decoder).substr(0, std::string(c.decoder).find(' ')) : "";
+  const std::string missing = peers::Missing({"/usr/bin/python3", source, decoder.empty() ? "/usr/bin/python3" : decoder});
+  if (!missing.empty())
+    VTDIC_PEER_UNAVAILABLE(missing);
+  TempFolder folder;
+  std::string command = "cd '" + folder.Path() + "' && cp '" + source + "' source.dcm && ";
+  if (c.decoder)
+    command += std::string(c.decoder) + " && /usr/bin/python3 " + kHelper + " source.dcm peer.raw native.dcm";
+  else
+    command += "/usr/bin/python3 " + kHelper + " source.dcm peer.raw";
+  ASSERT_EQ(std::system((command + " >log.txt 2>&1").c_str()), 0) << command;
+  ExpectSamples(source, ReadValues(folder.File("peer.raw")), c.tolerance);
 }
 
 const PeerCase kPeerCases[] = {
@@ -147,13 +161,44 @@ const PeerCase kPeerCases[] = {
     {"native RGB big endian", "ExplVR_BigEnd.dcm", nullptr, 0},
 };
 
-std::string CaseName(const testing::TestParamInfo<PeerCase> &info) {
+template <class Case> std::string CaseName(const testing::TestParamInfo<Case> &info) {
   std::string name;
   for (const char *p = info.param.what; *p; ++p)
     name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PeerSamples, testing::ValuesIn(kPeerCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Files, PeerSamples, testing::ValuesIn(kPeerCases), CaseName<PeerCase>);
+
+class PeerStreams : public testing::TestWithParam<CodedCase> {};
+
+TEST_P(PeerStreams, DecodeToTheNativeOriginal) {
+  const CodedCase &c = GetParam();
+  const std::string source = std::string(peers::kPydicomTestFiles) + "/" + c.file;
+  const std::string coder = std::string(c.coder).substr(0, std::string(c.coder).find(' '));
+  const std::string missing = peers::Missing({"/usr/bin/python3", source, coder});
+  if (!missing.empty())
+    VTDIC_PEER_UNAVAILABLE(missing);
+  TempFolder folder;
+  const std::string command = "cd '" + folder.Path() + "' && cp '" + source + "' source.dcm && " +
+                              c.coder + " && /usr/bin/python3 " + kHelper + " source.dcm peer.raw";
+  ASSERT_EQ(std::system((command + " >log.txt 2>&1").c_str()), 0) << command;
+  ExpectSamples(folder.File("coded.dcm"), ReadValues(folder.File("peer.raw")), c.tolerance);
+}
+
+const CodedCase kCodedCases[] = {
+    {"dcmcjpeg lossless SV1 16 bits", "CT_small.dcm", "dcmcjpeg +e1 source.dcm coded.dcm", 0},
+    {"dcmcjpeg lossless SV1 12 bits in a 16-bit stream", "JPGExtended.dcm", "dcmdjpeg source.dcm n.dcm && mv n.dcm source.dcm && dcmcjpeg +e1 source.dcm coded.dcm", 0},
+    {"dcmcjpeg lossless SV4", "MR_small.dcm", "dcmcjpeg +el +sv 4 source.dcm coded.dcm", 0},
+    {"dcmcjpeg lossless SV7", "MR_small.dcm", "dcmcjpeg +el +sv 7 source.dcm coded.dcm", 0},
+    {"dcmcjpeg baseline RGB", "SC_rgb_small_odd.dcm", "dcmcjpeg +eb source.dcm coded.dcm", 12},
+    {"dcmcjpeg lossless RGB", "SC_rgb_small_odd.dcm", "dcmcjpeg +e1 source.dcm coded.dcm", 0},
+    {"gdcmconv JPEG 2000 lossless", "CT_small.dcm", "gdcmconv --j2k source.dcm coded.dcm", 0},
+    {"gdcmconv JPEG 2000 lossless RGB 2 frames", "SC_rgb_rle_2frame.dcm", "dcmdrle source.dcm n.dcm && mv n.dcm source.dcm && gdcmconv --j2k source.dcm coded.dcm", 0},
+    {"gdcmconv JPEG lossless", "MR_small.dcm", "gdcmconv --jpeg source.dcm coded.dcm", 0},
+    {"gdcmconv RLE", "CT_small.dcm", "gdcmconv --rle source.dcm coded.dcm", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Peers, PeerStreams, testing::ValuesIn(kCodedCases), CaseName<CodedCase>);
 
 } // namespace
