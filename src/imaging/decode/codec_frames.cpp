@@ -38,6 +38,12 @@ void ToNative(const DecodedRows &rows, const _IMAGEINFO &info, std::vector<uint8
   const auto samples = static_cast<uint32_t>(info.samplesPerPixel);
   const uint32_t bytes = rows.bytes;
   const uint64_t plane = uint64_t{height} * width * bytes;
+  if (samples == 1) { // rows as they are, without their padding
+    for (uint32_t y = 0; y < height; ++y)
+      std::memcpy(native.data() + uint64_t{y} * width * bytes,
+                  rows.pixels.data() + uint64_t{y} * rows.bytesPerLine, uint64_t{width} * bytes);
+    return;
+  }
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t *row = rows.pixels.data() + uint64_t{y} * rows.bytesPerLine;
     for (uint32_t x = 0; x < width; ++x) {
