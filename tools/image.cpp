@@ -102,7 +102,8 @@ Picture Gray16(VDicomDS &ds, const struct_VANTRO_Bitmap &bitmap, const _DICOMIMA
   const int32_t bits = words16 ? std::max(bitmap.highBit, 0) - int32_t(scale.lowBit) + 1
                                : std::min(image.bitsStored, 8);
   scale.mask = (1u << bits) - 1;
-  const bool isSigned = words16 ? (bitmap.flags & VTR_BITMAP_SIGNED) != 0 : image.pixelRepresentation == 1;
+  const bool isSigned =
+      words16 ? (bitmap.flags & VTR_BITMAP_SIGNED) != 0 : image.pixelRepresentation == 1;
   scale.sign = isSigned ? 1u << (bits - 1) : 0;
   ds.FindGetValue(nullptr, VTDIC_TAG(0x0028, 0x1053), &scale.slope, 0, 1, VTDIC_VALUE_DOUBLE);
   ds.FindGetValue(nullptr, VTDIC_TAG(0x0028, 0x1052), &scale.intercept, 0, 1, VTDIC_VALUE_DOUBLE);
@@ -132,7 +133,8 @@ Picture Gray16(VDicomDS &ds, const struct_VANTRO_Bitmap &bitmap, const _DICOMIMA
     window.size = VTDIC_WINDOW_ATTRIBS_SIZE;
     unsigned int count = 0;
     if (ds.GetWindowCount(&count) == VTDIC_OK && count > 0 &&
-        ds.GetWindow(0, &window, VTDIC_WINDOW_ATTRIBS_SIZE, 0) == VTDIC_OK && image.bitsAllocated != 32) {
+        ds.GetWindow(0, &window, VTDIC_WINDOW_ATTRIBS_SIZE, 0) == VTDIC_OK &&
+        image.bitsAllocated != 32) {
       centre = window.center;
       width = window.width;
     } else {
@@ -238,12 +240,14 @@ int RunImage(int argc, char **argv) {
     return ReportResult(kCommand, options.in, "loading failed", ResultText(result), result);
   _DICOMIMAGE image{};
   if (uint16_t result = ds.GetInfoImage(nullptr, &image, options.frame))
-    return ReportResult(kCommand, options.in, "no such image", "the frame cannot be described", result);
+    return ReportResult(kCommand, options.in, "no such image", "the frame cannot be described",
+                        result);
   struct_VANTRO_Bitmap bitmap{};
   VtrBitmapInit(&bitmap);
   if (uint16_t result = ds.GetImage(nullptr, &bitmap, VTR_BITMAP_RECORD_SIZE, options.frame, 0, 0,
                                     0, nullptr, nullptr))
-    return ReportResult(kCommand, options.in, "decoding failed", "the frame did not decode", result);
+    return ReportResult(kCommand, options.in, "decoding failed", "the frame did not decode",
+                        result);
   const bool gray = image.grayscale || image.bitmapBitsPerPixel == 1;
   if (options.raw && (!gray || bitmap.bitsPerPixel == 1)) {
     VtrBitmapFree(&bitmap);

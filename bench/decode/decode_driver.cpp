@@ -37,7 +37,8 @@ int main(int argc, char **argv) {
     frames = static_cast<uint32_t>(info.frameCount);
     std::vector<uint8_t> native;
     for (uint32_t frame = 0; frame < frames; ++frame) {
-      if (uint16_t result = vtdic::imaging::DecodeFrameToNative(ds, pixelData, info, frame, native)) {
+      if (uint16_t result =
+              vtdic::imaging::DecodeFrameToNative(ds, pixelData, info, frame, native)) {
         std::fprintf(stderr, "bench_decode: frame %u failed (%u)\n", frame, unsigned{result});
         return 1;
       }

@@ -25,7 +25,9 @@ using vtdic::imaging::StateOf;
 
 constexpr uint16_t kExplicitLittle = 2;
 
-std::string TestFile(const char *name) { return std::string(peers::kPydicomTestFiles) + "/" + name; }
+std::string TestFile(const char *name) {
+  return std::string(peers::kPydicomTestFiles) + "/" + name;
+}
 
 // The result of decoding frame 0 of the file's Pixel Data; `native` holds the frame on success.
 uint16_t DecodeFirstFrame(VDicomDS &ds, std::vector<uint8_t> &native) {
@@ -59,7 +61,8 @@ TEST_P(WithoutModules, OnlyTheFramesThatNeedAModuleFail) {
 
   VDicomDS withModules;
   ASSERT_EQ(withModules.LoadDS(TestFile(c.file).c_str(), 0), VTDIC_OK);
-  EXPECT_EQ(DecodeFirstFrame(withModules, native), VTDIC_OK) << "the modules in the library's folder";
+  EXPECT_EQ(DecodeFirstFrame(withModules, native), VTDIC_OK)
+      << "the modules in the library's folder";
 }
 
 const ModuleCase kModuleCases[] = {

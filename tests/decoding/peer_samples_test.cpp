@@ -25,9 +25,9 @@ const std::string kHelper = std::string(VTDIC_SOURCE_DIR) + "/tests/decoding/sto
 
 struct PeerCase {
   const char *what;
-  const char *file;     // in pydicom's test files
-  const char *decoder;  // the peer's command making native.dcm from source.dcm; null: pydicom
-  int32_t tolerance;    // largest difference allowed (lossy streams decode within a step or two)
+  const char *file;    // in pydicom's test files
+  const char *decoder; // the peer's command making native.dcm from source.dcm; null: pydicom
+  int32_t tolerance;   // largest difference allowed (lossy streams decode within a step or two)
 };
 
 // A peer codes the native file (made first by a peer where the sample file is compressed); we
@@ -92,7 +92,8 @@ void ExpectSamples(const std::string &path, const std::vector<uint32_t> &expecte
   std::vector<uint32_t> ours;
   for (uint32_t frame = 0; frame < uint32_t(info.frameCount); ++frame) {
     std::vector<uint8_t> native;
-    ASSERT_EQ(DecodeFrameToNative(ds, pixelData, info, frame, native), VTDIC_OK) << "frame " << frame;
+    ASSERT_EQ(DecodeFrameToNative(ds, pixelData, info, frame, native), VTDIC_OK)
+        << "frame " << frame;
     ASSERT_EQ(native.size(), info.frameSize);
     const std::vector<uint32_t> values = SampleValues(native, info);
     ours.insert(ours.end(), values.begin(), values.end());
@@ -113,14 +114,17 @@ class PeerSamples : public testing::TestWithParam<PeerCase> {};
 TEST_P(PeerSamples, EveryFrameHasThePeersValues) {
   const PeerCase &c = GetParam();
   const std::string source = std::string(peers::kPydicomTestFiles) + "/" + c.file;
-  const std::string decoder = c.decoder ? std::string(c.decoder).substr(0, std::string(c.decoder).find(' ')) : "";
-  const std::string missing = peers::Missing({"/usr/bin/python3", source, decoder.empty() ? "/usr/bin/python3" : decoder});
+  const std::string decoder =
+      c.decoder ? std::string(c.decoder).substr(0, std::string(c.decoder).find(' ')) : "";
+  const std::string missing =
+      peers::Missing({"/usr/bin/python3", source, decoder.empty() ? "/usr/bin/python3" : decoder});
   if (!missing.empty())
     VTDIC_PEER_UNAVAILABLE(missing);
   TempFolder folder;
   std::string command = "cd '" + folder.Path() + "' && cp '" + source + "' source.dcm && ";
   if (c.decoder)
-    command += std::string(c.decoder) + " && /usr/bin/python3 " + kHelper + " source.dcm peer.raw native.dcm";
+    command += std::string(c.decoder) + " && /usr/bin/python3 " + kHelper +
+               " source.dcm peer.raw native.dcm";
   else
     command += "/usr/bin/python3 " + kHelper + " source.dcm peer.raw";
   ASSERT_EQ(std::system((command + " >log.txt 2>&1").c_str()), 0) << command;
@@ -150,13 +154,19 @@ const PeerCase kPeerCases[] = {
     {"J2K 14 of 16 bits signed", "693_J2KI.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
     {"J2K lossy 16-bit", "JPEG2000.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
     {"J2K RGB", "SC_rgb_gdcm_KY.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
-    {"J2K signed stream in unsigned file", "J2K_pixelrep_mismatch.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
+    {"J2K signed stream in unsigned file", "J2K_pixelrep_mismatch.dcm",
+     "gdcmconv --raw source.dcm native.dcm", 0},
     {"J2K YBR_RCT", "GDCMJ2K_TextGBR.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
-    {"JPEG baseline YBR 422 no subsampling", "SC_rgb_dcmtk_+eb+cy+np.dcm", "dcmdjpeg source.dcm native.dcm", 2},
-    {"JPEG baseline RGB no colour transform", "SC_jpeg_no_color_transform.dcm", "dcmdjpeg source.dcm native.dcm", 2},
-    {"JPEG baseline RGB no colour transform 2", "SC_jpeg_no_color_transform_2.dcm", "dcmdjpeg source.dcm native.dcm", 2},
-    {"JPEG baseline RGB lossy gdcm", "SC_rgb_jpeg_lossy_gdcm.dcm", "dcmdjpeg source.dcm native.dcm", 2},
-    {"JPEG baseline RGB Adobe marker", "SC_rgb_jpeg_app14_dcmd.dcm", "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline YBR 422 no subsampling", "SC_rgb_dcmtk_+eb+cy+np.dcm",
+     "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline RGB no colour transform", "SC_jpeg_no_color_transform.dcm",
+     "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline RGB no colour transform 2", "SC_jpeg_no_color_transform_2.dcm",
+     "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline RGB lossy gdcm", "SC_rgb_jpeg_lossy_gdcm.dcm", "dcmdjpeg source.dcm native.dcm",
+     2},
+    {"JPEG baseline RGB Adobe marker", "SC_rgb_jpeg_app14_dcmd.dcm",
+     "dcmdjpeg source.dcm native.dcm", 2},
     {"native YBR_FULL_422", "SC_ybr_full_422_uncompressed.dcm", nullptr, 0},
     {"native RGB big endian", "ExplVR_BigEnd.dcm", nullptr, 0},
 };
@@ -188,13 +198,15 @@ TEST_P(PeerStreams, DecodeToTheNativeOriginal) {
 
 const CodedCase kCodedCases[] = {
     {"dcmcjpeg lossless SV1 16 bits", "CT_small.dcm", "dcmcjpeg +e1 source.dcm coded.dcm", 0},
-    {"dcmcjpeg lossless SV1 12 bits in a 16-bit stream", "JPGExtended.dcm", "dcmdjpeg source.dcm n.dcm && mv n.dcm source.dcm && dcmcjpeg +e1 source.dcm coded.dcm", 0},
+    {"dcmcjpeg lossless SV1 12 bits in a 16-bit stream", "JPGExtended.dcm",
+     "dcmdjpeg source.dcm n.dcm && mv n.dcm source.dcm && dcmcjpeg +e1 source.dcm coded.dcm", 0},
     {"dcmcjpeg lossless SV4", "MR_small.dcm", "dcmcjpeg +el +sv 4 source.dcm coded.dcm", 0},
     {"dcmcjpeg lossless SV7", "MR_small.dcm", "dcmcjpeg +el +sv 7 source.dcm coded.dcm", 0},
     {"dcmcjpeg baseline RGB", "SC_rgb_small_odd.dcm", "dcmcjpeg +eb source.dcm coded.dcm", 12},
     {"dcmcjpeg lossless RGB", "SC_rgb_small_odd.dcm", "dcmcjpeg +e1 source.dcm coded.dcm", 0},
     {"gdcmconv JPEG 2000 lossless", "CT_small.dcm", "gdcmconv --j2k source.dcm coded.dcm", 0},
-    {"gdcmconv JPEG 2000 lossless RGB 2 frames", "SC_rgb_rle_2frame.dcm", "dcmdrle source.dcm n.dcm && mv n.dcm source.dcm && gdcmconv --j2k source.dcm coded.dcm", 0},
+    {"gdcmconv JPEG 2000 lossless RGB 2 frames", "SC_rgb_rle_2frame.dcm",
+     "dcmdrle source.dcm n.dcm && mv n.dcm source.dcm && gdcmconv --j2k source.dcm coded.dcm", 0},
     {"gdcmconv JPEG lossless", "MR_small.dcm", "gdcmconv --jpeg source.dcm coded.dcm", 0},
     {"gdcmconv RLE", "CT_small.dcm", "gdcmconv --rle source.dcm coded.dcm", 0},
 };

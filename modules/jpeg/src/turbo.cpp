@@ -66,7 +66,8 @@ void chooseColourSpace(jpeg_decompress_struct &info, uint32_t colour) {
   if (info.num_components != 3) {
     return;
   }
-  const bool declaresYcc = info.saw_JFIF_marker || (info.saw_Adobe_marker && info.Adobe_transform == 1);
+  const bool declaresYcc =
+      info.saw_JFIF_marker || (info.saw_Adobe_marker && info.Adobe_transform == 1);
   if (colour == VTJPEG_LOAD_LABELLED_RGB && !declaresYcc) {
     info.jpeg_color_space = JCS_RGB;
   } else if (colour == VTJPEG_LOAD_LABELLED_YBR) {

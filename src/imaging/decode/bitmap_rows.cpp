@@ -15,7 +15,8 @@ uint8_t TableByte(const std::vector<uint16_t> &data, int32_t entries, int32_t fi
                   uint32_t value) {
   if (data.empty() || entries <= 0)
     return 0;
-  const int64_t index = std::clamp<int64_t>(int64_t{value} - first, 0, std::min<int64_t>(entries, int64_t(data.size())) - 1);
+  const int64_t index = std::clamp<int64_t>(int64_t{value} - first, 0,
+                                            std::min<int64_t>(entries, int64_t(data.size())) - 1);
   const uint32_t top = bits > 8 ? (bits >= 16 ? 0xFFFFu : (1u << bits) - 1) : 0xFFu;
   return static_cast<uint8_t>(std::min<uint32_t>(data[index], top) * 255u / top);
 }
@@ -60,7 +61,7 @@ uint32_t BitmapRows::Sample(uint64_t pixel, uint32_t sample) const {
     at = (pair + (sample == 0 ? x % 2 : sample + 1)) * m_bytes;
   } else {
     at = m_info.planarConfiguration == 1 ? (sample * pixels + pixel) * m_bytes
-                                      : (pixel * samples + sample) * m_bytes;
+                                         : (pixel * samples + sample) * m_bytes;
   }
   uint32_t word = 0;
   for (uint32_t b = 0; b < m_bytes; ++b)
@@ -85,7 +86,8 @@ void BitmapRows::Gray16(uint32_t row, uint8_t *out) const {
     if (m_bytes == 4) {
       const uint32_t v = m_signed32 ? Sample(pixel, 0) ^ 0x80000000u : Sample(pixel, 0);
       const uint64_t span = uint64_t{m_max32} - m_min32;
-      word = span == 0 ? 0 : static_cast<uint32_t>(((uint64_t{v} - m_min32) * 65535 + span / 2) / span);
+      word = span == 0 ? 0
+                       : static_cast<uint32_t>(((uint64_t{v} - m_min32) * 65535 + span / 2) / span);
     } else {
       // The stored word as it is, other bits kept (overlays may live there); the sign bit
       // inverted so that unsigned order is value order.
@@ -197,9 +199,12 @@ Palette ColourTablePalette(const _IMAGEINFO &info) {
   Palette palette{};
   for (int32_t j = 0; j < std::min(info.mostEntries, 256); ++j) {
     const auto value = static_cast<uint32_t>(info.leastFirstValue + j);
-    palette[4 * j] = TableByte(info.blueData, info.blueEntries, info.blueFirstValue, info.blueBits, value);
-    palette[4 * j + 1] = TableByte(info.greenData, info.greenEntries, info.greenFirstValue, info.greenBits, value);
-    palette[4 * j + 2] = TableByte(info.redData, info.redEntries, info.redFirstValue, info.redBits, value);
+    palette[4 * j] =
+        TableByte(info.blueData, info.blueEntries, info.blueFirstValue, info.blueBits, value);
+    palette[4 * j + 1] =
+        TableByte(info.greenData, info.greenEntries, info.greenFirstValue, info.greenBits, value);
+    palette[4 * j + 2] =
+        TableByte(info.redData, info.redEntries, info.redFirstValue, info.redBits, value);
   }
   return palette;
 }

@@ -37,7 +37,7 @@ private:
   uint32_t m_bytes = 1;
   uint32_t m_lowBit = 0;
   uint32_t m_mask = 0xFF;
-  uint32_t m_sign = 0; // the top stored bit of a signed sample
+  uint32_t m_sign = 0;               // the top stored bit of a signed sample
   uint32_t m_min32 = 0, m_max32 = 0; // the 32-bit range reduced to 16 bits
   bool m_signed32 = false;
 };

@@ -50,9 +50,8 @@ void ToNative(const DecodedRows &rows, const _IMAGEINFO &info, std::vector<uint8
       const uint64_t pixel = uint64_t{y} * width + x;
       for (uint32_t s = 0; s < samples; ++s) {
         const uint32_t from = rows.reversed ? samples - 1 - s : s;
-        const uint64_t to = info.planarConfiguration == 1
-                                ? s * plane + pixel * bytes
-                                : (pixel * samples + s) * bytes;
+        const uint64_t to = info.planarConfiguration == 1 ? s * plane + pixel * bytes
+                                                          : (pixel * samples + s) * bytes;
         std::memcpy(native.data() + to, row + (uint64_t{x} * samples + from) * bytes, bytes);
       }
     }
@@ -80,7 +79,7 @@ uint32_t JpegColour(const _IMAGEINFO &info) {
   if (info.samplesPerPixel != 3)
     return 0;
   return info.photometricCode >= VTDIC_PHOTOMETRIC_YBR_FULL_422 ? VTJPEG_LOAD_LABELLED_YBR
-                                                                 : VTJPEG_LOAD_LABELLED_RGB;
+                                                                : VTJPEG_LOAD_LABELLED_RGB;
 }
 
 uint16_t Finish(const DecodedRows &rows, const _IMAGEINFO &info, std::vector<uint8_t> &native) {
@@ -105,8 +104,8 @@ uint16_t DecodeJpegFrame(CodecModules &codecs, const std::vector<uint8_t> &strea
   rows.reversed = true; // the module gives the last stream component first
   rows.pixels.assign(uint64_t{rows.bytesPerLine} * static_cast<uint32_t>(info.rows), 0);
   const int32_t result =
-      load(stream.data(), static_cast<uint32_t>(stream.size()), rows.pixels.data(), 0,
-           info.columns, info.rows, depth, JpegColour(info), 0);
+      load(stream.data(), static_cast<uint32_t>(stream.size()), rows.pixels.data(), 0, info.columns,
+           info.rows, depth, JpegColour(info), 0);
   if (result == VTJPEG_FAILED_DEPTH)
     return VTDIC_ERR_JPEG_DEPTH;
   if (result != VTJPEG_SUCCESS)
@@ -114,8 +113,8 @@ uint16_t DecodeJpegFrame(CodecModules &codecs, const std::vector<uint8_t> &strea
   return Finish(rows, info, native);
 }
 
-uint16_t DecodeJ2kFrame(CodecModules &codecs, std::vector<uint8_t> &stream,
-                        const _IMAGEINFO &info, std::vector<uint8_t> &native) {
+uint16_t DecodeJ2kFrame(CodecModules &codecs, std::vector<uint8_t> &stream, const _IMAGEINFO &info,
+                        std::vector<uint8_t> &native) {
   const int32_t depth = DepthFor(info);
   if (depth == 0)
     return kUnsupportedLayout;

@@ -16,8 +16,8 @@ namespace vtdic::imaging {
 // above bits stored decodes. Result codes of DecodeFrameToNative.
 uint16_t DecodeJpegFrame(CodecModules &codecs, const std::vector<uint8_t> &stream,
                          const _IMAGEINFO &info, std::vector<uint8_t> &native);
-uint16_t DecodeJ2kFrame(CodecModules &codecs, std::vector<uint8_t> &stream,
-                        const _IMAGEINFO &info, std::vector<uint8_t> &native);
+uint16_t DecodeJ2kFrame(CodecModules &codecs, std::vector<uint8_t> &stream, const _IMAGEINFO &info,
+                        std::vector<uint8_t> &native);
 
 } // namespace vtdic::imaging
 

@@ -19,18 +19,25 @@ using namespace vtdic::imaging;
 
 namespace {
 
-constexpr uint32_t kIntactIgnored = VTDIC_LOAD_MODALITY_LUT | VTDIC_LOAD_VOI_LUT |
-                                    VTDIC_LOAD_SIGNED_MODALITY;
+constexpr uint32_t kIntactIgnored =
+    VTDIC_LOAD_MODALITY_LUT | VTDIC_LOAD_VOI_LUT | VTDIC_LOAD_SIGNED_MODALITY;
 
 const char *CompressionName(int32_t compression) {
   switch (compression) {
-  case 0: return "None";
-  case 1: return "Run Length";
-  case 2: return "JPEG Lossless";
-  case 3: return "JPEG Lossy";
-  case 6: return "JPEG2000 Lossless";
-  case 7: return "JPEG2000";
-  default: return "Unknown";
+  case 0:
+    return "None";
+  case 1:
+    return "Run Length";
+  case 2:
+    return "JPEG Lossless";
+  case 3:
+    return "JPEG Lossy";
+  case 6:
+    return "JPEG2000 Lossless";
+  case 7:
+    return "JPEG2000";
+  default:
+    return "Unknown";
   }
 }
 
@@ -116,7 +123,9 @@ uint16_t VDicomDS::GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap
                   : GrayPalette(*this, element, info);
     colours = 256;
   }
-  const int32_t order = gray16 ? VTR_ORDER_GRAY16 : info.bitmapBitsPerPixel == 24 ? VTR_ORDER_BGR : 0;
+  const int32_t order = gray16                          ? VTR_ORDER_GRAY16
+                        : info.bitmapBitsPerPixel == 24 ? VTR_ORDER_BGR
+                                                        : 0;
   if (VtrBitmapAllocate(bitmap, info.columns, info.rows, info.bitmapBitsPerPixel, order,
                         colours ? palette.data() : nullptr, colours, 1) != VTR_OK)
     return Fail(bitmap, VTDIC_ERR_FRAME);
@@ -152,7 +161,8 @@ uint16_t VDicomDS::GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap
     if (callback) {
       const unsigned int rowFlags = VTDIC_ROW_DELIVERED | (r == 0 ? VTDIC_ROW_FIRST : 0) |
                                     (r + 1 == height ? VTDIC_ROW_LAST : 0);
-      const int answer = callback(&load, bitmap, row.data(), rowFlags, static_cast<int32_t>(r), 1, user);
+      const int answer =
+          callback(&load, bitmap, row.data(), rowFlags, static_cast<int32_t>(r), 1, user);
       if (answer != 1) { // a stopped load is a failure
         VtrEndRowAccess(bitmap);
         const bool code = answer > 0 && answer <= 0xFFFF;
@@ -203,7 +213,8 @@ uint16_t VDicomDS::GetImageList(_DICOMELEMENT *element, void *list, uint32_t fir
                                 int32_t, int32_t, unsigned int flags) {
   if (IsForeign(element) || !list)
     return VTDIC_ERR_ARGUMENT;
-  const uint32_t end = std::min(first + std::min(count, UINT32_MAX - first), GetCountImage(element));
+  const uint32_t end =
+      std::min(first + std::min(count, UINT32_MAX - first), GetCountImage(element));
   for (uint32_t frame = first; frame < end; ++frame) {
     struct_VANTRO_Bitmap bitmap{};
     if (uint16_t result = GetImage(element, &bitmap, VTR_BITMAP_RECORD_SIZE, frame, 0, 0, flags,
