@@ -29,6 +29,9 @@ CASES = [
     ("SC_rgb_jpeg_dcmtk.dcm", ["dcmj2pnm"], 2),
     ("SC_rgb_dcmtk_+eb+cr.dcm", ["dcmj2pnm"], 2),
     ("SC_jpeg_no_color_transform.dcm", ["dcmj2pnm"], 2),
+    # 16-bit palette tables (files/README): scaled by their declared depth, as dcm2pnm does
+    (os.path.join(os.path.dirname(os.path.abspath(__file__)), "files",
+                  "palette_signed_implicit.dcm"), ["dcm2pnm"], 0),
 ]
 RAW_CASES = ["CT_small.dcm", "MR_small_RLE.dcm", "MR_small_jp2klossless.dcm", "693_J2KI.dcm"]
 
@@ -106,7 +109,8 @@ def compare(ours, theirs, tolerance):
 
 def check_display(programs, work, files, name, peer, tolerance):
     source = os.path.join(files, name)
-    ours, theirs = os.path.join(work, name + ".png"), os.path.join(work, name + ".pnm")
+    base = os.path.join(work, os.path.basename(name))
+    ours, theirs = base + ".png", base + ".pnm"
     made = run([programs.vtdic, "image", source, ours])
     if crash_of(made) or made.returncode != 0:
         return [f"vtdic image: {made.stderr.decode().strip()}"]
@@ -143,7 +147,7 @@ def check_raw(programs, work, files, name):
 def main():
     programs, work, files = Programs(sys.argv[1]), sys.argv[2], sys.argv[3]
     os.makedirs(work, exist_ok=True)
-    results = [(name, check_display(programs, work, files, name, peer, tolerance))
+    results = [(os.path.basename(name), check_display(programs, work, files, name, peer, tolerance))
                for name, peer, tolerance in CASES]
     results += [(name + " --raw", check_raw(programs, work, files, name)) for name in RAW_CASES]
     return report(results)

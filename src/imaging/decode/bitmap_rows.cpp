@@ -10,7 +10,8 @@ namespace {
 
 uint8_t Clamp255(int32_t value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
 
-// A palette table entry for the stored value, clamped into the table, as a byte.
+// A palette table entry for the stored value, clamped into the table, as a byte scaled from the
+// table's declared depth (rounded).
 uint8_t TableByte(const std::vector<uint16_t> &data, int32_t entries, int32_t first, int32_t bits,
                   uint32_t value) {
   if (data.empty() || entries <= 0)
@@ -18,7 +19,7 @@ uint8_t TableByte(const std::vector<uint16_t> &data, int32_t entries, int32_t fi
   const int64_t index = std::clamp<int64_t>(int64_t{value} - first, 0,
                                             std::min<int64_t>(entries, int64_t(data.size())) - 1);
   const uint32_t top = bits > 8 ? (bits >= 16 ? 0xFFFFu : (1u << bits) - 1) : 0xFFu;
-  return static_cast<uint8_t>(std::min<uint32_t>(data[index], top) * 255u / top);
+  return static_cast<uint8_t>((std::min<uint32_t>(data[index], top) * 255u + top / 2) / top);
 }
 
 } // namespace
