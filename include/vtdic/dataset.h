@@ -523,7 +523,8 @@ public:
   uint16_t GetFrameBinaryData(_DICOMELEMENT *element, int32_t frame, uint8_t *buffer,
                               uint32_t *size);
   // Decodes the frame into a kernel bitmap (grayscale 1, 8 or 16 bits, 8-bit palette, 24-bit
-  // BGR), calling the callback for every row when given; flags are VTDIC_LOAD_... The two
+  // BGR; a colour JPEG stream in an 8-bit one-sample description loads as 24-bit BGR), calling
+  // the callback for every row when given; flags are VTDIC_LOAD_... The two
   // reserved arguments are not used. 0; 1 an MPEG-2 frame; 2 memory; 4 compressed data
   // unreadable; 5 a native frame unreadable; 8 an unsupported layout; 9 a failed handle check;
   // 10 no such frame, an empty or damaged frame, the bitmap or a row not stored; 11 no codec;

@@ -279,6 +279,34 @@ TEST(GetImageArguments, RecordSizeFramesAndLists) {
   VtrListDestroy(list);
 }
 
+TEST(JpegRetry, AColourStreamInAGrayDescriptionLoadsAt24Bits) {
+  const std::string path = std::string(peers::kPydicomTestFiles) + "/SC_rgb_jpeg_dcmtk.dcm";
+  if (!std::filesystem::exists(path))
+    VTDIC_PEER_UNAVAILABLE(path);
+  VDicomDS file;
+  ASSERT_EQ(file.LoadDS(path.c_str(), 0), VTDIC_OK);
+  uint32_t size = 0;
+  ASSERT_EQ(file.GetFrameBinaryData(nullptr, 0, nullptr, &size), VTDIC_OK);
+  std::string stream(size, '\0');
+  ASSERT_EQ(file.GetFrameBinaryData(nullptr, 0, reinterpret_cast<uint8_t *>(stream.data()), &size),
+            VTDIC_OK);
+  _DICOMIMAGE image{};
+  ASSERT_EQ(file.GetInfoImage(nullptr, &image, 0), VTDIC_OK);
+
+  VDicomDS ds;
+  ds.SetTS(2, 3); // explicit VR little endian, JPEG lossy
+  SetLayout(ds, image.rows, image.columns, 8, 8, 7);
+  EncapsulatedPixels(ds, "", {stream});
+  Bitmap bitmap;
+  ASSERT_EQ(Load(ds, bitmap), VTDIC_OK);
+  EXPECT_EQ(bitmap.record.bitsPerPixel, 24);
+  Bitmap original;
+  ASSERT_EQ(Load(file, original), VTDIC_OK);
+  EXPECT_EQ(bitmap.Row(0, 3 * uint32_t(image.columns)),
+            original.Row(0, 3 * uint32_t(image.columns)))
+      << "the file's own photometric interpretation gives the same colours";
+}
+
 // Real files of every compression load; 16-bit gray bitmaps hold the stored words (sign bit
 // inverted), and the load flags apply the tables.
 struct FileCase {

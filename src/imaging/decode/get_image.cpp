@@ -108,8 +108,20 @@ uint16_t VDicomDS::GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap
   if (uint16_t result = GetInfoImage(element, &info, frame, 1))
     return result;
   std::vector<uint8_t> native;
-  if (uint16_t result = DecodeFrameToNative(*this, element, info, frame, native))
-    return result;
+  uint16_t decoded = DecodeFrameToNative(*this, element, info, frame, native);
+  if (decoded == VTDIC_ERR_JPEG_DEPTH && info.samplesPerPixel == 1 && info.bitsAllocated == 8) {
+    // A colour stream in a one-sample description loads as a 24-bit bitmap.
+    info.samplesPerPixel = 3;
+    info.planarConfiguration = 0;
+    info.pixelRepresentation = 0;
+    info.bitmapBitsPerPixel = 24;
+    info.colorOrder = VTR_ORDER_BGR;
+    info.grayscale = 0;
+    info.frameSize = FrameSizeOf(info);
+    decoded = DecodeFrameToNative(*this, element, info, frame, native);
+  }
+  if (decoded)
+    return decoded;
 
   const bool gray16 = info.bitmapBitsPerPixel == 16;
   Palette palette{};
