@@ -34,3 +34,10 @@ done
 
 step "vtdic dump $out/sample-big-endian.dcm"
 "$vtdic" dump "$out/sample-big-endian.dcm"
+
+step "vtdic image: the sample and a JPEG file as PNG pictures"
+"$vtdic" image "$out/sample.dcm" "$out/sample.png"
+"$vtdic" image --window 40,400 "$out/sample.dcm" "$out/sample-soft-tissue.png"
+jpeg=/usr/lib/python3/dist-packages/pydicom/data/test_files/SC_rgb_jpeg_dcmtk.dcm
+"$vtdic" image "$jpeg" "$out/jpeg.png"
+ls -l "$out"/*.png

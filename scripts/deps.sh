@@ -4,7 +4,7 @@
 vtdic_packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev libssl-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev libssl-dev
   dcmtk dicom3tools libgdcm-tools python3-pydicom python3-numpy
   libjpeg-tools libopenjp2-tools clang libclang-rt-14-dev time
   locales # a comma-decimal locale made by the data set tests

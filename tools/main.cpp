@@ -16,6 +16,7 @@ constexpr Subcommand kSubcommands[] = {
     {"dump", RunDump, "print the elements of DICOM files, one line each"},
     {"convert", RunConvert, "write a DICOM file again in another encoding"},
     {"sample", RunSample, "write a small synthetic CT image"},
+    {"image", RunImage, "write a frame as a PNG picture"},
 };
 
 void PrintHelp() {

@@ -522,6 +522,23 @@ public:
   // failed; 9 a null size or negative frame; 10 an empty frame.
   uint16_t GetFrameBinaryData(_DICOMELEMENT *element, int32_t frame, uint8_t *buffer,
                               uint32_t *size);
+  // Decodes the frame into a kernel bitmap (grayscale 1, 8 or 16 bits, 8-bit palette, 24-bit
+  // BGR; a colour JPEG stream in an 8-bit one-sample description loads as 24-bit BGR), calling
+  // the callback for every row when given; flags are VTDIC_LOAD_... The two
+  // reserved arguments are not used. 0; 1 an MPEG-2 frame; 2 memory; 4 compressed data
+  // unreadable; 5 a native frame unreadable; 8 an unsupported layout; 9 a failed handle check;
+  // 10 no such frame, an empty or damaged frame, the bitmap or a row not stored; 11 no codec;
+  // 15 a JPEG stream that does not fit the layout; 215, 231, 232 the image-processing, JPEG or
+  // JPEG 2000 module missing; 0xFCEB a record size other than the bitmap record's; a callback's
+  // own result when it stops the load (10 for a result of 0). After a failure the bitmap holds
+  // no pixels.
+  uint16_t GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap, unsigned int recordSize,
+                    uint32_t frame, int32_t reserved1, int32_t reserved2, unsigned int flags,
+                    VTDIC_IMAGE_CALLBACK *callback, void *user);
+  // Frames first .. first + count - 1 (clamped to those present) appended to a kernel bitmap
+  // list (VtrBitmapList). Codes of GetImage; 2 an append failed.
+  uint16_t GetImageList(_DICOMELEMENT *element, void *list, uint32_t first, uint32_t count,
+                        int32_t reserved1, int32_t reserved2, unsigned int flags);
   // Deletes count frames from firstFrame on (clamped to the frames present), every fragment of
   // an encapsulated frame; the offset table then has one entry per frame and Number of Frames
   // (0028,0008), when present, the new count. 0; 9 a failed handle check; 5 a deletion failed.

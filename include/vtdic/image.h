@@ -8,7 +8,26 @@
 #include <stdint.h>
 
 #include <vtr/bitmap.h>
+#include <vtr/file_info.h>
 #include <vtr/overlay.h>
+
+/* Image load flags of GetImage and GetImageList. */
+#define VTDIC_LOAD_OVERLAYS 0x0001u        /* burn the overlays into the bitmap */
+#define VTDIC_LOAD_MODALITY_LUT 0x0002u    /* apply the modality table or rescale (16-bit gray) */
+#define VTDIC_LOAD_VOI_LUT 0x0004u         /* apply the VOI table or window (16-bit gray) */
+#define VTDIC_LOAD_SIGNED_MODALITY 0x0008u /* passed on to the modality step */
+#define VTDIC_LOAD_AUTO_RESCALE 0x0010u    /* rescale to the bitmap's bit range */
+#define VTDIC_LOAD_SCALE_WINDOW 0x0020u    /* with VTDIC_LOAD_AUTO_RESCALE: the window follows */
+
+/* Row callback flags. */
+#define VTDIC_ROW_DELIVERED 0x0003u
+#define VTDIC_ROW_FIRST 0x0004u
+#define VTDIC_ROW_LAST 0x0008u
+
+/* Called once per converted row before it is stored; a result other than 1 stops the load. */
+typedef int VTDIC_IMAGE_CALLBACK(struct_file_information *load, struct_VANTRO_Bitmap *bitmap,
+                                 uint8_t *row, unsigned int flags, int32_t rowIndex,
+                                 int32_t lines, void *user);
 
 /* Photometric codes: the library's number for Photometric Interpretation (0028,0004). */
 enum {

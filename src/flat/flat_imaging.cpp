@@ -11,6 +11,18 @@ uint16_t V_DicomGetInfoImage(VDicomDS *ds, _DICOMELEMENT *element, _DICOMIMAGE *
                              uint32_t frame) {
   return ds->GetInfoImage(element, image, frame);
 }
+uint16_t V_DicomGetImage(VDicomDS *ds, _DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap,
+                         unsigned int recordSize, uint32_t frame, int32_t reserved1,
+                         int32_t reserved2, unsigned int flags, VTDIC_IMAGE_CALLBACK *callback,
+                         void *user) {
+  return ds->GetImage(element, bitmap, recordSize, frame, reserved1, reserved2, flags, callback,
+                      user);
+}
+uint16_t V_DicomGetImageList(VDicomDS *ds, _DICOMELEMENT *element, void *list, uint32_t first,
+                             uint32_t count, int32_t reserved1, int32_t reserved2,
+                             unsigned int flags) {
+  return ds->GetImageList(element, list, first, count, reserved1, reserved2, flags);
+}
 uint16_t V_DicomDeleteImage(VDicomDS *ds, _DICOMELEMENT *element, uint32_t firstFrame,
                             uint32_t count) {
   return ds->DeleteImage(element, firstFrame, count);

@@ -8,6 +8,7 @@
 #include "imaging/image_tags.h"
 #include "imaging/imaging_state.h"
 #include "imaging/palette_tables.h"
+#include "imaging/pixel_elements.h"
 
 namespace vtdic::imaging {
 namespace {
@@ -192,6 +193,9 @@ uint16_t CountFrames(VDicomDS &ds, _DICOMELEMENT *pixelData, _IMAGEINFO &info) {
 uint16_t Describe(VDicomDS &ds, _DICOMELEMENT *pixelData, _IMAGEINFO &info, bool loadPalette) {
   info = _IMAGEINFO{};
   ds.GetTS(nullptr, &info.compression);
+  // Nested pixel data of defined length (an icon) is native whatever the transfer syntax.
+  if (pixelData->length != VTDIC_UNDEFINED_LENGTH && pixelData != RootPixelData(ds))
+    info.compression = 0;
   if (!ReadNumber(ds, pixelData, kTagRows, &info.rows) ||
       !ReadNumber(ds, pixelData, kTagColumns, &info.columns))
     return VTDIC_ERR_ROWS_COLUMNS;

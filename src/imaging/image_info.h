@@ -64,6 +64,9 @@ int32_t PhotometricCode(const char *text);
 // The text of a code; an empty text for an unknown code.
 const char *PhotometricText(int32_t code);
 
+// Native YBR_FULL_422: each pair of pixels stored as Y Y Cb Cr (compressed frames decode to three
+// samples a pixel).
+bool IsNative422(const _IMAGEINFO &info);
 // Bytes of one uncompressed frame of the layout (64-bit).
 uint64_t FrameSizeOf(const _IMAGEINFO &info);
 

@@ -34,12 +34,19 @@ const char *PhotometricText(int32_t code) {
   return code >= 0 && code < kPhotometricCount ? kPhotometricTexts[code] : "";
 }
 
+bool IsNative422(const _IMAGEINFO &info) {
+  return info.photometricCode == VTDIC_PHOTOMETRIC_YBR_FULL_422 && info.compression == 0 &&
+         info.samplesPerPixel == 3;
+}
+
 uint64_t FrameSizeOf(const _IMAGEINFO &info) {
   const uint64_t rows = static_cast<uint32_t>(info.rows);
   const uint64_t columns = static_cast<uint32_t>(info.columns);
   if (info.bitsAllocated == 1 && info.samplesPerPixel == 1)
     return (columns + 7) / 8 * rows;
   const uint64_t bytes = static_cast<uint64_t>((info.bitsAllocated - 1) / 8 + 1);
+  if (IsNative422(info)) // two luminance samples share one Cb and one Cr
+    return bytes * 4 * ((columns + 1) / 2) * rows;
   return bytes * static_cast<uint32_t>(info.samplesPerPixel) * columns * rows;
 }
 

@@ -1,5 +1,5 @@
 // What the imaging operations keep with a data set: the frame index of its pixel data
-// elements, the image-processing module and the rescale adjustment of the last frame load.
+// elements, the image-processing and codec modules and the rescale adjustment of the last frame load.
 #ifndef VTDIC_IMAGING_IMAGING_STATE_H
 #define VTDIC_IMAGING_IMAGING_STATE_H
 
@@ -9,6 +9,7 @@
 
 #include <vtdic/dataset.h>
 
+#include "imaging/decode/codec_modules.h"
 #include "imaging/frame_index.h"
 #include "imaging/image_processing.h"
 
@@ -23,6 +24,7 @@ struct RescaleAdjustment {
 struct ImagingState {
   FrameIndexCache frames;
   ImageProcessing processing;
+  CodecModules codecs;
   RescaleAdjustment rescale;
 };
 

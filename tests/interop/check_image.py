@@ -43,6 +43,8 @@ def pydicom_frames(ds):
     samples = int(ds.get("SamplesPerPixel", 1))
     if ds.BitsAllocated == 1 and samples == 1:
         size = (ds.Columns + 7) // 8 * ds.Rows
+    elif str(ds.PhotometricInterpretation).strip() == "YBR_FULL_422":  # Y Y Cb Cr a pixel pair
+        size = ((ds.BitsAllocated - 1) // 8 + 1) * 2 * ds.Columns * ds.Rows
     else:
         size = ((ds.BitsAllocated - 1) // 8 + 1) * samples * ds.Columns * ds.Rows
     count = max(1, len(data) // size) if data else 0

@@ -3,12 +3,37 @@
 #include <string.h>
 
 #include <vtdic/flat.h>
+#include <vtr/bitmap_ops.h>
+#include <vtr/lists.h>
+#include <vtr/rows.h>
 
 static _DICOMELEMENT *SetText(VDicomDS *ds, uint32_t tag, const char *text) {
   _DICOMELEMENT *element = V_DicomInsertElement(ds, NULL, 0, tag, 0, 0, 0);
   if (element)
     V_DicomSetConvertValue(ds, element, text, 1);
   return element;
+}
+
+/* Frame 1 as an 8-bit bitmap, then both frames into a bitmap list. */
+static int LoadsFrames(VDicomDS *ds) {
+  struct_VANTRO_Bitmap bitmap;
+  uint8_t row[3] = {0};
+  uint32_t count = 0;
+  int failed;
+  VtrBitmapList *list;
+  memset(&bitmap, 0, sizeof bitmap);
+  VtrBitmapInit(&bitmap);
+  failed = V_DicomGetImage(ds, NULL, &bitmap, VTR_BITMAP_RECORD_SIZE, 1, 0, 0, 0, NULL, NULL) != 0 ||
+           bitmap.bitsPerPixel != 8 || VtrGetRow(&bitmap, row, 0, 3) != 3 ||
+           memcmp(row, "\7\10\11", 3) != 0;
+  VtrBitmapFree(&bitmap);
+  list = VtrListCreate();
+  if (!list)
+    return 1;
+  failed = failed || V_DicomGetImageList(ds, NULL, list, 0, 2, 0, 0, 0) != 0 ||
+           VtrListCount(list, &count) != VTR_OK || count != 2;
+  VtrListDestroy(list);
+  return failed;
 }
 
 /* 0 when every step gave what it should, else the number of the first step that did not. */
@@ -60,6 +85,8 @@ int vtdic_c99_imaging(void) {
     result = 8;
   if (!result && (V_DicomGetOverlayCount(ds, &count) != 0 || count != 0))
     result = 9;
+  if (!result && LoadsFrames(ds) != 0)
+    result = 11;
   if (!result && (V_DicomDeleteImage(ds, pixels, 0, 1) != 0 || V_DicomGetCountImage(ds, NULL) != 1))
     result = 10;
   V_DicomFreeDS(ds);

@@ -15,6 +15,13 @@
 VTDIC_FLAT uint32_t V_DicomGetCountImage(VDicomDS *ds, _DICOMELEMENT *element);
 VTDIC_FLAT uint16_t V_DicomGetInfoImage(VDicomDS *ds, _DICOMELEMENT *element, _DICOMIMAGE *image,
                                         uint32_t frame);
+VTDIC_FLAT uint16_t V_DicomGetImage(VDicomDS *ds, _DICOMELEMENT *element,
+                                    struct_VANTRO_Bitmap *bitmap, unsigned int recordSize,
+                                    uint32_t frame, int32_t reserved1, int32_t reserved2,
+                                    unsigned int flags, VTDIC_IMAGE_CALLBACK *callback, void *user);
+VTDIC_FLAT uint16_t V_DicomGetImageList(VDicomDS *ds, _DICOMELEMENT *element, void *list,
+                                        uint32_t first, uint32_t count, int32_t reserved1,
+                                        int32_t reserved2, unsigned int flags);
 VTDIC_FLAT uint16_t V_DicomDeleteImage(VDicomDS *ds, _DICOMELEMENT *element, uint32_t firstFrame,
                                        uint32_t count);
 /* Inserts one uncompressed frame before frame `frame` of native pixel data: the buffer holds the

@@ -49,15 +49,24 @@ extern "C" {
    8-bit YCbCr streams are converted to RGB first, so they too arrive as BGR; lossless streams
    carry no colour transform, and a lossless YCbCr stream arrives as Cr, Cb, Y. */
 
-/* fltLoadBuffer(data, size, pixels, 0, width, height, bitsPerPixel, 0, 0): decodes one JPEG
+/* Colour options of fltLoadBuffer (its eighth argument): what the file the stream comes from says
+   of its colour, which decides the conversion of three-component 8-bit DCT streams. With
+   VTJPEG_LOAD_LABELLED_RGB the components are taken as they are, unless the stream itself
+   declares YCbCr (a JFIF marker, or an Adobe marker with transform 1), as lossy colour streams
+   labelled RGB by older writers do; with VTJPEG_LOAD_LABELLED_YBR they are YCbCr and converted;
+   with neither, the stream's markers and component ids decide. */
+#define VTJPEG_LOAD_LABELLED_RGB 0x1u
+#define VTJPEG_LOAD_LABELLED_YBR 0x2u
+
+/* fltLoadBuffer(data, size, pixels, 0, width, height, bitsPerPixel, colour, 0): decodes one JPEG
    stream into `pixels`, which must hold height rows of the layout above. A stream whose frame is
    not width x height gives VTJPEG_FAILED_SIZE; one whose components or precision do not fit the
    depth gives VTJPEG_FAILED_DEPTH (a three-component stream asked at 8 bits, for example, so the
-   caller can ask again at 24). Nothing is written past the layout's size. Reserved arguments must
-   be 0. */
+   caller can ask again at 24). Nothing is written past the layout's size. colour is 0 or one of
+   the colour options; reserved arguments must be 0. */
 typedef int32_t VtJpegLoadBuffer(const uint8_t *data, uint32_t size, uint8_t *pixels,
                                  uint32_t reserved1, int32_t width, int32_t height,
-                                 int32_t bitsPerPixel, uint32_t reserved2, uint32_t reserved3);
+                                 int32_t bitsPerPixel, uint32_t colour, uint32_t reserved3);
 
 /* Header of the pixel rows handed to fltSaveBuffer, in the layout of a device-independent
    bitmap header. A negative height means the rows are top-down. */

@@ -36,7 +36,7 @@ bool fullySampled(const FrameHeader &frame) {
 }
 
 int32_t decodeChecked(const uint8_t *data, size_t size, uint8_t *rows, int32_t width,
-                      int32_t height, int32_t bitsPerPixel) {
+                      int32_t height, int32_t bitsPerPixel, uint32_t colour) {
   std::optional<PixelLayout> layout = pixelLayout(width, height, bitsPerPixel);
   if (!layout) {
     return VTJPEG_FAILED_ARGUMENT;
@@ -53,7 +53,7 @@ int32_t decodeChecked(const uint8_t *data, size_t size, uint8_t *rows, int32_t w
     return VTJPEG_FAILED_DEPTH;
   }
   if (isDct8(frame) && frame.componentCount != 4) {
-    return turboDecode(data, size, *layout, rows);
+    return turboDecode(data, size, *layout, rows, colour);
   }
   // 12-bit DCT colour would need a guess at its colour space: only gray is decoded.
   bool own = frame.marker == kSof3 ||
@@ -123,9 +123,9 @@ int32_t encodeChecked(const uint8_t *rows, const VtJpegBitmapHeader &header, int
 } // namespace
 
 int32_t decodeImage(const uint8_t *data, size_t size, uint8_t *rows, int32_t width,
-                    int32_t height, int32_t bitsPerPixel) {
+                    int32_t height, int32_t bitsPerPixel, uint32_t colour) {
   try {
-    return decodeChecked(data, size, rows, width, height, bitsPerPixel);
+    return decodeChecked(data, size, rows, width, height, bitsPerPixel, colour);
   } catch (const std::exception &) { // only allocations throw
     return VTJPEG_FAILED_MEMORY;
   }

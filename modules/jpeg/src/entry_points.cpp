@@ -15,13 +15,13 @@ VTJPEG_EXPORT VtJpegLoadBuffer fltLoadBuffer;
 VTJPEG_EXPORT VtJpegSaveBuffer fltSaveBuffer;
 
 int32_t fltLoadBuffer(const uint8_t *data, uint32_t size, uint8_t *pixels, uint32_t reserved1,
-                      int32_t width, int32_t height, int32_t bitsPerPixel, uint32_t reserved2,
+                      int32_t width, int32_t height, int32_t bitsPerPixel, uint32_t colour,
                       uint32_t reserved3) {
-  if (data == nullptr || size == 0 || pixels == nullptr || reserved1 != 0 || reserved2 != 0 ||
-      reserved3 != 0) {
+  if (data == nullptr || size == 0 || pixels == nullptr || reserved1 != 0 || reserved3 != 0 ||
+      (colour != 0 && colour != VTJPEG_LOAD_LABELLED_RGB && colour != VTJPEG_LOAD_LABELLED_YBR)) {
     return VTJPEG_FAILED_ARGUMENT;
   }
-  return vtjpeg::decodeImage(data, size, pixels, width, height, bitsPerPixel);
+  return vtjpeg::decodeImage(data, size, pixels, width, height, bitsPerPixel, colour);
 }
 
 int32_t fltSaveBuffer(const uint8_t *rows, const VtJpegBitmapHeader *header, uint8_t *output,

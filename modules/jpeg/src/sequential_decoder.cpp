@@ -64,9 +64,9 @@ bool decodeBlock(BitReader &shared, const HuffmanDecoder &dc, const HuffmanDecod
 int32_t decodeSequentialScan(BitReader &reader, const FrameHeader &frame,
                              const ScanHeader &scan, const CodingTables &tables,
                              SampleImage &image) {
-  if (scan.ss != 0 || scan.se != 63 || scan.ah != 0 || scan.al != 0) {
-    return VTJPEG_FAILED_CORRUPT;
-  }
+  // A sequential scan always codes whole blocks: its spectral selection and approximation fields
+  // (0, 63, 0, 0 by the standard) are not read, as libjpeg warns of other values and goes on;
+  // some writers leave Se at 0.
   const int components = scan.componentCount;
   float quant[kMaxComponents][64];
   for (int i = 0; i < components; ++i) {

@@ -60,8 +60,23 @@ struct DecodeSession {
   std::vector<uint8_t> scratch; // one row of bytes, widened into 16-bit words
 };
 
+// The colour space of a three-component stream: what the file labels it, unless a stream labelled
+// RGB declares YCbCr itself.
+void chooseColourSpace(jpeg_decompress_struct &info, uint32_t colour) {
+  if (info.num_components != 3) {
+    return;
+  }
+  const bool declaresYcc =
+      info.saw_JFIF_marker || (info.saw_Adobe_marker && info.Adobe_transform == 1);
+  if (colour == VTJPEG_LOAD_LABELLED_RGB && !declaresYcc) {
+    info.jpeg_color_space = JCS_RGB;
+  } else if (colour == VTJPEG_LOAD_LABELLED_YBR) {
+    info.jpeg_color_space = JCS_YCbCr;
+  }
+}
+
 int32_t runDecode(DecodeSession &session, const uint8_t *data, size_t size,
-                  const PixelLayout &layout, uint8_t *rows) {
+                  const PixelLayout &layout, uint8_t *rows, uint32_t colour) {
   jpeg_decompress_struct &info = session.info;
   if (setjmp(session.trap.jump) != 0) {
     return session.trap.result;
@@ -74,6 +89,7 @@ int32_t runDecode(DecodeSession &session, const uint8_t *data, size_t size,
       info.num_components != layout.components) {
     return VTJPEG_FAILED_CORRUPT; // the frame header was read before: it cannot differ
   }
+  chooseColourSpace(info, colour);
   info.out_color_space = layout.components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
   jpeg_start_decompress(&info);
   const size_t samples = static_cast<size_t>(layout.width) * layout.components;
@@ -169,14 +185,15 @@ int32_t runEncode(EncodeSession &session, const uint8_t *firstRow, ptrdiff_t row
 
 } // namespace
 
-int32_t turboDecode(const uint8_t *data, size_t size, const PixelLayout &layout, uint8_t *rows) {
+int32_t turboDecode(const uint8_t *data, size_t size, const PixelLayout &layout, uint8_t *rows,
+                    uint32_t colour) {
   DecodeSession session;
   trapErrors(session.trap);
   session.info.err = &session.trap.manager;
   if (layout.bytesPerSample == 2) {
     session.scratch.resize(static_cast<size_t>(layout.width) * layout.components);
   }
-  int32_t result = runDecode(session, data, size, layout, rows);
+  int32_t result = runDecode(session, data, size, layout, rows, colour);
   jpeg_destroy_decompress(&session.info);
   return result;
 }

@@ -12,8 +12,10 @@
 namespace vtjpeg {
 
 // Decodes a stream of one or three 8-bit components, already checked to match the layout, into
-// its rows: gray, or BGR after libjpeg-turbo's colour conversion.
-int32_t turboDecode(const uint8_t *data, size_t size, const PixelLayout &layout, uint8_t *rows);
+// its rows: gray, or BGR after the colour conversion that colour (fltLoadBuffer's colour option, or
+// 0 for libjpeg-turbo's own guess) chooses.
+int32_t turboDecode(const uint8_t *data, size_t size, const PixelLayout &layout, uint8_t *rows,
+                    uint32_t colour);
 
 struct TurboEncodeParams {
   int quality = 75;  // 1 to 100

@@ -1,0 +1,37 @@
+#include "imaging/decode/codec_modules.h"
+
+#include "platform/module.h"
+
+namespace vtdic::imaging {
+
+CodecModules::~CodecModules() {
+  platform::UnloadModule(m_jpeg);
+  platform::UnloadModule(m_j2k);
+}
+
+void *CodecModules::Load(const char *name) {
+  return m_folder.empty() ? platform::LoadModule(name) : platform::LoadModuleFrom(m_folder, name);
+}
+
+VtJpegLoadBuffer *CodecModules::JpegLoad() {
+  if (!m_jpegLoaded) {
+    m_jpegLoaded = true;
+    m_jpeg = Load(VTJPEG_MODULE_NAME);
+    m_jpegLoad = platform::FindEntry<VtJpegLoadBuffer *>(m_jpeg, VTJPEG_LOAD_ENTRY);
+  }
+  return m_jpegLoad;
+}
+
+const J2kEntries &CodecModules::J2k() {
+  if (!m_j2kLoaded) {
+    m_j2kLoaded = true;
+    m_j2k = Load(VTJ2K_MODULE_NAME);
+    m_j2kEntries.info = platform::FindEntry<VtJ2kInfoEntry *>(m_j2k, VTJ2K_ENTRY_INFO);
+    m_j2kEntries.load = platform::FindEntry<VtJ2kLoadEntry *>(m_j2k, VTJ2K_ENTRY_LOAD);
+    if (!m_j2kEntries.info || !m_j2kEntries.load)
+      m_j2kEntries = {};
+  }
+  return m_j2kEntries;
+}
+
+} // namespace vtdic::imaging

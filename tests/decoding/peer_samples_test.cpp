@@ -1,0 +1,216 @@
+// Frames decoded to stored samples beside the peers on real files: every frame of each file
+// gives the values pydicom reads from it, or from a peer's native decompression of it (dcmdjpeg
+// for JPEG, gdcmconv --raw for JPEG 2000), each masked to Bits Stored.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <vtdic.h>
+
+#include "imaging/decode/native_frame.h"
+#include "imaging/image_description.h"
+#include "imaging/pixel_elements.h"
+#include "peer_tools.h"
+#include "temp_folder.h"
+
+namespace {
+
+using vtdic::imaging::DecodeFrameToNative;
+
+const std::string kHelper = std::string(VTDIC_SOURCE_DIR) + "/tests/decoding/stored_samples.py";
+
+struct PeerCase {
+  const char *what;
+  const char *file;    // in pydicom's test files
+  const char *decoder; // the peer's command making native.dcm from source.dcm; null: pydicom
+  int32_t tolerance;   // largest difference allowed (lossy streams decode within a step or two)
+};
+
+// A peer codes the native file (made first by a peer where the sample file is compressed); we
+// decode its coded.dcm to the samples of the native source.dcm.
+struct CodedCase {
+  const char *what;
+  const char *file;  // native, in pydicom's test files
+  const char *coder; // the peer's command making coded.dcm from source.dcm
+  int32_t tolerance;
+};
+
+// A frame's stored values in the helper's order (row, pixel, sample), masked to bits stored.
+std::vector<uint32_t> SampleValues(const std::vector<uint8_t> &native, const _IMAGEINFO &info) {
+  const uint64_t pixels = uint64_t(info.rows) * uint32_t(info.columns);
+  const auto samples = uint32_t(info.samplesPerPixel);
+  const uint32_t mask = info.bitsStored >= 32 ? 0xFFFFFFFFu : (1u << info.bitsStored) - 1;
+  std::vector<uint32_t> values;
+  values.reserve(pixels * samples);
+  if (info.bitsAllocated == 1) { // a continuous stream, least significant bit first
+    for (uint64_t i = 0; i < pixels; ++i)
+      values.push_back(native[i / 8] >> (i % 8) & 1u);
+    return values;
+  }
+  const uint32_t bytes = uint32_t(info.bitsAllocated) / 8;
+  const auto columns = uint32_t(info.columns);
+  for (uint64_t p = 0; p < pixels; ++p)
+    for (uint32_t s = 0; s < samples; ++s) {
+      // YBR_FULL_422: Y Y Cb Cr for each pair of pixels, as pydicom expands it
+      const uint64_t pair = (p / columns * ((columns + 1) / 2) + p % columns / 2) * 4;
+      const uint64_t at = vtdic::imaging::IsNative422(info)
+                              ? (pair + (s == 0 ? p % columns % 2 : s + 1)) * bytes
+                          : info.planarConfiguration == 1 ? (s * pixels + p) * bytes
+                                                          : (p * samples + s) * bytes;
+      uint32_t value = 0;
+      for (uint32_t b = 0; b < bytes; ++b)
+        value |= uint32_t{native[at + b]} << (8 * b);
+      values.push_back(value & mask);
+    }
+  return values;
+}
+
+std::vector<uint32_t> ReadValues(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+  std::vector<uint32_t> values(bytes.size() / 4);
+  for (size_t i = 0; i < values.size(); ++i)
+    for (int b = 0; b < 4; ++b)
+      values[i] |= uint32_t{static_cast<uint8_t>(bytes[i * 4 + b])} << (8 * b);
+  return values;
+}
+
+// Our stored values of every frame of `path`, beside the helper's output; the largest
+// difference over `tolerance` fails the test.
+void ExpectSamples(const std::string &path, const std::vector<uint32_t> &expected,
+                   int32_t tolerance) {
+  VDicomDS ds;
+  ASSERT_EQ(ds.LoadDS(path.c_str(), 0), VTDIC_OK);
+  _DICOMELEMENT *pixelData = vtdic::imaging::RootPixelData(ds);
+  ASSERT_NE(pixelData, nullptr);
+  _IMAGEINFO info;
+  ASSERT_EQ(vtdic::imaging::Describe(ds, pixelData, info, false), VTDIC_OK);
+  std::vector<uint32_t> ours;
+  for (uint32_t frame = 0; frame < uint32_t(info.frameCount); ++frame) {
+    std::vector<uint8_t> native;
+    ASSERT_EQ(DecodeFrameToNative(ds, pixelData, info, frame, native), VTDIC_OK)
+        << "frame " << frame;
+    ASSERT_EQ(native.size(), info.frameSize);
+    const std::vector<uint32_t> values = SampleValues(native, info);
+    ours.insert(ours.end(), values.begin(), values.end());
+  }
+  ASSERT_EQ(ours.size(), expected.size());
+  size_t differing = 0;
+  int64_t largest = 0;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    const int64_t difference = std::llabs(int64_t{ours[i]} - int64_t{expected[i]});
+    differing += difference > tolerance;
+    largest = std::max(largest, difference);
+  }
+  EXPECT_EQ(differing, 0u) << "largest difference " << largest;
+}
+
+class PeerSamples : public testing::TestWithParam<PeerCase> {};
+
+TEST_P(PeerSamples, EveryFrameHasThePeersValues) {
+  const PeerCase &c = GetParam();
+  const std::string source = std::string(peers::kPydicomTestFiles) + "/" + c.file;
+  const std::string decoder =
+      c.decoder ? std::string(c.decoder).substr(0, std::string(c.decoder).find(' ')) : "";
+  const std::string missing =
+      peers::Missing({"/usr/bin/python3", source, decoder.empty() ? "/usr/bin/python3" : decoder});
+  if (!missing.empty())
+    VTDIC_PEER_UNAVAILABLE(missing);
+  TempFolder folder;
+  std::string command = "cd '" + folder.Path() + "' && cp '" + source + "' source.dcm && ";
+  if (c.decoder)
+    command += std::string(c.decoder) + " && /usr/bin/python3 " + kHelper +
+               " source.dcm peer.raw native.dcm";
+  else
+    command += "/usr/bin/python3 " + kHelper + " source.dcm peer.raw";
+  ASSERT_EQ(std::system((command + " >log.txt 2>&1").c_str()), 0) << command;
+  ExpectSamples(source, ReadValues(folder.File("peer.raw")), c.tolerance);
+}
+
+const PeerCase kPeerCases[] = {
+    {"native 16-bit signed", "CT_small.dcm", nullptr, 0},
+    {"native implicit", "MR_small_implicit.dcm", nullptr, 0},
+    {"native big endian", "MR_small_bigendian.dcm", nullptr, 0},
+    {"native RGB", "SC_rgb_small_odd.dcm", nullptr, 0},
+    {"native 32-bit frames", "rtdose.dcm", nullptr, 0},
+    {"native 1-bit", "liver_1frame.dcm", nullptr, 0},
+    {"native 8-bit deflated", "image_dfl.dcm", nullptr, 0},
+    {"RLE 16-bit", "MR_small_RLE.dcm", nullptr, 0},
+    {"RLE RGB 2 frames", "SC_rgb_rle_2frame.dcm", nullptr, 0},
+    {"RLE RGB 16-bit 2 frames", "SC_rgb_rle_16bit_2frame.dcm", nullptr, 0},
+    {"RLE RGB 32-bit 2 frames", "SC_rgb_rle_32bit_2frame.dcm", nullptr, 0},
+    {"RLE 32-bit 15 frames", "rtdose_rle.dcm", nullptr, 0},
+    {"JPEG lossless RGB", "SC_rgb_jpeg_gdcm.dcm", "dcmdjpeg source.dcm native.dcm", 0},
+    {"JPEG extended 12-bit", "JPGExtended.dcm", "dcmdjpeg source.dcm native.dcm", 1},
+    {"JPEG extended 12-bit scan with Se 0", "JPEG-lossy.dcm", "dcmdjpeg source.dcm native.dcm", 1},
+    {"JPEG baseline YBR", "SC_rgb_jpeg_dcmtk.dcm", "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline RGB", "SC_rgb_dcmtk_+eb+cr.dcm", "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline YBR 422", "SC_rgb_dcmtk_+eb+cy+s2.dcm", "dcmdjpeg source.dcm native.dcm", 2},
+    {"J2K lossless 16-bit", "MR_small_jp2klossless.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
+    {"J2K 14 of 16 bits signed", "693_J2KI.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
+    {"J2K lossy 16-bit", "JPEG2000.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
+    {"J2K RGB", "SC_rgb_gdcm_KY.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
+    {"J2K signed stream in unsigned file", "J2K_pixelrep_mismatch.dcm",
+     "gdcmconv --raw source.dcm native.dcm", 0},
+    {"J2K YBR_RCT", "GDCMJ2K_TextGBR.dcm", "gdcmconv --raw source.dcm native.dcm", 0},
+    {"JPEG baseline YBR 422 no subsampling", "SC_rgb_dcmtk_+eb+cy+np.dcm",
+     "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline RGB no colour transform", "SC_jpeg_no_color_transform.dcm",
+     "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline RGB no colour transform 2", "SC_jpeg_no_color_transform_2.dcm",
+     "dcmdjpeg source.dcm native.dcm", 2},
+    {"JPEG baseline RGB lossy gdcm", "SC_rgb_jpeg_lossy_gdcm.dcm", "dcmdjpeg source.dcm native.dcm",
+     2},
+    {"JPEG baseline RGB Adobe marker", "SC_rgb_jpeg_app14_dcmd.dcm",
+     "dcmdjpeg source.dcm native.dcm", 2},
+    {"native YBR_FULL_422", "SC_ybr_full_422_uncompressed.dcm", nullptr, 0},
+    {"native RGB big endian", "ExplVR_BigEnd.dcm", nullptr, 0},
+};
+
+template <class Case> std::string CaseName(const testing::TestParamInfo<Case> &info) {
+  std::string name;
+  for (const char *p = info.param.what; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PeerSamples, testing::ValuesIn(kPeerCases), CaseName<PeerCase>);
+
+class PeerStreams : public testing::TestWithParam<CodedCase> {};
+
+TEST_P(PeerStreams, DecodeToTheNativeOriginal) {
+  const CodedCase &c = GetParam();
+  const std::string source = std::string(peers::kPydicomTestFiles) + "/" + c.file;
+  const std::string coder = std::string(c.coder).substr(0, std::string(c.coder).find(' '));
+  const std::string missing = peers::Missing({"/usr/bin/python3", source, coder});
+  if (!missing.empty())
+    VTDIC_PEER_UNAVAILABLE(missing);
+  TempFolder folder;
+  const std::string command = "cd '" + folder.Path() + "' && cp '" + source + "' source.dcm && " +
+                              c.coder + " && /usr/bin/python3 " + kHelper + " source.dcm peer.raw";
+  ASSERT_EQ(std::system((command + " >log.txt 2>&1").c_str()), 0) << command;
+  ExpectSamples(folder.File("coded.dcm"), ReadValues(folder.File("peer.raw")), c.tolerance);
+}
+
+const CodedCase kCodedCases[] = {
+    {"dcmcjpeg lossless SV1 16 bits", "CT_small.dcm", "dcmcjpeg +e1 source.dcm coded.dcm", 0},
+    {"dcmcjpeg lossless SV1 12 bits in a 16-bit stream", "JPGExtended.dcm",
+     "dcmdjpeg source.dcm n.dcm && mv n.dcm source.dcm && dcmcjpeg +e1 source.dcm coded.dcm", 0},
+    {"dcmcjpeg lossless SV4", "MR_small.dcm", "dcmcjpeg +el +sv 4 source.dcm coded.dcm", 0},
+    {"dcmcjpeg lossless SV7", "MR_small.dcm", "dcmcjpeg +el +sv 7 source.dcm coded.dcm", 0},
+    {"dcmcjpeg baseline RGB", "SC_rgb_small_odd.dcm", "dcmcjpeg +eb source.dcm coded.dcm", 12},
+    {"dcmcjpeg lossless RGB", "SC_rgb_small_odd.dcm", "dcmcjpeg +e1 source.dcm coded.dcm", 0},
+    {"gdcmconv JPEG 2000 lossless", "CT_small.dcm", "gdcmconv --j2k source.dcm coded.dcm", 0},
+    {"gdcmconv JPEG 2000 lossless RGB 2 frames", "SC_rgb_rle_2frame.dcm",
+     "dcmdrle source.dcm n.dcm && mv n.dcm source.dcm && gdcmconv --j2k source.dcm coded.dcm", 0},
+    {"gdcmconv JPEG lossless", "MR_small.dcm", "gdcmconv --jpeg source.dcm coded.dcm", 0},
+    {"gdcmconv RLE", "CT_small.dcm", "gdcmconv --rle source.dcm coded.dcm", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Peers, PeerStreams, testing::ValuesIn(kCodedCases), CaseName<CodedCase>);
+
+} // namespace
