@@ -6,12 +6,17 @@
 #define VTDIC_NET_H
 
 #include <cstdint>
+#include <memory>
 
+#include <vtdic/associate.h>
 #include <vtdic/export.h>
 #include <vtdic/flat/net.h>
 
+class VDicomDS;
+
 namespace vtdic::net {
 class Sink;
+class MessageAssembly;
 }
 
 // Security modes given at construction. The secure channels are not available in this build,
@@ -73,6 +78,20 @@ public:
   // From the first call on, every completed send is reported through OnSendExt.
   uint32_t SetDebugMode(uint32_t mode);
 
+  // Upper layer. The accept association while associated, else null.
+  VDicomAssociate *GetAssociate();
+  // 0, 9 for a null object or one that cannot be encoded, 2 memory, or what queuing gave.
+  int SendAssociateRequest(VDicomAssociate *association);
+  int SendAssociateAccept(VDicomAssociate *association);
+  int SendAssociateReject(uint8_t result, uint8_t source, uint8_t reason);
+  int SendReleaseRequest();
+  int SendReleaseResponse();
+  int SendAbort(uint8_t source, uint8_t reason);
+  // A command set the application built, with its data set or null: Data Set Type is set to
+  // match, then both go out as P-DATA-TF PDUs in the context's accepted transfer syntax.
+  // 0, 9 for a null command set or a context not accepted, or what encoding or queuing gave.
+  int SendData(uint8_t identifier, VDicomDS *command, VDicomDS *data);
+
   // Notifications, raised on the connection's thread one at a time; each may close or delete
   // the object. The defaults do nothing.
   virtual void OnConnect(int error);
@@ -81,6 +100,16 @@ public:
   virtual void OnSend(int error, uint8_t pduType, uint32_t length);
   virtual void OnSendExt(_DICOMNETDEBUGINFOONSEND *report);
   virtual void OnReceive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length);
+  virtual void OnReceiveAssociateRequest(VDicomAssociate *request);
+  virtual void OnReceiveAssociateAccept(VDicomAssociate *accept);
+  virtual void OnReceiveAssociateReject(uint8_t result, uint8_t source, uint8_t reason);
+  // A complete message; both sets belong to the connection and are emptied afterwards. The
+  // data set is null when none came; else it carries the accepted transfer syntax in
+  // (0002,0010) and the context's abstract syntax in (0002,0002).
+  virtual void OnReceiveData(uint8_t identifier, VDicomDS *command, VDicomDS *data);
+  virtual void OnReceiveReleaseRequest();
+  virtual void OnReceiveReleaseResponse();
+  virtual void OnReceiveAbort(uint8_t source, uint8_t reason);
 
 private:
   friend class vtdic::net::Sink;
@@ -92,6 +121,22 @@ private:
   void Receive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length);
   void ReportSend(int error, const uint8_t *bytes, uint32_t length);
   void ForgetSink();
+  // Sends an encoded association as one PDU after parsing it into target.
+  int SendAssociate(VDicomAssociate *association, unsigned int request);
+  // A 10-byte PDU of the given type with two argument bytes at 8 and 9 (RJ also at 7).
+  int SendShortPdu(uint8_t type, uint8_t byte7, uint8_t byte8, uint8_t byte9);
+  void EndAssociation();
+  // The PDV items of a P-DATA-TF PDU.
+  void ReceiveDataPdu(const uint8_t *bytes, size_t length);
+  // One command set (command non-zero) or data set as P-DATA-TF PDUs.
+  int SendData(unsigned int command, uint8_t identifier, VDicomDS *set);
+  void ReceiveData(uint8_t identifier, VDicomDS *command, VDicomDS *data);
+  // Largest PDU (header included) taken whole: P-DATA-TF up to what we announced.
+  size_t ReceiveLimit(uint8_t pduType) const;
+  // The maximum lengths we and the peer announced in the association (0 when none).
+  uint32_t OwnMaxLength() const;
+  uint32_t PeerMaxLength() const;
+  bool Accepting() const;
 
   char m_temporaryPath[kNetTemporaryPathLength + 1] = {};
   uint32_t m_secureMode = kSecurePlain;
@@ -101,6 +146,9 @@ private:
   bool m_extendedReports = false;
   uint32_t m_debugMode = 0;
   _DICOMNETDEBUGINFOONSEND m_sendReport = {};
+  VDicomAssociate m_requestAssociation{1};
+  VDicomAssociate m_acceptAssociation{0};
+  std::unique_ptr<vtdic::net::MessageAssembly> m_pAssembly;
 };
 
 #endif

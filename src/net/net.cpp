@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "net/message_assembly.h"
 #include "net/net_started.h"
 #include "net/sink.h"
 #include "platform/tcp_socket.h"
@@ -100,11 +101,6 @@ int VDicomNet::SendRaw(const uint8_t *bytes, uint32_t length) {
   return m_pSink->Queue(bytes, length);
 }
 
-// Until the upper layer interprets PDUs, every one is reported as it came.
-void VDicomNet::Receive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length) {
-  OnReceive(error, pduType, bytes, length);
-}
-
 void VDicomNet::ReportSend(int error, const uint8_t *bytes, uint32_t length) {
   const uint8_t type = bytes && length ? bytes[0] : 0;
   if (!m_extendedReports) {
@@ -125,3 +121,10 @@ void VDicomNet::OnClose(int, VDicomNet *) {}
 void VDicomNet::OnSend(int, uint8_t, uint32_t) {}
 void VDicomNet::OnSendExt(_DICOMNETDEBUGINFOONSEND *) {}
 void VDicomNet::OnReceive(int, uint8_t, const uint8_t *, uint32_t) {}
+void VDicomNet::OnReceiveAssociateRequest(VDicomAssociate *) {}
+void VDicomNet::OnReceiveAssociateAccept(VDicomAssociate *) {}
+void VDicomNet::OnReceiveAssociateReject(uint8_t, uint8_t, uint8_t) {}
+void VDicomNet::OnReceiveData(uint8_t, VDicomDS *, VDicomDS *) {}
+void VDicomNet::OnReceiveReleaseRequest() {}
+void VDicomNet::OnReceiveReleaseResponse() {}
+void VDicomNet::OnReceiveAbort(uint8_t, uint8_t) {}
