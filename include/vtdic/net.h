@@ -17,6 +17,7 @@ class VDicomDS;
 namespace vtdic::net {
 class Sink;
 class MessageAssembly;
+struct CommandArguments;
 }
 
 // Security modes given at construction. The secure channels are not available in this build,
@@ -92,6 +93,61 @@ public:
   // 0, 9 for a null command set or a context not accepted, or what encoding or queuing gave.
   int SendData(uint8_t identifier, VDicomDS *command, VDicomDS *data);
 
+  // DIMSE messages. Each builds its command set (numbers always, texts only when not null),
+  // sends it on the presentation context and then its data set when one is given. 0, 9 for
+  // a context not accepted or a missing data set, or what encoding or queuing gave.
+  int SendCStoreRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass,
+                        const char *affectedInstance, uint16_t priority,
+                        const char *moveOriginatorTitle, uint16_t moveOriginatorId,
+                        VDicomDS *data);
+  int SendCStoreResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                         const char *affectedInstance, uint16_t status);
+  int SendCFindRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass,
+                       uint16_t priority, VDicomDS *data);
+  int SendCFindResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                        uint16_t status, VDicomDS *data);
+  int SendCGetRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass,
+                      uint16_t priority, VDicomDS *data);
+  int SendCGetResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                       uint16_t status, uint16_t remaining, uint16_t completed, uint16_t failed,
+                       uint16_t warning, VDicomDS *data);
+  int SendCMoveRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass,
+                       uint16_t priority, const char *moveDestination, VDicomDS *data);
+  int SendCMoveResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                        uint16_t status, uint16_t remaining, uint16_t completed, uint16_t failed,
+                        uint16_t warning, VDicomDS *data);
+  int SendCCancelRequest(uint8_t identifier, uint16_t respondedTo);
+  int SendCEchoRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass);
+  int SendCEchoResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                        uint16_t status);
+  int SendNReportRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass,
+                         const char *affectedInstance, uint16_t eventType, VDicomDS *data);
+  int SendNReportResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                          const char *affectedInstance, uint16_t status, uint16_t eventType,
+                          VDicomDS *data);
+  // attributes: count tags (group in the upper 16 bits); written only when both are given.
+  int SendNGetRequest(uint8_t identifier, uint16_t messageId, const char *requestedClass,
+                      const char *requestedInstance, const uint32_t *attributes, uint32_t count);
+  int SendNGetResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                       const char *affectedInstance, uint16_t status, VDicomDS *data);
+  int SendNSetRequest(uint8_t identifier, uint16_t messageId, const char *requestedClass,
+                      const char *requestedInstance, VDicomDS *data);
+  int SendNSetResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                       const char *affectedInstance, uint16_t status, VDicomDS *data);
+  int SendNActionRequest(uint8_t identifier, uint16_t messageId, const char *requestedClass,
+                         const char *requestedInstance, uint16_t actionType, VDicomDS *data);
+  int SendNActionResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                          const char *affectedInstance, uint16_t status, uint16_t actionType,
+                          VDicomDS *data);
+  int SendNCreateRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass,
+                         const char *affectedInstance, VDicomDS *data);
+  int SendNCreateResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                          const char *affectedInstance, uint16_t status, VDicomDS *data);
+  int SendNDeleteRequest(uint8_t identifier, uint16_t messageId, const char *requestedClass,
+                         const char *requestedInstance);
+  int SendNDeleteResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                          const char *affectedInstance, uint16_t status);
+
   // Notifications, raised on the connection's thread one at a time; each may close or delete
   // the object. The defaults do nothing.
   virtual void OnConnect(int error);
@@ -110,6 +166,79 @@ public:
   virtual void OnReceiveReleaseRequest();
   virtual void OnReceiveReleaseResponse();
   virtual void OnReceiveAbort(uint8_t source, uint8_t reason);
+  // One notification per DIMSE message, after OnReceiveData. Texts are never null (empty
+  // when the command set lacks them), at most 64 characters without their padding.
+  virtual void OnReceiveCStoreRequest(uint8_t identifier, uint16_t messageId,
+                                      const char *affectedClass, const char *affectedInstance,
+                                      uint16_t priority, const char *moveOriginatorTitle,
+                                      uint16_t moveOriginatorId, VDicomDS *data);
+  virtual void OnReceiveCStoreResponse(uint8_t identifier, uint16_t respondedTo,
+                                       const char *affectedClass, const char *affectedInstance,
+                                       uint16_t status);
+  virtual void OnReceiveCFindRequest(uint8_t identifier, uint16_t messageId,
+                                     const char *affectedClass, uint16_t priority,
+                                     VDicomDS *data);
+  virtual void OnReceiveCFindResponse(uint8_t identifier, uint16_t respondedTo,
+                                      const char *affectedClass, uint16_t status,
+                                      VDicomDS *data);
+  virtual void OnReceiveCGetRequest(uint8_t identifier, uint16_t messageId,
+                                    const char *affectedClass, uint16_t priority,
+                                    VDicomDS *data);
+  virtual void OnReceiveCGetResponse(uint8_t identifier, uint16_t respondedTo,
+                                     const char *affectedClass, uint16_t status,
+                                     uint16_t remaining, uint16_t completed, uint16_t failed,
+                                     uint16_t warning, VDicomDS *data);
+  virtual void OnReceiveCMoveRequest(uint8_t identifier, uint16_t messageId,
+                                     const char *affectedClass, uint16_t priority,
+                                     const char *moveDestination, VDicomDS *data);
+  virtual void OnReceiveCMoveResponse(uint8_t identifier, uint16_t respondedTo,
+                                      const char *affectedClass, uint16_t status,
+                                      uint16_t remaining, uint16_t completed, uint16_t failed,
+                                      uint16_t warning, VDicomDS *data);
+  virtual void OnReceiveCCancelRequest(uint8_t identifier, uint16_t respondedTo);
+  virtual void OnReceiveCEchoRequest(uint8_t identifier, uint16_t messageId,
+                                     const char *affectedClass);
+  virtual void OnReceiveCEchoResponse(uint8_t identifier, uint16_t respondedTo,
+                                      const char *affectedClass, uint16_t status);
+  virtual void OnReceiveNReportRequest(uint8_t identifier, uint16_t messageId,
+                                       const char *affectedClass, const char *affectedInstance,
+                                       uint16_t eventType, VDicomDS *data);
+  virtual void OnReceiveNReportResponse(uint8_t identifier, uint16_t respondedTo,
+                                        const char *affectedClass, const char *affectedInstance,
+                                        uint16_t status, uint16_t eventType, VDicomDS *data);
+  // attributes: null when the command set has no list; valid during the notification.
+  virtual void OnReceiveNGetRequest(uint8_t identifier, uint16_t messageId,
+                                    const char *requestedClass, const char *requestedInstance,
+                                    const uint32_t *attributes, uint32_t count);
+  virtual void OnReceiveNGetResponse(uint8_t identifier, uint16_t respondedTo,
+                                     const char *affectedClass, const char *affectedInstance,
+                                     uint16_t status, VDicomDS *data);
+  virtual void OnReceiveNSetRequest(uint8_t identifier, uint16_t messageId,
+                                    const char *requestedClass, const char *requestedInstance,
+                                    VDicomDS *data);
+  virtual void OnReceiveNSetResponse(uint8_t identifier, uint16_t respondedTo,
+                                     const char *affectedClass, const char *affectedInstance,
+                                     uint16_t status, VDicomDS *data);
+  virtual void OnReceiveNActionRequest(uint8_t identifier, uint16_t messageId,
+                                       const char *requestedClass, const char *requestedInstance,
+                                       uint16_t actionType, VDicomDS *data);
+  virtual void OnReceiveNActionResponse(uint8_t identifier, uint16_t respondedTo,
+                                        const char *affectedClass, const char *affectedInstance,
+                                        uint16_t status, uint16_t actionType, VDicomDS *data);
+  virtual void OnReceiveNCreateRequest(uint8_t identifier, uint16_t messageId,
+                                       const char *affectedClass, const char *affectedInstance,
+                                       VDicomDS *data);
+  virtual void OnReceiveNCreateResponse(uint8_t identifier, uint16_t respondedTo,
+                                        const char *affectedClass, const char *affectedInstance,
+                                        uint16_t status, VDicomDS *data);
+  virtual void OnReceiveNDeleteRequest(uint8_t identifier, uint16_t messageId,
+                                       const char *requestedClass,
+                                       const char *requestedInstance);
+  virtual void OnReceiveNDeleteResponse(uint8_t identifier, uint16_t respondedTo,
+                                        const char *affectedClass, const char *affectedInstance,
+                                        uint16_t status);
+  // A command field none of the above has.
+  virtual void OnReceiveUnknown(uint8_t identifier, VDicomDS *command, VDicomDS *data);
 
 private:
   friend class vtdic::net::Sink;
@@ -131,6 +260,9 @@ private:
   // One command set (command non-zero) or data set as P-DATA-TF PDUs.
   int SendData(unsigned int command, uint8_t identifier, VDicomDS *set);
   void ReceiveData(uint8_t identifier, VDicomDS *command, VDicomDS *data);
+  // Builds the command set of a DIMSE message from its descriptor and sends it with data.
+  int SendCommand(uint8_t identifier, const vtdic::net::CommandArguments &arguments,
+                  VDicomDS *data);
   // Largest PDU (header included) taken whole: P-DATA-TF up to what we announced.
   size_t ReceiveLimit(uint8_t pduType) const;
   // The maximum lengths we and the peer announced in the association (0 when none).

@@ -8,6 +8,7 @@ namespace {
 constexpr uint16_t kCommandEncoding = VTDIC_DS_RAW | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_IMPLICIT_VR;
 constexpr uint32_t kDataSetType = 0x00000800;
 constexpr uint16_t kNoDataSet = 0x0101;
+constexpr uint32_t kNoClass = 0xFFFF; // InitDS: a plain data set, no IOD modules
 
 } // namespace
 
@@ -49,7 +50,7 @@ bool MessageAssembly::AppendData(const uint8_t *bytes, size_t count) {
 uint16_t MessageAssembly::LoadCommand() {
   // The command set keeps reading its values from the bytes it was loaded from, while the
   // file takes the fragments of the next command.
-  m_command.InitDS(0, kCommandEncoding);
+  m_command.InitDS(kNoClass, kCommandEncoding);
   const bool copied = m_loadedCommand.Assign(m_commandFile.GetMemory(), m_commandFile.GetSize());
   const size_t size = m_commandFile.GetSize();
   Empty(m_commandFile);
@@ -74,12 +75,12 @@ bool MessageAssembly::CommandWantsData() {
 }
 
 void MessageAssembly::ClearCommand() {
-  m_command.InitDS(0, kCommandEncoding);
+  m_command.InitDS(kNoClass, kCommandEncoding);
   Empty(m_commandFile);
 }
 
 void MessageAssembly::ClearData() {
-  m_data.InitDS(0, kCommandEncoding);
+  m_data.InitDS(kNoClass, kCommandEncoding);
   if (m_dataFileOpen)
     Empty(m_dataFile);
 }

@@ -85,7 +85,3 @@ int VDicomNet::SendData(uint8_t identifier, VDicomDS *command, VDicomDS *data) {
     result = SendData(0, identifier, data);
   return result;
 }
-
-void VDicomNet::ReceiveData(uint8_t identifier, VDicomDS *command, VDicomDS *data) {
-  OnReceiveData(identifier, command, data);
-}

@@ -25,18 +25,6 @@ constexpr uint8_t kPdvLast = 0x02;
 constexpr uint32_t kTransferSyntaxTag = 0x00020010;
 constexpr uint32_t kMediaClassTag = 0x00020002;
 
-// Whether the connection's sink outlived a notification.
-class SinkWatch {
-public:
-  explicit SinkWatch(const Sink *sink)
-      : m_loop(sink ? sink->Loop() : nullptr), m_id(sink ? sink->Id() : 0) {}
-  bool Alive() const { return m_loop && m_loop->Alive(m_id); }
-
-private:
-  vtdic::platform::EventLoop *m_loop;
-  vtdic::platform::SinkId m_id;
-};
-
 void SetText(VDicomDS &set, uint32_t tag, const char *text) {
   set.FindSetValue(nullptr, tag, text, static_cast<uint32_t>(std::strlen(text)),
                    VTDIC_VALUE_CHAR);

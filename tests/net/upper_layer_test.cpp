@@ -11,126 +11,9 @@
 #include <string>
 
 #include "net/message_encoding.h"
-#include "net_peers.h"
+#include "upper_peers.h"
 
 namespace {
-
-constexpr const char *kVerification = "1.2.840.10008.1.1";
-constexpr const char *kSecondaryCapture = "1.2.840.10008.5.1.4.1.1.7";
-constexpr uint32_t kPatientName = 0x00100010;
-constexpr uint32_t kPixelData = 0x7FE00010;
-
-struct Message {
-  uint8_t identifier;
-  uint16_t commandField;
-  bool hasData;
-  std::string patient;
-  std::string pixels;
-  std::string transfer;
-};
-
-std::string ValueText(VDicomDS &set, uint32_t tag) {
-  std::string text(set.FindGetValue(nullptr, tag, nullptr, 0, 0xFFFFFFFF, VTDIC_VALUE_CHAR), '\0');
-  set.FindGetValue(nullptr, tag, text.data(), 0, uint32_t(text.size()), VTDIC_VALUE_CHAR);
-  return text.substr(0, text.find('\0'));
-}
-
-// Records the upper layer's notifications; the acceptor answers a request with what accept
-// makes of it.
-class Peer : public Recorder {
-public:
-  void OnReceiveAssociateRequest(VDicomAssociate *request) override {
-    ++requests;
-    if (!accept)
-      return;
-    VDicomAssociate answer(0);
-    accept(*request, answer);
-    SendAssociateAccept(&answer);
-  }
-  void OnReceiveAssociateAccept(VDicomAssociate *) override { ++accepts_; }
-  void OnReceiveAssociateReject(uint8_t result, uint8_t source, uint8_t reason) override {
-    rejects.push_back({result, source, reason});
-  }
-  void OnReceiveReleaseRequest() override {
-    ++releaseRequests;
-    SendReleaseResponse();
-  }
-  void OnReceiveReleaseResponse() override { ++releaseResponses; }
-  void OnReceiveAbort(uint8_t source, uint8_t reason) override { aborts.push_back({source, reason}); }
-  void OnReceiveData(uint8_t identifier, VDicomDS *command, VDicomDS *data) override {
-    uint16_t field = 0;
-    command->FindGetValue(nullptr, 0x00000100, &field, 0, 1, VTDIC_VALUE_SHORT);
-    Message message{identifier, field, data != nullptr, {}, {}, {}};
-    if (data) {
-      message.patient = ValueText(*data, kPatientName);
-      message.pixels.resize(data->FindGetValue(nullptr, kPixelData, nullptr, 0, 0xFFFFFFFF,
-                                               VTDIC_VALUE_CHAR));
-      data->FindGetValue(nullptr, kPixelData, message.pixels.data(), 0,
-                         uint32_t(message.pixels.size()), VTDIC_VALUE_CHAR);
-      message.transfer = ValueText(*data, 0x00020010);
-    }
-    messages.push_back(message);
-  }
-
-  std::function<void(const VDicomAssociate &, VDicomAssociate &)> accept;
-  int requests = 0, accepts_ = 0, releaseRequests = 0, releaseResponses = 0;
-  std::vector<std::vector<uint8_t>> rejects, aborts;
-  std::vector<Message> messages;
-};
-
-class PeerServer : public Peer {
-public:
-  void OnAccept(int) override {
-    auto client = std::make_unique<Peer>();
-    client->accept = accept;
-    if (Accept(client.get()) == 0)
-      clients.push_back(std::move(client));
-  }
-  uint16_t Port() const { return LocalPort(*this); }
-  std::vector<std::unique_ptr<Peer>> clients;
-};
-
-// Accepts every proposed context with the first transfer syntax offered.
-void AcceptFirstSyntax(const VDicomAssociate &request, VDicomAssociate &answer,
-                       unsigned int maxPresent, uint32_t maxLength) {
-  answer.SetMaxLength(maxPresent, maxLength ? maxLength : 16384);
-  for (unsigned int i = 0; i < request.GetPresentationCount(); ++i) {
-    const uint8_t id = request.GetPresentation(i);
-    answer.AddPresentation(id, 0, request.GetAbstract(id));
-    answer.AddTransfer(id, request.GetTransfer(id, 0));
-  }
-}
-
-class UpperLayer : public ::testing::Test {
-protected:
-  void SetUp() override { ASSERT_EQ(VDicomNet::StartUp(), VTDIC_OK); }
-
-  // Connects, proposes a verification context (1) and one secondary capture context (3) in
-  // the given syntax, and waits for the acceptor's answer.
-  void Associate(const char *transfer = "1.2.840.10008.1.2", unsigned int maxPresent = 1,
-                 uint32_t maxLength = 16384) {
-    server.accept = [=](const VDicomAssociate &request, VDicomAssociate &answer) {
-      AcceptFirstSyntax(request, answer, maxPresent, maxLength);
-    };
-    ASSERT_EQ(server.Listen("127.0.0.1", 0, 4), VTDIC_OK);
-    ASSERT_EQ(client.Connect("127.0.0.1", 0, "127.0.0.1", server.Port()), VTDIC_OK);
-    ASSERT_TRUE(PumpUntil([&] { return client.IsConnected() && server.clients.size() == 1; }));
-    VDicomAssociate request(1);
-    request.SetCalled("STORE-SCP");
-    request.SetCalling("OUR-SCU");
-    request.AddPresentation(1, 0, kVerification);
-    request.AddTransfer(1, "1.2.840.10008.1.2");
-    request.AddPresentation(3, 0, kSecondaryCapture);
-    request.AddTransfer(3, transfer);
-    ASSERT_EQ(client.SendAssociateRequest(&request), VTDIC_OK);
-    ASSERT_TRUE(PumpUntil([&] { return client.IsAssociated(); }));
-    accepted = server.clients[0].get();
-  }
-
-  PeerServer server;
-  Peer client;
-  Peer *accepted = nullptr;
-};
 
 TEST_F(UpperLayer, AssociationCarriesTheRequestIntoBothAcceptObjects) {
   Associate();
@@ -173,13 +56,13 @@ TEST_F(UpperLayer, RejectAndAbortReachThePeerWithTheirBytes) {
 
 // A data set with a name and a pixel value long enough to span several PDUs.
 void FillDataSet(VDicomDS &set, size_t pixelBytes) {
-  set.InitDS(0, VTDIC_DS_RAW | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR);
+  set.InitDS(0xFFFF, VTDIC_DS_RAW | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR);
   set.FindSetValue(nullptr, kPatientName, "Doe^Jane", 8, VTDIC_VALUE_CHAR);
   std::string pixels(pixelBytes, '\0');
   for (size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = char(i * 7 + i / 251);
-  set.InsertElement(nullptr, 0, kPixelData, 0x4F42 /* OB */, 0, 0);
-  set.FindSetValue(nullptr, kPixelData, pixels.data(), uint32_t(pixels.size()), VTDIC_VALUE_CHAR);
+  set.InsertElement(nullptr, 0, kBulk, 0x4F42 /* OB */, 0, 0);
+  set.FindSetValue(nullptr, kBulk, pixels.data(), uint32_t(pixels.size()), VTDIC_VALUE_CHAR);
 }
 
 TEST_F(UpperLayer, DataSetsTravelInEveryAcceptedSyntaxAndComeBackWhole) {
