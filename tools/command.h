@@ -15,6 +15,9 @@ constexpr int kExitUsage = 2;   // the command line is wrong
 int RunDump(int argc, char **argv);
 int RunConvert(int argc, char **argv);
 int RunSample(int argc, char **argv);
+int RunEcho(int argc, char **argv);
+int RunStore(int argc, char **argv);
+int RunServe(int argc, char **argv);
 
 // True for -h and --help.
 bool IsHelpOption(const char *argument);

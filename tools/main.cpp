@@ -16,6 +16,9 @@ constexpr Subcommand kSubcommands[] = {
     {"dump", RunDump, "print the elements of DICOM files, one line each"},
     {"convert", RunConvert, "write a DICOM file again in another encoding"},
     {"sample", RunSample, "write a small synthetic CT image"},
+    {"echo", RunEcho, "ask a DICOM peer for a C-ECHO"},
+    {"store", RunStore, "send DICOM files to a storage peer in one association"},
+    {"serve", RunServe, "receive DICOM files as a storage and verification peer"},
 };
 
 void PrintHelp() {

@@ -41,10 +41,18 @@ int VDicomNet::SendData(unsigned int command, uint8_t identifier, VDicomDS *set)
   VDicomFile message;
   if (!message.Open(nullptr, kFileMemory | kFileRead | kFileWrite))
     return VTDIC_ERR_MEMORY;
-  const uint16_t saved = set->SaveDS(&message, MessageEncoding(command, transfer) |
-                                                   VTDIC_DS_GROUP_LENGTHS | VTDIC_DS_NO_META);
+  // Command sets need their group length; a data set goes as it is, without the retired
+  // group lengths that would add elements and turn its sequences into defined lengths.
+  const uint16_t groupLengths = command ? VTDIC_DS_GROUP_LENGTHS : 0;
+  const uint16_t saved =
+      set->SaveDS(&message, MessageEncoding(command, transfer) | groupLengths | VTDIC_DS_NO_META);
   if (saved)
     return saved;
+  // A deflated stream may end on an odd byte; PDV fragments and DICOM streams are even, so a
+  // zero byte pads it (inflating stops before it).
+  const uint8_t zero = 0;
+  if ((message.GetSize() & 1) && !message.Write(&zero, 1))
+    return VTDIC_ERR_MEMORY;
   const uint8_t *bytes = message.GetMemory();
   const size_t size = message.GetSize();
 
