@@ -203,6 +203,30 @@ TEST_F(UpperLayer, HostilePdusAreReportedOrDroppedAndTheStreamGoesOn) {
   }
 }
 
+TEST_F(UpperLayer, ANotificationMayCloseOrDeleteItsConnectionMidPdu) {
+  const Bytes echo = EchoCommand(0x0101);
+  const Bytes twoMessages = Pdu(4, Cat({Pdv(1, 3, echo), Pdv(1, 3, echo)}));
+  for (const bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "deleted" : "closed");
+    client.CloseForced(1);
+    server.CloseForced(1);
+    server.clients.clear();
+    Associate();
+    int seen = 0;
+    accepted->onMessage = [&](Peer &self) {
+      ++seen;
+      if (remove)
+        server.clients.clear(); // destroys self
+      else
+        self.CloseForced(1);
+    };
+    ASSERT_EQ(client.Send(twoMessages), VTDIC_OK);
+    ASSERT_TRUE(PumpUntil([&] { return seen > 0; }));
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(seen, 1); // the second message of the PDU went with its connection
+  }
+}
+
 TEST(MessageEncoding, FlagsFollowTheAcceptedSyntax) {
   struct Case {
     unsigned int command;

@@ -71,6 +71,10 @@ public:
       message.transfer = ValueText(*data, 0x00020010);
     }
     messages.push_back(message);
+    if (onMessage) {
+      const auto hook = onMessage; // outlives this object when the hook deletes it
+      hook(*this);
+    }
   }
 
   void OnReceiveCStoreRequest(uint8_t id, uint16_t message, const char *affected,
@@ -177,6 +181,7 @@ public:
   }
 
   std::function<void(const VDicomAssociate &, VDicomAssociate &)> accept;
+  std::function<void(Peer &)> onMessage; // after a message is recorded; may close or delete
   int requests = 0, accepts_ = 0, releaseRequests = 0, releaseResponses = 0;
   std::vector<std::vector<uint8_t>> rejects, aborts;
   std::vector<Message> messages;
