@@ -40,8 +40,7 @@ int RunEcho(int argc, char **argv) {
   const int sent = scu.SendCEchoRequest(1, 1, kVerification);
   if (sent || !scu.AwaitResponse()) {
     scu.Release();
-    return ReportProblem(kCommand, host,
-                         sent ? "cannot send the C-ECHO" : scu.Failure());
+    return ReportProblem(kCommand, host, sent ? "cannot send the C-ECHO" : scu.Failure());
   }
   const uint16_t status = scu.Status();
   scu.Release();

@@ -27,8 +27,8 @@ void Scu::OnReceiveAssociateAccept(VDicomAssociate *) { m_accepted = true; }
 
 void Scu::OnReceiveAssociateReject(uint8_t result, uint8_t source, uint8_t reason) {
   m_ended = true;
-  Fail(Reason(result == 1 ? "association rejected permanently" : "association rejected",
-              source, reason));
+  Fail(Reason(result == 1 ? "association rejected permanently" : "association rejected", source,
+              reason));
 }
 
 void Scu::OnReceiveAbort(uint8_t source, uint8_t reason) {

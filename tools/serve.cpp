@@ -72,7 +72,10 @@ public:
   bool Ended() const { return m_ended; }
 
   void OnClose(int, VDicomNet *) override { m_ended = true; }
-  void OnReceiveAbort(uint8_t, uint8_t) override { Close(); m_ended = true; }
+  void OnReceiveAbort(uint8_t, uint8_t) override {
+    Close();
+    m_ended = true;
+  }
   void OnReceiveReleaseRequest() override {
     SendReleaseResponse();
     Close();
@@ -96,7 +99,10 @@ public:
       for (unsigned int t = 0; known && !chosen && t < request->GetTransferCount(id); ++t)
         if (Storable(request->GetTransfer(id, t)))
           chosen = request->GetTransfer(id, t);
-      accept.AddPresentation(id, chosen ? 0 : known ? kTransferNotSupported : kAbstractNotSupported,
+      accept.AddPresentation(id,
+                             chosen  ? 0
+                             : known ? kTransferNotSupported
+                                     : kAbstractNotSupported,
                              abstract);
       accept.AddTransfer(id, chosen ? chosen : request->GetTransfer(id, 0));
     }
@@ -114,9 +120,8 @@ public:
       std::string uid = ElementText(*data, VTDIC_TAG(0x0008, 0x0018));
       if (uid.empty())
         uid = instance;
-      const std::string name = UsableAsName(uid)
-                                   ? uid
-                                   : "instance-" + std::to_string(m_settings.received + 1);
+      const std::string name =
+          UsableAsName(uid) ? uid : "instance-" + std::to_string(m_settings.received + 1);
       const std::string path = m_settings.folder + "/" + name + ".dcm";
       const uint16_t saved = data->SaveDS(path.c_str(), VTDIC_DS_PART10);
       if (saved == 0) {

@@ -2,9 +2,9 @@
 // context per SOP class and transfer syntax found.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -73,9 +73,9 @@ bool Uncompressed(const std::string &uid) {
 
 int RunStore(int argc, char **argv) {
   NetCommandLine line;
-  if (const int status = ReadNetCommandLine(kCommand, argc, argv, PrintHelp, 3, SIZE_MAX,
-                                            "give HOST, PORT and at least one file or folder",
-                                            line);
+  if (const int status =
+          ReadNetCommandLine(kCommand, argc, argv, PrintHelp, 3, SIZE_MAX,
+                             "give HOST, PORT and at least one file or folder", line);
       status >= 0)
     return status;
   const std::vector<const char *> &positional = line.arguments;
@@ -127,17 +127,17 @@ int RunStore(int argc, char **argv) {
       const auto found = contexts.find({instance.sopClass, instance.transfer});
       VDicomAssociate *accept = scu.GetAssociate();
       if (found == contexts.end() || !accept || accept->GetResult(found->second) != 0) {
-        ReportProblem(kCommand, instance.path.c_str(), "its SOP class and syntax were not accepted");
+        ReportProblem(kCommand, instance.path.c_str(),
+                      "its SOP class and syntax were not accepted");
         ++failed;
         continue;
       }
       VDicomDS set;
       const uint16_t loaded = set.LoadDS(instance.path.c_str(), 0);
-      const int sent = loaded ? loaded
-                              : scu.SendCStoreRequest(found->second, ++messageId,
-                                                      instance.sopClass.c_str(),
-                                                      instance.sopInstance.c_str(), 0, nullptr, 0,
-                                                      &set);
+      const int sent =
+          loaded ? loaded
+                 : scu.SendCStoreRequest(found->second, ++messageId, instance.sopClass.c_str(),
+                                         instance.sopInstance.c_str(), 0, nullptr, 0, &set);
       if (sent || !scu.AwaitResponse()) {
         ReportProblem(kCommand, instance.path.c_str(),
                       sent ? "cannot send (result " + std::to_string(sent) + ")" : scu.Failure());
@@ -151,12 +151,12 @@ int RunStore(int argc, char **argv) {
       if (status == 0 || status == 1 || (status & 0xF000) == 0xB000) {
         ++stored;
       } else {
-        ReportProblem(kCommand, instance.path.c_str(),
-                      "refused with status 0x" + [&] {
-                        char hex[8];
-                        std::snprintf(hex, sizeof hex, "%04X", status);
-                        return std::string(hex);
-                      }());
+        ReportProblem(
+            kCommand, instance.path.c_str(), "refused with status 0x" + [&] {
+              char hex[8];
+              std::snprintf(hex, sizeof hex, "%04X", status);
+              return std::string(hex);
+            }());
         ++failed;
       }
     }

@@ -10,6 +10,7 @@
 
 #include <vtdic/associate.h>
 #include <vtdic/export.h>
+#include <vtdic/flat/dimse.h>
 #include <vtdic/flat/net.h>
 
 class VDicomDS;
@@ -18,7 +19,7 @@ namespace vtdic::net {
 class Sink;
 class MessageAssembly;
 struct CommandArguments;
-}
+} // namespace vtdic::net
 
 // Security modes given at construction. The secure channels are not available in this build,
 // so every mode selects the plain connection.
@@ -78,6 +79,8 @@ public:
   uint32_t GetSecureMode() const { return m_secureMode; }
   // From the first call on, every completed send is reported through OnSendExt.
   uint32_t SetDebugMode(uint32_t mode);
+  // Copies the table whose entries the default notifications call; null is ignored.
+  void SetCallback(const _DICOMNETCALLBACK *table);
 
   // Upper layer. The accept association while associated, else null.
   VDicomAssociate *GetAssociate();
@@ -98,8 +101,7 @@ public:
   // a context not accepted or a missing data set, or what encoding or queuing gave.
   int SendCStoreRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass,
                         const char *affectedInstance, uint16_t priority,
-                        const char *moveOriginatorTitle, uint16_t moveOriginatorId,
-                        VDicomDS *data);
+                        const char *moveOriginatorTitle, uint16_t moveOriginatorId, VDicomDS *data);
   int SendCStoreResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
                          const char *affectedInstance, uint16_t status);
   int SendCFindRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass,
@@ -176,18 +178,15 @@ public:
                                        const char *affectedClass, const char *affectedInstance,
                                        uint16_t status);
   virtual void OnReceiveCFindRequest(uint8_t identifier, uint16_t messageId,
-                                     const char *affectedClass, uint16_t priority,
-                                     VDicomDS *data);
+                                     const char *affectedClass, uint16_t priority, VDicomDS *data);
   virtual void OnReceiveCFindResponse(uint8_t identifier, uint16_t respondedTo,
-                                      const char *affectedClass, uint16_t status,
-                                      VDicomDS *data);
+                                      const char *affectedClass, uint16_t status, VDicomDS *data);
   virtual void OnReceiveCGetRequest(uint8_t identifier, uint16_t messageId,
-                                    const char *affectedClass, uint16_t priority,
-                                    VDicomDS *data);
+                                    const char *affectedClass, uint16_t priority, VDicomDS *data);
   virtual void OnReceiveCGetResponse(uint8_t identifier, uint16_t respondedTo,
-                                     const char *affectedClass, uint16_t status,
-                                     uint16_t remaining, uint16_t completed, uint16_t failed,
-                                     uint16_t warning, VDicomDS *data);
+                                     const char *affectedClass, uint16_t status, uint16_t remaining,
+                                     uint16_t completed, uint16_t failed, uint16_t warning,
+                                     VDicomDS *data);
   virtual void OnReceiveCMoveRequest(uint8_t identifier, uint16_t messageId,
                                      const char *affectedClass, uint16_t priority,
                                      const char *moveDestination, VDicomDS *data);
@@ -232,8 +231,7 @@ public:
                                         const char *affectedClass, const char *affectedInstance,
                                         uint16_t status, VDicomDS *data);
   virtual void OnReceiveNDeleteRequest(uint8_t identifier, uint16_t messageId,
-                                       const char *requestedClass,
-                                       const char *requestedInstance);
+                                       const char *requestedClass, const char *requestedInstance);
   virtual void OnReceiveNDeleteResponse(uint8_t identifier, uint16_t respondedTo,
                                         const char *affectedClass, const char *affectedInstance,
                                         uint16_t status);
@@ -281,6 +279,14 @@ private:
   VDicomAssociate m_requestAssociation{1};
   VDicomAssociate m_acceptAssociation{0};
   std::unique_ptr<vtdic::net::MessageAssembly> m_pAssembly;
+  _DICOMNETCALLBACK m_callbacks = {};
+
+  // A default notification: the table's entry, when installed.
+  template <class Callback, class... Arguments>
+  void Raise(Callback callback, Arguments... arguments) {
+    if (callback)
+      callback(this, arguments..., m_callbacks.userData);
+  }
 };
 
 #endif

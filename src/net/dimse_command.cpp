@@ -78,17 +78,17 @@ struct Descriptor {
   std::initializer_list<uint32_t> elements;
 };
 const Descriptor kDescriptors[] = {
-    {0x0001, 0, {kMessageId, kPriority, kMoveOriginatorId, kAffectedClass, kAffectedInstance,
-                 kMoveOriginatorTitle}},
+    {0x0001,
+     0,
+     {kMessageId, kPriority, kMoveOriginatorId, kAffectedClass, kAffectedInstance,
+      kMoveOriginatorTitle}},
     {0x8001, 0, {kRespondedTo, kStatus, kAffectedClass, kAffectedInstance}},
     {0x0020, kIdentifierFollows, {kMessageId, kPriority, kAffectedClass}},
     {0x8020, 0, {kRespondedTo, kStatus, kAffectedClass}},
     {0x0010, kIdentifierFollows, {kMessageId, kPriority, kAffectedClass}},
-    {0x8010, 0, {kRespondedTo, kStatus, kRemaining, kCompleted, kFailed, kWarning,
-                 kAffectedClass}},
+    {0x8010, 0, {kRespondedTo, kStatus, kRemaining, kCompleted, kFailed, kWarning, kAffectedClass}},
     {0x0021, kIdentifierFollows, {kMessageId, kPriority, kAffectedClass, kMoveDestination}},
-    {0x8021, 0, {kRespondedTo, kStatus, kRemaining, kCompleted, kFailed, kWarning,
-                 kAffectedClass}},
+    {0x8021, 0, {kRespondedTo, kStatus, kRemaining, kCompleted, kFailed, kWarning, kAffectedClass}},
     {0x0FFF, 0, {kRespondedTo}},
     {0x0030, 0, {kMessageId, kAffectedClass}},
     {0x8030, 0, {kRespondedTo, kStatus, kAffectedClass}},
@@ -172,8 +172,8 @@ void ReadCommand(VDicomDS &command, ReceivedCommand &out) {
     arguments.*kTexts[i].field = out.texts[i];
   }
   // The list's length is bounded by the command set's cap.
-  const uint32_t count = command.FindGetValue(nullptr, kAttributeList, nullptr, 0, 0xFFFFFFFF,
-                                              VTDIC_VALUE_LONG);
+  const uint32_t count =
+      command.FindGetValue(nullptr, kAttributeList, nullptr, 0, 0xFFFFFFFF, VTDIC_VALUE_LONG);
   out.attributes.assign(count, 0);
   if (count)
     command.FindGetValue(nullptr, kAttributeList, out.attributes.data(), 0, count,

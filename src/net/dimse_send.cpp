@@ -53,8 +53,7 @@ CommandArguments Counters(CommandArguments arguments, uint16_t remaining, uint16
 
 } // namespace
 
-int VDicomNet::SendCommand(uint8_t identifier, const CommandArguments &arguments,
-                           VDicomDS *data) {
+int VDicomNet::SendCommand(uint8_t identifier, const CommandArguments &arguments, VDicomDS *data) {
   VDicomDS command(m_temporaryPath);
   if (!vtdic::net::BuildCommand(arguments, data != nullptr, command))
     return VTDIC_ERR_ARGUMENT;
@@ -70,7 +69,8 @@ int VDicomNet::SendCStoreRequest(uint8_t identifier, uint16_t messageId, const c
                                  VDicomDS *data) {
   if (!data)
     return VTDIC_ERR_ARGUMENT;
-  CommandArguments arguments = Affected(Request(0x0001, messageId, affectedClass), affectedInstance);
+  CommandArguments arguments =
+      Affected(Request(0x0001, messageId, affectedClass), affectedInstance);
   arguments.priority = priority;
   arguments.moveOriginatorTitle = moveOriginatorTitle;
   arguments.moveOriginatorId = moveOriginatorId;
@@ -80,9 +80,9 @@ int VDicomNet::SendCStoreRequest(uint8_t identifier, uint16_t messageId, const c
 int VDicomNet::SendCStoreResponse(uint8_t identifier, uint16_t respondedTo,
                                   const char *affectedClass, const char *affectedInstance,
                                   uint16_t status) {
-  return SendCommand(identifier,
-                     Affected(Response(0x8001, respondedTo, affectedClass, status), affectedInstance),
-                     nullptr);
+  return SendCommand(
+      identifier, Affected(Response(0x8001, respondedTo, affectedClass, status), affectedInstance),
+      nullptr);
 }
 
 int VDicomNet::SendCFindRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass,
@@ -104,10 +104,9 @@ int VDicomNet::SendCGetRequest(uint8_t identifier, uint16_t messageId, const cha
   return SendCommand(identifier, arguments, data);
 }
 
-int VDicomNet::SendCGetResponse(uint8_t identifier, uint16_t respondedTo,
-                                const char *affectedClass, uint16_t status, uint16_t remaining,
-                                uint16_t completed, uint16_t failed, uint16_t warning,
-                                VDicomDS *data) {
+int VDicomNet::SendCGetResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                                uint16_t status, uint16_t remaining, uint16_t completed,
+                                uint16_t failed, uint16_t warning, VDicomDS *data) {
   return SendCommand(identifier,
                      Counters(Response(0x8010, respondedTo, affectedClass, status), remaining,
                               completed, failed, warning),
@@ -148,7 +147,8 @@ int VDicomNet::SendCEchoResponse(uint8_t identifier, uint16_t respondedTo,
 int VDicomNet::SendNReportRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass,
                                   const char *affectedInstance, uint16_t eventType,
                                   VDicomDS *data) {
-  CommandArguments arguments = Affected(Request(0x0100, messageId, affectedClass), affectedInstance);
+  CommandArguments arguments =
+      Affected(Request(0x0100, messageId, affectedClass), affectedInstance);
   arguments.eventType = eventType;
   return SendCommand(identifier, arguments, data);
 }
@@ -171,12 +171,11 @@ int VDicomNet::SendNGetRequest(uint8_t identifier, uint16_t messageId, const cha
   return SendCommand(identifier, arguments, nullptr);
 }
 
-int VDicomNet::SendNGetResponse(uint8_t identifier, uint16_t respondedTo,
-                                const char *affectedClass, const char *affectedInstance,
-                                uint16_t status, VDicomDS *data) {
-  return SendCommand(identifier,
-                     Affected(Response(0x8110, respondedTo, affectedClass, status), affectedInstance),
-                     data);
+int VDicomNet::SendNGetResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                                const char *affectedInstance, uint16_t status, VDicomDS *data) {
+  return SendCommand(
+      identifier, Affected(Response(0x8110, respondedTo, affectedClass, status), affectedInstance),
+      data);
 }
 
 int VDicomNet::SendNSetRequest(uint8_t identifier, uint16_t messageId, const char *requestedClass,
@@ -185,12 +184,11 @@ int VDicomNet::SendNSetRequest(uint8_t identifier, uint16_t messageId, const cha
                      data);
 }
 
-int VDicomNet::SendNSetResponse(uint8_t identifier, uint16_t respondedTo,
-                                const char *affectedClass, const char *affectedInstance,
-                                uint16_t status, VDicomDS *data) {
-  return SendCommand(identifier,
-                     Affected(Response(0x8120, respondedTo, affectedClass, status), affectedInstance),
-                     data);
+int VDicomNet::SendNSetResponse(uint8_t identifier, uint16_t respondedTo, const char *affectedClass,
+                                const char *affectedInstance, uint16_t status, VDicomDS *data) {
+  return SendCommand(
+      identifier, Affected(Response(0x8120, respondedTo, affectedClass, status), affectedInstance),
+      data);
 }
 
 int VDicomNet::SendNActionRequest(uint8_t identifier, uint16_t messageId,
@@ -212,16 +210,16 @@ int VDicomNet::SendNActionResponse(uint8_t identifier, uint16_t respondedTo,
 
 int VDicomNet::SendNCreateRequest(uint8_t identifier, uint16_t messageId, const char *affectedClass,
                                   const char *affectedInstance, VDicomDS *data) {
-  return SendCommand(identifier, Affected(Request(0x0140, messageId, affectedClass), affectedInstance),
-                     data);
+  return SendCommand(identifier,
+                     Affected(Request(0x0140, messageId, affectedClass), affectedInstance), data);
 }
 
 int VDicomNet::SendNCreateResponse(uint8_t identifier, uint16_t respondedTo,
                                    const char *affectedClass, const char *affectedInstance,
                                    uint16_t status, VDicomDS *data) {
-  return SendCommand(identifier,
-                     Affected(Response(0x8140, respondedTo, affectedClass, status), affectedInstance),
-                     data);
+  return SendCommand(
+      identifier, Affected(Response(0x8140, respondedTo, affectedClass, status), affectedInstance),
+      data);
 }
 
 int VDicomNet::SendNDeleteRequest(uint8_t identifier, uint16_t messageId,
@@ -233,7 +231,7 @@ int VDicomNet::SendNDeleteRequest(uint8_t identifier, uint16_t messageId,
 int VDicomNet::SendNDeleteResponse(uint8_t identifier, uint16_t respondedTo,
                                    const char *affectedClass, const char *affectedInstance,
                                    uint16_t status) {
-  return SendCommand(identifier,
-                     Affected(Response(0x8150, respondedTo, affectedClass, status), affectedInstance),
-                     nullptr);
+  return SendCommand(
+      identifier, Affected(Response(0x8150, respondedTo, affectedClass, status), affectedInstance),
+      nullptr);
 }

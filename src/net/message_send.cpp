@@ -16,16 +16,15 @@ using namespace vtdic::net;
 
 namespace {
 
-constexpr size_t kPduOverhead = 6;          // PDV item length, context, control header
-constexpr size_t kUnlimitedPdu = 1u << 20;  // PDU length used when the peer set no maximum
+constexpr size_t kPduOverhead = 6;         // PDV item length, context, control header
+constexpr size_t kUnlimitedPdu = 1u << 20; // PDU length used when the peer set no maximum
 constexpr uint32_t kDataSetTypeTag = 0x00000800;
 constexpr uint16_t kNoDataSet = 0x0101;
 
 // The PDU length of every fragment but the last: a peer maximum too small to hold a byte
 // counts as none, and none still cuts a large message into pieces of a bounded size.
 size_t PduLengthFor(uint32_t peerMaximum) {
-  return peerMaximum > kPduOverhead ? std::min<size_t>(peerMaximum, kUnlimitedPdu)
-                                    : kUnlimitedPdu;
+  return peerMaximum > kPduOverhead ? std::min<size_t>(peerMaximum, kUnlimitedPdu) : kUnlimitedPdu;
 }
 
 } // namespace

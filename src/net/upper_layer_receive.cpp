@@ -26,8 +26,7 @@ constexpr uint32_t kTransferSyntaxTag = 0x00020010;
 constexpr uint32_t kMediaClassTag = 0x00020002;
 
 void SetText(VDicomDS &set, uint32_t tag, const char *text) {
-  set.FindSetValue(nullptr, tag, text, static_cast<uint32_t>(std::strlen(text)),
-                   VTDIC_VALUE_CHAR);
+  set.FindSetValue(nullptr, tag, text, static_cast<uint32_t>(std::strlen(text)), VTDIC_VALUE_CHAR);
 }
 
 } // namespace

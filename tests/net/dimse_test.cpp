@@ -35,9 +35,13 @@ TEST_F(UpperLayer, EverySendOperationArrivesAsItsNotification) {
     const char *expected;
     uint16_t dataSetType;
   } cases[] = {
-      {[&] { return c.SendCStoreRequest(3, 11, kSecondaryCapture, kInstance, 2, "MOVER", 9, &data); },
+      {[&] {
+         return c.SendCStoreRequest(3, 11, kSecondaryCapture, kInstance, 2, "MOVER", 9, &data);
+       },
        "CStoreRequest 3 11 [1.2.840.10008.5.1.4.1.1.7] [1.2.3.4.5] 2 [MOVER] 9 [Doe^Jane]", 0},
-      {[&] { return c.SendCStoreRequest(3, 12, kSecondaryCapture, kInstance, 0, nullptr, 0, &data); },
+      {[&] {
+         return c.SendCStoreRequest(3, 12, kSecondaryCapture, kInstance, 0, nullptr, 0, &data);
+       },
        "CStoreRequest 3 12 [1.2.840.10008.5.1.4.1.1.7] [1.2.3.4.5] 0 [] 0 [Doe^Jane]", 0},
       {[&] { return c.SendCStoreResponse(3, 11, kSecondaryCapture, kInstance, 0xB000); },
        "CStoreResponse 3 11 [1.2.840.10008.5.1.4.1.1.7] [1.2.3.4.5] 45056", 0x0101},
@@ -117,9 +121,9 @@ TEST_F(UpperLayer, EchoRequestHasItsExactBytes) {
   const auto element = [](uint16_t e, Bytes value) {
     return Cat({{0, 0, uint8_t(e), uint8_t(e >> 8)}, {uint8_t(value.size()), 0, 0, 0}, value});
   };
-  const Bytes body = Cat({element(0x0002, Text(std::string(kVerification) + '\0')),
-                          element(0x0100, {0x30, 0}), element(0x0110, {7, 0}),
-                          element(0x0800, {0x01, 0x01})});
+  const Bytes body =
+      Cat({element(0x0002, Text(std::string(kVerification) + '\0')), element(0x0100, {0x30, 0}),
+           element(0x0110, {7, 0}), element(0x0800, {0x01, 0x01})});
   const Bytes command = Cat({element(0x0000, {uint8_t(body.size()), 0, 0, 0}), body});
   const Bytes pdu = Pdu(4, Cat({U32(uint32_t(command.size() + 2)), {1, 0x03}, command}));
   EXPECT_EQ(accepted->received[0], pdu);

@@ -143,9 +143,7 @@ TEST_F(UpperLayer, MessagesNeedAnAcceptedContext) {
 // A command set of C-ECHO-RQ in implicit VR little endian, without group length.
 Bytes EchoCommand(uint16_t dataSetType) {
   auto element = [](uint16_t e, Bytes value) {
-    return Cat({{0, 0, uint8_t(e), uint8_t(e >> 8)},
-                {uint8_t(value.size()), 0, 0, 0},
-                value});
+    return Cat({{0, 0, uint8_t(e), uint8_t(e >> 8)}, {uint8_t(value.size()), 0, 0, 0}, value});
   };
   return Cat({element(0x0002, Text(std::string(kVerification) + '\0')),
               element(0x0100, {0x30, 0x00}), element(0x0110, {0x07, 0x00}),
@@ -183,7 +181,8 @@ TEST_F(UpperLayer, HostilePdusAreReportedOrDroppedAndTheStreamGoesOn) {
        {0},
        1},
       {"P-DATA one byte over our maximum", Pdu(4, Bytes(16385, 0)), {44}, 0},
-      {"P-DATA at our maximum", Pdu(4, Cat({Pdv(1, 3, echo), Bytes(16384 - echo.size() - 6, 0)})),
+      {"P-DATA at our maximum",
+       Pdu(4, Cat({Pdv(1, 3, echo), Bytes(16384 - echo.size() - 6, 0)})),
        {0},
        1},
   };
@@ -233,11 +232,16 @@ TEST(MessageEncoding, FlagsFollowTheAcceptedSyntax) {
     const char *uid;
     uint16_t flags;
   } cases[] = {
-      {1, "1.2.840.10008.1.2.2", 0x16},     {0, "1.2.840.10008.1.2", 0x16},
-      {0, "1.2.840.10008.1.20", 0x16},      {0, "1.2.840.10008.1.2.1", 0x26},
-      {0, "1.2.840.10008.1.2.2", 0x2A},     {0, "1.2.840.10008.1.2.5", 0x26},
-      {0, "1.2.840.10008.1.2.4.50", 0x26},  {0, "1.2.840.10008.1.2.4.201", 0x26},
-      {0, "1.2.840.10008.1.2.1.99", 0x2026}, {0, "1.2.3.4", 0x16},
+      {1, "1.2.840.10008.1.2.2", 0x16},
+      {0, "1.2.840.10008.1.2", 0x16},
+      {0, "1.2.840.10008.1.20", 0x16},
+      {0, "1.2.840.10008.1.2.1", 0x26},
+      {0, "1.2.840.10008.1.2.2", 0x2A},
+      {0, "1.2.840.10008.1.2.5", 0x26},
+      {0, "1.2.840.10008.1.2.4.50", 0x26},
+      {0, "1.2.840.10008.1.2.4.201", 0x26},
+      {0, "1.2.840.10008.1.2.1.99", 0x2026},
+      {0, "1.2.3.4", 0x16},
       {0, nullptr, 0x16},
   };
   for (const Case &c : cases)

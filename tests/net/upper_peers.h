@@ -15,7 +15,6 @@
 
 #include "net_peers.h"
 
-
 constexpr const char *kVerification = "1.2.840.10008.1.1";
 constexpr const char *kSecondaryCapture = "1.2.840.10008.5.1.4.1.1.7";
 constexpr uint32_t kPatientName = 0x00100010;
@@ -57,17 +56,19 @@ public:
     SendReleaseResponse();
   }
   void OnReceiveReleaseResponse() override { ++releaseResponses; }
-  void OnReceiveAbort(uint8_t source, uint8_t reason) override { aborts.push_back({source, reason}); }
+  void OnReceiveAbort(uint8_t source, uint8_t reason) override {
+    aborts.push_back({source, reason});
+  }
   void OnReceiveData(uint8_t identifier, VDicomDS *command, VDicomDS *data) override {
     uint16_t field = 0;
     command->FindGetValue(nullptr, 0x00000100, &field, 0, 1, VTDIC_VALUE_SHORT);
     Message message{identifier, field, data != nullptr, {}, {}, {}};
     if (data) {
       message.patient = ValueText(*data, kPatientName);
-      message.pixels.resize(data->FindGetValue(nullptr, kBulk, nullptr, 0, 0xFFFFFFFF,
-                                               VTDIC_VALUE_CHAR));
-      data->FindGetValue(nullptr, kBulk, message.pixels.data(), 0,
-                         uint32_t(message.pixels.size()), VTDIC_VALUE_CHAR);
+      message.pixels.resize(
+          data->FindGetValue(nullptr, kBulk, nullptr, 0, 0xFFFFFFFF, VTDIC_VALUE_CHAR));
+      data->FindGetValue(nullptr, kBulk, message.pixels.data(), 0, uint32_t(message.pixels.size()),
+                         VTDIC_VALUE_CHAR);
       message.transfer = ValueText(*data, 0x00020010);
     }
     messages.push_back(message);
@@ -83,20 +84,20 @@ public:
     Note("CStoreRequest", id, message, affected, instance, priority, originator, originatorId,
          data);
   }
-  void OnReceiveCStoreResponse(uint8_t id, uint16_t to, const char *affected,
-                               const char *instance, uint16_t status) override {
+  void OnReceiveCStoreResponse(uint8_t id, uint16_t to, const char *affected, const char *instance,
+                               uint16_t status) override {
     Note("CStoreResponse", id, to, affected, instance, status);
   }
-  void OnReceiveCFindRequest(uint8_t id, uint16_t message, const char *affected,
-                             uint16_t priority, VDicomDS *data) override {
+  void OnReceiveCFindRequest(uint8_t id, uint16_t message, const char *affected, uint16_t priority,
+                             VDicomDS *data) override {
     Note("CFindRequest", id, message, affected, priority, data);
   }
   void OnReceiveCFindResponse(uint8_t id, uint16_t to, const char *affected, uint16_t status,
                               VDicomDS *data) override {
     Note("CFindResponse", id, to, affected, status, data);
   }
-  void OnReceiveCGetRequest(uint8_t id, uint16_t message, const char *affected,
-                            uint16_t priority, VDicomDS *data) override {
+  void OnReceiveCGetRequest(uint8_t id, uint16_t message, const char *affected, uint16_t priority,
+                            VDicomDS *data) override {
     Note("CGetRequest", id, message, affected, priority, data);
   }
   void OnReceiveCGetResponse(uint8_t id, uint16_t to, const char *affected, uint16_t status,
@@ -104,9 +105,8 @@ public:
                              uint16_t warning, VDicomDS *data) override {
     Note("CGetResponse", id, to, affected, status, remaining, completed, failed, warning, data);
   }
-  void OnReceiveCMoveRequest(uint8_t id, uint16_t message, const char *affected,
-                             uint16_t priority, const char *destination,
-                             VDicomDS *data) override {
+  void OnReceiveCMoveRequest(uint8_t id, uint16_t message, const char *affected, uint16_t priority,
+                             const char *destination, VDicomDS *data) override {
     Note("CMoveRequest", id, message, affected, priority, destination, data);
   }
   void OnReceiveCMoveResponse(uint8_t id, uint16_t to, const char *affected, uint16_t status,
@@ -126,9 +126,8 @@ public:
                                const char *instance, uint16_t event, VDicomDS *data) override {
     Note("NReportRequest", id, message, affected, instance, event, data);
   }
-  void OnReceiveNReportResponse(uint8_t id, uint16_t to, const char *affected,
-                                const char *instance, uint16_t status, uint16_t event,
-                                VDicomDS *data) override {
+  void OnReceiveNReportResponse(uint8_t id, uint16_t to, const char *affected, const char *instance,
+                                uint16_t status, uint16_t event, VDicomDS *data) override {
     Note("NReportResponse", id, to, affected, instance, status, event, data);
   }
   void OnReceiveNGetRequest(uint8_t id, uint16_t message, const char *requested,
@@ -155,25 +154,24 @@ public:
                                const char *instance, uint16_t action, VDicomDS *data) override {
     Note("NActionRequest", id, message, requested, instance, action, data);
   }
-  void OnReceiveNActionResponse(uint8_t id, uint16_t to, const char *affected,
-                                const char *instance, uint16_t status, uint16_t action,
-                                VDicomDS *data) override {
+  void OnReceiveNActionResponse(uint8_t id, uint16_t to, const char *affected, const char *instance,
+                                uint16_t status, uint16_t action, VDicomDS *data) override {
     Note("NActionResponse", id, to, affected, instance, status, action, data);
   }
   void OnReceiveNCreateRequest(uint8_t id, uint16_t message, const char *affected,
                                const char *instance, VDicomDS *data) override {
     Note("NCreateRequest", id, message, affected, instance, data);
   }
-  void OnReceiveNCreateResponse(uint8_t id, uint16_t to, const char *affected,
-                                const char *instance, uint16_t status, VDicomDS *data) override {
+  void OnReceiveNCreateResponse(uint8_t id, uint16_t to, const char *affected, const char *instance,
+                                uint16_t status, VDicomDS *data) override {
     Note("NCreateResponse", id, to, affected, instance, status, data);
   }
   void OnReceiveNDeleteRequest(uint8_t id, uint16_t message, const char *requested,
                                const char *instance) override {
     Note("NDeleteRequest", id, message, requested, instance);
   }
-  void OnReceiveNDeleteResponse(uint8_t id, uint16_t to, const char *affected,
-                                const char *instance, uint16_t status) override {
+  void OnReceiveNDeleteResponse(uint8_t id, uint16_t to, const char *affected, const char *instance,
+                                uint16_t status) override {
     Note("NDeleteResponse", id, to, affected, instance, status);
   }
   void OnReceiveUnknown(uint8_t id, VDicomDS *, VDicomDS *data) override {
@@ -191,7 +189,9 @@ private:
   static void Show(std::ostream &out, uint8_t value) { out << unsigned(value); }
   static void Show(std::ostream &out, uint16_t value) { out << value; }
   static void Show(std::ostream &out, uint32_t value) { out << value; }
-  static void Show(std::ostream &out, const char *text) { out << '[' << (text ? text : "NULL") << ']'; }
+  static void Show(std::ostream &out, const char *text) {
+    out << '[' << (text ? text : "NULL") << ']';
+  }
   static void Show(std::ostream &out, VDicomDS *data) {
     out << (data ? "[" + ValueText(*data, kPatientName) + "]" : std::string("no-data"));
   }
@@ -217,7 +217,7 @@ public:
 
 // Accepts every proposed context with the first transfer syntax offered.
 inline void AcceptFirstSyntax(const VDicomAssociate &request, VDicomAssociate &answer,
-                       unsigned int maxPresent, uint32_t maxLength) {
+                              unsigned int maxPresent, uint32_t maxLength) {
   answer.SetMaxLength(maxPresent, maxLength ? maxLength : 16384);
   for (unsigned int i = 0; i < request.GetPresentationCount(); ++i) {
     const uint8_t id = request.GetPresentation(i);
