@@ -16,6 +16,9 @@ int RunDump(int argc, char **argv);
 int RunConvert(int argc, char **argv);
 int RunSample(int argc, char **argv);
 int RunImage(int argc, char **argv);
+int RunEcho(int argc, char **argv);
+int RunStore(int argc, char **argv);
+int RunServe(int argc, char **argv);
 
 // True for -h and --help.
 bool IsHelpOption(const char *argument);

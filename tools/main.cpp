@@ -17,6 +17,9 @@ constexpr Subcommand kSubcommands[] = {
     {"convert", RunConvert, "write a DICOM file again in another encoding"},
     {"sample", RunSample, "write a small synthetic CT image"},
     {"image", RunImage, "write a frame as a PNG picture"},
+    {"echo", RunEcho, "ask a DICOM peer for a C-ECHO"},
+    {"store", RunStore, "send DICOM files to a storage peer in one association"},
+    {"serve", RunServe, "receive DICOM files as a storage and verification peer"},
 };
 
 void PrintHelp() {

@@ -7,10 +7,11 @@
 #include <vtdic/flat/core.h>
 #include <vtdic/flat/dataset.h>
 #include <vtdic/flat/dictionary.h>
+#include <vtdic/flat/dimse.h>
 #include <vtdic/flat/imaging.h>
 #include <vtdic/flat/io.h>
 #include <vtdic/flat/modules.h>
-#include <vtdic/flat/presentation.h>
 #include <vtdic/flat/net.h>
+#include <vtdic/flat/presentation.h>
 
 #endif

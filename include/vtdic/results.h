@@ -24,6 +24,7 @@ enum {
   VTDIC_ERR_LIMIT = 16, /* a bound the application can set was passed (the inflation limit) */
   VTDIC_ERR_ASSOCIATE_ITEM = 17,      /* a received A-ASSOCIATE PDU has an unknown item type */
   VTDIC_ERR_ASSOCIATE_MALFORMED = 18, /* a received A-ASSOCIATE PDU is malformed */
+  VTDIC_ERR_NO_TRANSFER_SYNTAX = 19,  /* a data set came on a context with no transfer syntax */
   VTDIC_ERR_INVALID_TEXT = 20,      /* a text value holds bytes its character set does not define */
   VTDIC_ERR_NOT_REPRESENTABLE = 21, /* a character the data set's character set has no code for */
   VTDIC_ERR_SOCKET = 29,            /* a socket error outside 30 to 65 */

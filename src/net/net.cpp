@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "net/message_assembly.h"
 #include "net/net_started.h"
 #include "net/sink.h"
 #include "platform/tcp_socket.h"
@@ -100,9 +101,9 @@ int VDicomNet::SendRaw(const uint8_t *bytes, uint32_t length) {
   return m_pSink->Queue(bytes, length);
 }
 
-// Until the upper layer interprets PDUs, every one is reported as it came.
-void VDicomNet::Receive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length) {
-  OnReceive(error, pduType, bytes, length);
+void VDicomNet::SetCallback(const _DICOMNETCALLBACK *table) {
+  if (table)
+    m_callbacks = *table;
 }
 
 void VDicomNet::ReportSend(int error, const uint8_t *bytes, uint32_t length) {
@@ -119,9 +120,32 @@ void VDicomNet::ReportSend(int error, const uint8_t *bytes, uint32_t length) {
   OnSendExt(&m_sendReport);
 }
 
-void VDicomNet::OnConnect(int) {}
-void VDicomNet::OnAccept(int) {}
-void VDicomNet::OnClose(int, VDicomNet *) {}
-void VDicomNet::OnSend(int, uint8_t, uint32_t) {}
+void VDicomNet::OnConnect(int error) { Raise(m_callbacks.OnConnect, error); }
+void VDicomNet::OnAccept(int error) { Raise(m_callbacks.OnAccept, error); }
+void VDicomNet::OnClose(int error, VDicomNet *connection) {
+  Raise(m_callbacks.OnClose, error, connection);
+}
+void VDicomNet::OnSend(int error, uint8_t pduType, uint32_t length) {
+  Raise(m_callbacks.OnSend, error, pduType, length);
+}
 void VDicomNet::OnSendExt(_DICOMNETDEBUGINFOONSEND *) {}
-void VDicomNet::OnReceive(int, uint8_t, const uint8_t *, uint32_t) {}
+void VDicomNet::OnReceive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length) {
+  Raise(m_callbacks.OnReceive, error, pduType, bytes, length);
+}
+void VDicomNet::OnReceiveAssociateRequest(VDicomAssociate *request) {
+  Raise(m_callbacks.OnReceiveAssociateRequest, request);
+}
+void VDicomNet::OnReceiveAssociateAccept(VDicomAssociate *accept) {
+  Raise(m_callbacks.OnReceiveAssociateAccept, accept);
+}
+void VDicomNet::OnReceiveAssociateReject(uint8_t result, uint8_t source, uint8_t reason) {
+  Raise(m_callbacks.OnReceiveAssociateReject, result, source, reason);
+}
+void VDicomNet::OnReceiveData(uint8_t identifier, VDicomDS *command, VDicomDS *data) {
+  Raise(m_callbacks.OnReceiveData, identifier, command, data);
+}
+void VDicomNet::OnReceiveReleaseRequest() { Raise(m_callbacks.OnReceiveReleaseRequest); }
+void VDicomNet::OnReceiveReleaseResponse() { Raise(m_callbacks.OnReceiveReleaseResponse); }
+void VDicomNet::OnReceiveAbort(uint8_t source, uint8_t reason) {
+  Raise(m_callbacks.OnReceiveAbort, source, reason);
+}

@@ -17,7 +17,8 @@ class VDicomNet;
 namespace vtdic::net {
 
 // Received PDUs the library takes whole: A-ASSOCIATE-RQ/AC up to this size (128 contexts with
-// dozens of transfer syntaxes each stay far below), any other PDU up to the second. A PDU that
+// dozens of transfer syntaxes each stay far below), any other PDU up to the second (P-DATA-TF
+// up to the maximum length the connection announced, VDicomNet::ReceiveLimit). A PDU that
 // announces more is reported (44) and its bytes are read past without being stored.
 constexpr size_t kMaxAssociatePdu = 256 * 1024;
 constexpr size_t kMaxOtherPdu = 16 * 1024 * 1024 + 6;
@@ -48,6 +49,9 @@ public:
   Sink *Server() const { return m_server; }
   const std::vector<Sink *> &Clients() const { return m_clients; }
   uint32_t Queued() const { return m_queued; }
+  // Whether the sink still exists after a notification: its loop and its number there.
+  platform::EventLoop *Loop() const { return m_loop; }
+  platform::SinkId Id() const { return m_id; }
 
   void OnEvent(platform::SinkId id, uint32_t code, int error) override;
   // A connection still open when its thread ends is closed without a notification.

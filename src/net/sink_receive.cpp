@@ -13,14 +13,6 @@
 #include "platform/tcp_socket.h"
 
 namespace vtdic::net {
-namespace {
-
-size_t LimitFor(uint8_t type) {
-  return type == kPduAssociateRequest || type == kPduAssociateAccept ? kMaxAssociatePdu
-                                                                     : kMaxOtherPdu;
-}
-
-} // namespace
 
 void Sink::HandleRead(int error) {
   if (error) {
@@ -71,7 +63,7 @@ bool Sink::ReadStep() {
       return true;
     const uint8_t type = m_buffer.Data()[0];
     const uint64_t size = uint64_t{Get32(m_buffer.Data() + 2, false)} + kPduHeaderSize;
-    if (size > LimitFor(type)) {
+    if (size > m_owner->ReceiveLimit(type)) {
       m_received = 0;
       m_skipped = size - kPduHeaderSize;
       m_owner->Receive(VTDIC_ERR_PDU_TOO_LONG, type, nullptr, 0);

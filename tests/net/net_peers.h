@@ -45,6 +45,13 @@ struct CloseReport {
   VDicomNet *connection;
 };
 
+// The port a connection is bound to (a server's: the one it listens on).
+inline uint16_t LocalPort(const VDicomNet &net) {
+  uint16_t port = 0;
+  net.GetHostInfo(nullptr, &port);
+  return port;
+}
+
 class Recorder : public VDicomNet {
 public:
   Recorder() : VDicomNet(nullptr, kSecurePlain) {}
@@ -92,12 +99,7 @@ public:
     if (Accept(client.get()) == 0)
       clients.push_back(std::move(client));
   }
-  // The port the server listens on.
-  uint16_t Port() const {
-    uint16_t port = 0;
-    GetHostInfo(nullptr, &port);
-    return port;
-  }
+  uint16_t Port() const { return LocalPort(*this); }
 
   std::vector<std::unique_ptr<Recorder>> clients;
   std::function<void(Recorder &)> onClientCreated;

@@ -1,0 +1,93 @@
+#include "net/message_assembly.h"
+
+#include <vtdic/results.h>
+
+namespace vtdic::net {
+namespace {
+
+constexpr uint16_t kCommandEncoding = VTDIC_DS_RAW | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_IMPLICIT_VR;
+constexpr uint32_t kDataSetType = 0x00000800;
+constexpr uint16_t kNoDataSet = 0x0101;
+constexpr uint32_t kNoClass = 0xFFFF; // InitDS: a plain data set, no IOD modules
+
+} // namespace
+
+MessageAssembly::MessageAssembly(const char *temporaryPath)
+    : m_temporaryPath(temporaryPath), m_command(temporaryPath), m_data(temporaryPath) {
+  m_commandFile.Open(nullptr, kFileMemory | kFileRead | kFileWrite);
+}
+
+void MessageAssembly::Empty(VDicomFile &file) {
+  file.Seek(0, kSeekStart);
+  file.Write(nullptr, 0);
+}
+
+bool MessageAssembly::AppendCommand(const uint8_t *bytes, size_t count) {
+  if (m_commandFile.GetSize() + count > kMaxCommandSet) {
+    Empty(m_commandFile);
+    return false;
+  }
+  return !count || m_commandFile.Write(bytes, static_cast<uint32_t>(count));
+}
+
+bool MessageAssembly::AppendData(const uint8_t *bytes, size_t count) {
+  if (!m_dataFileOpen) {
+    m_dataFileOpen = m_dataFile.Open(m_temporaryPath, kFileCreate | kFileTemporary | kFileRead |
+                                                          kFileWrite | kFileDeleteOnClose) != 0;
+    if (!m_dataFileOpen)
+      return false;
+  }
+  if (!count)
+    return true;
+  if (count > kFileMaxSize - m_dataFile.GetSize() ||
+      !m_dataFile.Write(bytes, static_cast<uint32_t>(count))) {
+    ClearData();
+    return false;
+  }
+  return true;
+}
+
+uint16_t MessageAssembly::LoadCommand() {
+  // The command set keeps reading its values from the bytes it was loaded from, while the
+  // file takes the fragments of the next command.
+  m_command.InitDS(kNoClass, kCommandEncoding);
+  const bool copied = m_loadedCommand.Assign(m_commandFile.GetMemory(), m_commandFile.GetSize());
+  const size_t size = m_commandFile.GetSize();
+  Empty(m_commandFile);
+  if (!size)
+    return VTDIC_ERR_NOT_DICOM;
+  if (!copied)
+    return VTDIC_ERR_MEMORY;
+  return m_command.LoadDSMemory(m_loadedCommand.Data(), static_cast<uint32_t>(size),
+                                kCommandEncoding);
+}
+
+uint16_t MessageAssembly::LoadData(uint16_t flags) {
+  if (!m_dataFileOpen || !m_dataFile.GetSize())
+    return VTDIC_ERR_NOT_DICOM;
+  return m_data.LoadDS(&m_dataFile, flags | VTDIC_DS_RAW);
+}
+
+bool MessageAssembly::CommandWantsData() {
+  uint16_t type = kNoDataSet;
+  return m_command.FindGetValue(nullptr, kDataSetType, &type, 0, 1, VTDIC_VALUE_SHORT) == 1 &&
+         type != kNoDataSet;
+}
+
+void MessageAssembly::ClearCommand() {
+  m_command.InitDS(kNoClass, kCommandEncoding);
+  Empty(m_commandFile);
+}
+
+void MessageAssembly::ClearData() {
+  m_data.InitDS(kNoClass, kCommandEncoding);
+  if (m_dataFileOpen)
+    Empty(m_dataFile);
+}
+
+void MessageAssembly::Clear() {
+  ClearCommand();
+  ClearData();
+}
+
+} // namespace vtdic::net

@@ -1,0 +1,220 @@
+"""DIMSE both ways with dcmtk on 127.0.0.1: echoscu and storescu against `vtdic serve`, and
+`vtdic echo` and `vtdic store` against storescp. Received data sets are compared with what was
+sent: byte for byte when the transfer syntax stayed, element by element otherwise. Every
+process started here is ended by its process id; every wait has a time limit.
+
+usage: check_dimse.py BIN_DIR WORK_DIR PYDICOM_FILES"""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import time
+
+import pydicom
+
+from runner import Programs, crash_of
+
+LIMIT = 60  # seconds for any one peer run
+FILES = ["CT_small.dcm", "MR_small_bigendian.dcm", "rtplan.dcm", "JPEG2000.dcm",
+         "SC_rgb_rle.dcm", "image_dfl.dcm", "liver_1frame.dcm"]
+
+problems = []
+
+
+def free_port():
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    return port
+
+
+def data_set_bytes(path):
+    """The bytes after the meta group of a DICOM file (whose group length comes first)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[128:132] != b"DICM" or data[132:136] != b"\x02\x00\x00\x00":
+        return None
+    length = int.from_bytes(data[140:144], "little")
+    return data[144 + length:]
+
+
+def comparable(element, swap):
+    """An element's value as bytes of one byte order: OW and OF values are kept in the
+    order of the file they came from."""
+    if swap and element.VR in ("OW", "OF", "OL") and isinstance(element.value, bytes):
+        width = {"OW": 2, "OF": 4, "OL": 4}[element.VR]
+        value = element.value
+        return b"".join(value[i:i + width][::-1] for i in range(0, len(value), width))
+    return element.value
+
+
+def same_data_set(sent, received, what):
+    """The same elements with the same values. Trailing padding (FFFC,FFFC) is left out: dcmtk
+    and our writer both drop it when they encode a data set again."""
+    a = pydicom.dcmread(sent)
+    b = pydicom.dcmread(received)
+    a_syntax, b_syntax = a.file_meta.TransferSyntaxUID, b.file_meta.TransferSyntaxUID
+    swap = (a_syntax == "1.2.840.10008.1.2.2") != (b_syntax == "1.2.840.10008.1.2.2")
+    for element in a:
+        if element.tag == 0xFFFCFFFC:
+            continue
+        if element.tag not in b:
+            problems.append(f"{what}: {element.tag} missing")
+            return
+        if comparable(element, swap) != b[element.tag].value:
+            problems.append(f"{what}: {element.tag} differs")
+            return
+    extra = [e.tag for e in b if e.tag not in a]
+    if extra:
+        problems.append(f"{what}: elements added: {extra}")
+
+
+class Started:
+    """A background process, ended by its id."""
+
+    def __init__(self, command, log):
+        self.log = log
+        self.process = subprocess.Popen(command, stdout=open(log, "wb"), stderr=subprocess.STDOUT)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        return open(self.log, "rb").read().decode("utf-8", "replace")
+
+
+def wait_listening(port):
+    end = time.time() + 10
+    while time.time() < end:
+        with socket.socket() as s:
+            if s.connect_ex(("127.0.0.1", port)) == 0:
+                return True
+        time.sleep(0.05)
+    return False
+
+
+def run(command, what, expect=0):
+    try:
+        done = subprocess.run(command, capture_output=True, timeout=LIMIT)
+    except subprocess.TimeoutExpired:
+        problems.append(f"{what}: no end within {LIMIT} s")
+        return None
+    crash = crash_of(done)
+    if crash:
+        problems.append(f"{what}: {crash}")
+    elif expect is not None and done.returncode != expect:
+        problems.append(f"{what}: exit {done.returncode}, expected {expect}: "
+                        f"{done.stdout.decode()[-800:]}{done.stderr.decode()[-800:]}")
+    return done
+
+
+def serve_cases(programs, work, files):
+    out = os.path.join(work, "served")
+    os.makedirs(out)
+    port = free_port()
+    serve = Started([programs.vtdic, "serve", str(port), "--out", out, "--pdu", "32768"],
+                    os.path.join(work, "serve.log"))
+    try:
+        if not wait_listening(port):
+            problems.append("vtdic serve does not listen")
+            return
+        run(["echoscu", "127.0.0.1", str(port)], "echoscu")
+        run(["echoscu", "--repeat", "5", "127.0.0.1", str(port)], "echoscu --repeat 5")
+        run(["echoscu", "--abort", "127.0.0.1", str(port)], "echoscu --abort")
+        for option in ["", "-xe", "-xb", "-xi", "-xd", "-xs"]:
+            for pdu in ["4096", "16384", "131072"]:
+                for sent in files:
+                    what = f"storescu {option} -pdu {pdu} {os.path.basename(sent)}"
+                    for name in os.listdir(out):
+                        os.unlink(os.path.join(out, name))
+                    command = ["storescu", "-pdu", pdu] + ([option] if option else [])
+                    done = run(command + ["127.0.0.1", str(port), sent], what, expect=None)
+                    if done is None:
+                        continue
+                    received = [os.path.join(out, n) for n in os.listdir(out)]
+                    if done.returncode != 0:
+                        # dcmtk proposes no context the file can travel in (a compressed
+                        # file with -xi): nothing may have arrived.
+                        if received:
+                            problems.append(f"{what}: storescu failed but a file arrived")
+                        continue
+                    expected = pydicom.dcmread(sent, stop_before_pixels=True).SOPInstanceUID
+                    if [os.path.basename(r) for r in received] != [expected + ".dcm"]:
+                        problems.append(f"{what}: received {received}")
+                        continue
+                    same_data_set(sent, received[0], what)
+        run(["storescu", "--repeat", "3", "127.0.0.1", str(port), files[0]], "storescu --repeat")
+        run(["storescu", "--abort", "127.0.0.1", str(port), files[0]], "storescu --abort")
+        leftovers = [n for n in os.listdir(out) if not n.endswith(".dcm")]
+        if leftovers:
+            problems.append(f"partial files left: {leftovers}")
+        run(["echoscu", "127.0.0.1", str(port)], "echoscu after all")
+    finally:
+        log = serve.stop()
+    if any(mark in log for mark in ("AddressSanitizer", "LeakSanitizer", "runtime error:")):
+        problems.append(f"vtdic serve: {log[-2000:]}")
+
+
+def store_cases(programs, work, files):
+    uncompressed = [f for f in files if not pydicom.dcmread(
+        f, stop_before_pixels=True).file_meta.TransferSyntaxUID.is_compressed]
+    for option in [["+B", "+xa"], ["+B", "+xe"], ["+B", "+xb"], ["+B", "+xd"], ["+B", "+xi"],
+                   ["--sleep-during", "1"], ["--abort-during"]]:
+        what = "storescp " + " ".join(option)
+        folder = os.path.join(work, "scp_" + "_".join(o.strip("+-") for o in option))
+        os.makedirs(folder)
+        port = free_port()
+        scp = Started(["storescp"] + option + ["-od", folder, str(port)],
+                      os.path.join(folder + ".log"))
+        try:
+            if not wait_listening(port):
+                problems.append(f"{what} does not listen")
+                continue
+            aborting = "--abort-during" in option
+            if not aborting:
+                run([programs.vtdic, "echo", "127.0.0.1", str(port)], f"vtdic echo to {what}")
+            # storescp takes compressed data only with +xa.
+            sent = files if "+xa" in option else uncompressed
+            if "--sleep-during" in option:
+                sent = sent[:2]
+            done = run([programs.vtdic, "store", "127.0.0.1", str(port)] + sent,
+                       f"vtdic store to {what}", expect=1 if aborting else 0)
+            if aborting or done is None:
+                continue
+            for path in sent:
+                uid = pydicom.dcmread(path, stop_before_pixels=True).SOPInstanceUID
+                modality = pydicom.dcmread(path, stop_before_pixels=True).get("Modality", "")
+                matches = [n for n in os.listdir(folder) if n.endswith(uid)]
+                if len(matches) != 1:
+                    problems.append(f"{what}: {os.path.basename(path)} did not arrive")
+                    continue
+                if "+B" in option:
+                    same_data_set(path, os.path.join(folder, matches[0]),
+                                  f"{what} {os.path.basename(path)} {modality}")
+        finally:
+            scp.stop()
+
+
+def main(argv):
+    programs = Programs(argv[1])
+    work = argv[2]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    sample = os.path.join(work, "sample.dcm")
+    subprocess.run([programs.vtdic, "sample", sample], check=True, timeout=LIMIT)
+    files = [sample] + [os.path.join(argv[3], name) for name in FILES]
+    serve_cases(programs, work, files)
+    store_cases(programs, work, files)
+    for problem in problems:
+        print("FAIL:", problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,73 @@
+#include "scu.h"
+
+#include <string>
+
+namespace {
+
+std::string Reason(const char *what, int a, int b) {
+  return std::string(what) + " (source " + std::to_string(a) + ", reason " + std::to_string(b) +
+         ")";
+}
+
+} // namespace
+
+void Scu::OnConnect(int error) {
+  m_connectDone = true;
+  if (error)
+    Fail("cannot connect (result " + std::to_string(error) + ")");
+}
+
+void Scu::OnClose(int error, VDicomNet *) {
+  m_ended = true;
+  Fail("the peer closed the connection" +
+       (error ? " (result " + std::to_string(error) + ")" : std::string()));
+}
+
+void Scu::OnReceiveAssociateAccept(VDicomAssociate *) { m_accepted = true; }
+
+void Scu::OnReceiveAssociateReject(uint8_t result, uint8_t source, uint8_t reason) {
+  m_ended = true;
+  Fail(Reason(result == 1 ? "association rejected permanently" : "association rejected", source,
+              reason));
+}
+
+void Scu::OnReceiveAbort(uint8_t source, uint8_t reason) {
+  m_ended = true;
+  Fail(Reason("association aborted", source, reason));
+}
+
+bool Scu::Open(const char *host, uint16_t port, VDicomAssociate &request) {
+  if (VDicomNet::StartUp() != 0)
+    return Fail("the network cannot start");
+  const int connected = Connect(nullptr, 0, host, port);
+  if (connected)
+    return Fail("cannot connect (result " + std::to_string(connected) + ")");
+  if (!WaitFor([&] { return m_connectDone; }, m_options.timeoutSeconds))
+    return Fail("no connection within the time limit");
+  if (!IsConnected())
+    return false;
+  request.SetCalling(m_options.ownTitle);
+  request.SetCalled(m_options.peerTitle);
+  request.SetMaxLength(1, m_options.maxPdu);
+  const int sent = SendAssociateRequest(&request);
+  if (sent)
+    return Fail("cannot send the association request (result " + std::to_string(sent) + ")");
+  if (!WaitFor([&] { return m_accepted || m_ended; }, m_options.timeoutSeconds))
+    return Fail("no answer to the association request in time");
+  return m_accepted && !m_ended;
+}
+
+bool Scu::AwaitResponse() {
+  m_answered = false;
+  if (!WaitFor([&] { return m_answered || m_ended; }, m_options.timeoutSeconds))
+    return Fail("no response within the time limit");
+  return m_answered;
+}
+
+void Scu::Release() {
+  if (!IsAssociated())
+    return;
+  if (SendReleaseRequest() == 0)
+    WaitFor([&] { return m_released || m_ended; }, m_options.timeoutSeconds);
+  Close();
+}

@@ -1,0 +1,217 @@
+// vtdic serve: a storage and verification peer. Each association's contexts are accepted
+// with a transfer syntax the library can store; each received instance is written to the
+// output folder under a name made from its SOP Instance UID.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "dataset_text.h"
+#include "net_options.h"
+
+namespace {
+
+constexpr const char *kCommand = "serve";
+constexpr const char *kVerification = "1.2.840.10008.1.1";
+constexpr const char *kStoragePrefix = "1.2.840.10008.5.1.4.";
+constexpr uint16_t kStatusCannotStore = 0xA700;
+constexpr uint8_t kAbstractNotSupported = 3;
+constexpr uint8_t kTransferNotSupported = 4;
+
+volatile sig_atomic_t g_stop = 0;
+
+void PrintHelp() {
+  std::printf("usage: vtdic serve [OPTIONS] PORT --out FOLDER\n\n"
+              "Listens on PORT for associations and answers C-ECHO and C-STORE requests. Every\n"
+              "storage context is accepted with the first transfer syntax proposed that the\n"
+              "library takes (the uncompressed ones, deflate, and the encapsulated ones as they\n"
+              "come). Each instance becomes FOLDER/<SOP Instance UID>.dcm, written under a\n"
+              "temporary name and renamed when complete; a UID that is not one gets a name of\n"
+              "our own. Runs until interrupted.\n\noptions:\n"
+              "  --out FOLDER         where received files go (required; must exist)\n"
+              "  --aet TITLE          our AE title; requests calling another are rejected\n"
+              "  --pdu BYTES          the largest P-DATA-TF PDU we take (default 16384)\n");
+}
+
+bool Storable(const char *uid) {
+  static const char *const kSyntaxes[] = {"1.2.840.10008.1.2", "1.2.840.10008.1.2.1",
+                                          "1.2.840.10008.1.2.2", "1.2.840.10008.1.2.1.99",
+                                          "1.2.840.10008.1.2.5"};
+  for (const char *syntax : kSyntaxes)
+    if (!std::strcmp(uid, syntax))
+      return true;
+  return !std::strncmp(uid, "1.2.840.10008.1.2.4.", 20);
+}
+
+// Only digits and dots, as a UID has: nothing the peer sends names a path.
+bool UsableAsName(const std::string &uid) {
+  if (uid.empty() || uid.size() > 64 || uid.front() == '.')
+    return false;
+  for (char c : uid)
+    if (!(c == '.' || (c >= '0' && c <= '9')))
+      return false;
+  return true;
+}
+
+struct Settings {
+  std::string folder;
+  const char *title = nullptr;
+  uint32_t maxPdu = 16384;
+  unsigned int received = 0; // instances written, for names of our own
+};
+
+class Association : public VDicomNet {
+public:
+  explicit Association(Settings &settings)
+      : VDicomNet(settings.folder.c_str(), kSecurePlain), m_settings(settings) {}
+  bool Ended() const { return m_ended; }
+
+  void OnClose(int, VDicomNet *) override { m_ended = true; }
+  void OnReceiveAbort(uint8_t, uint8_t) override {
+    Close();
+    m_ended = true;
+  }
+  void OnReceiveReleaseRequest() override {
+    SendReleaseResponse();
+    Close();
+    m_ended = true;
+  }
+  void OnReceiveAssociateRequest(VDicomAssociate *request) override {
+    if (m_settings.title && std::strcmp(request->GetCalled(), m_settings.title) != 0) {
+      SendAssociateReject(1, 1, 7); // called AE title not recognised
+      return;
+    }
+    VDicomAssociate accept(0);
+    accept.SetMaxLength(1, m_settings.maxPdu);
+    accept.SetCalled(request->GetCalled());
+    accept.SetCalling(request->GetCalling());
+    for (unsigned int i = 0; i < request->GetPresentationCount(); ++i) {
+      const uint8_t id = request->GetPresentation(i);
+      const char *abstract = request->GetAbstract(id);
+      const bool known = !std::strcmp(abstract, kVerification) ||
+                         !std::strncmp(abstract, kStoragePrefix, std::strlen(kStoragePrefix));
+      const char *chosen = nullptr;
+      for (unsigned int t = 0; known && !chosen && t < request->GetTransferCount(id); ++t)
+        if (Storable(request->GetTransfer(id, t)))
+          chosen = request->GetTransfer(id, t);
+      accept.AddPresentation(id,
+                             chosen  ? 0
+                             : known ? kTransferNotSupported
+                                     : kAbstractNotSupported,
+                             abstract);
+      accept.AddTransfer(id, chosen ? chosen : request->GetTransfer(id, 0));
+    }
+    SendAssociateAccept(&accept);
+  }
+  void OnReceiveCEchoRequest(uint8_t id, uint16_t messageId, const char *affected) override {
+    SendCEchoResponse(id, messageId, affected, 0);
+  }
+  void OnReceiveCStoreRequest(uint8_t id, uint16_t messageId, const char *affected,
+                              const char *instance, uint16_t, const char *, uint16_t,
+                              VDicomDS *data) override {
+    uint16_t status = kStatusCannotStore;
+    if (data) {
+      // The instance UID of the data set names the file; the command's is only a fallback.
+      std::string uid = ElementText(*data, VTDIC_TAG(0x0008, 0x0018));
+      if (uid.empty())
+        uid = instance;
+      const std::string name =
+          UsableAsName(uid) ? uid : "instance-" + std::to_string(m_settings.received + 1);
+      const std::string path = m_settings.folder + "/" + name + ".dcm";
+      const uint16_t saved = data->SaveDS(path.c_str(), VTDIC_DS_PART10);
+      if (saved == 0) {
+        status = 0;
+        ++m_settings.received;
+      } else {
+        ReportResult(kCommand, path.c_str(), "cannot write", ResultText(saved), saved);
+      }
+    }
+    SendCStoreResponse(id, messageId, affected, instance, status);
+  }
+
+private:
+  Settings &m_settings;
+  bool m_ended = false;
+};
+
+class Listener : public VDicomNet {
+public:
+  explicit Listener(Settings &settings) : VDicomNet(nullptr, kSecurePlain), m_settings(settings) {}
+  void OnAccept(int error) override {
+    if (error)
+      return;
+    auto client = std::make_unique<Association>(m_settings);
+    if (Accept(client.get()) == 0)
+      m_clients.push_back(std::move(client));
+  }
+  // Ended associations go; never from inside one of their notifications.
+  void Reap() {
+    std::erase_if(m_clients, [](const std::unique_ptr<Association> &a) { return a->Ended(); });
+  }
+
+private:
+  Settings &m_settings;
+  std::vector<std::unique_ptr<Association>> m_clients;
+};
+
+void Stop(int) { g_stop = 1; }
+
+} // namespace
+
+int RunServe(int argc, char **argv) {
+  Settings settings;
+  const char *portText = nullptr;
+  for (int i = 0; i < argc; ++i) {
+    const char *value = nullptr;
+    if (IsHelpOption(argv[i])) {
+      PrintHelp();
+      return kExitOk;
+    }
+    if (TakeOptionValue(argc, argv, &i, {"--out"}, &value)) {
+      if (!value)
+        return ReportUsage(kCommand, "--out needs a folder");
+      settings.folder = value;
+    } else if (TakeOptionValue(argc, argv, &i, {"--aet"}, &value)) {
+      if (!value || !*value || std::strlen(value) > 16)
+        return ReportUsage(kCommand, "an AE title has 1 to 16 characters");
+      settings.title = value;
+    } else if (TakeOptionValue(argc, argv, &i, {"--pdu"}, &value)) {
+      const long long pdu = value ? std::atoll(value) : 0;
+      if (pdu < 4096 || pdu > 131072 || pdu % 2)
+        return ReportUsage(kCommand, "--pdu takes an even number from 4096 to 131072");
+      settings.maxPdu = static_cast<uint32_t>(pdu);
+    } else if (argv[i][0] == '-' || portText) {
+      return ReportUsage(kCommand, std::string("unexpected argument '") + argv[i] + "'");
+    } else {
+      portText = argv[i];
+    }
+  }
+  uint16_t port = 0;
+  if (!portText || !ParsePort(portText, &port) || settings.folder.empty())
+    return ReportUsage(kCommand, "give PORT and --out FOLDER");
+  std::error_code error;
+  if (!std::filesystem::is_directory(settings.folder, error))
+    return ReportProblem(kCommand, settings.folder.c_str(), "not a folder");
+
+  signal(SIGINT, Stop);
+  signal(SIGTERM, Stop);
+  VDicomNet::StartUp();
+  Listener listener(settings);
+  const int listening = listener.Listen(nullptr, port, 64);
+  if (listening)
+    return ReportProblem(kCommand, portText,
+                         "cannot listen (result " + std::to_string(listening) + ")");
+  std::fprintf(stderr, "vtdic serve: listening on port %u, writing to %s\n", port,
+               settings.folder.c_str());
+  while (!g_stop) {
+    VDicomNet::PumpEvents(200);
+    listener.Reap();
+  }
+  std::printf("received %u files\n", settings.received);
+  return kExitOk;
+}
