@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demonstration: installs what it needs, builds the release configuration, writes a
 # synthetic CT image with vtdic, dumps it, converts it to every encoding, checks each result
-# with dcmtk's dcmdump and dumps one back. Files land in build/demo/.
+# with dcmtk's dcmdump, dumps one back, writes PNG pictures, and stores the sample into a
+# vtdic serve on loopback. Files land in build/demo/.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -41,3 +42,21 @@ step "vtdic image: the sample and a JPEG file as PNG pictures"
 jpeg=/usr/lib/python3/dist-packages/pydicom/data/test_files/SC_rgb_jpeg_dcmtk.dcm
 "$vtdic" image "$jpeg" "$out/jpeg.png"
 ls -l "$out"/*.png
+
+step "vtdic serve on this machine's loopback, vtdic echo and vtdic store to it, what arrived"
+port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir -p "$out/received"
+"$vtdic" serve "$port" --out "$out/received" &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do # until it listens
+  "$vtdic" echo 127.0.0.1 "$port" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+"$vtdic" echo 127.0.0.1 "$port"
+"$vtdic" store 127.0.0.1 "$port" "$out/sample.dcm"
+kill "$server"
+wait "$server" 2>/dev/null || true
+trap - EXIT
+"$vtdic" dump "$out"/received/*.dcm >"$out/received.txt"
+head -12 "$out/received.txt"
