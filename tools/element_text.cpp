@@ -21,12 +21,13 @@ constexpr uint32_t kUtf8BytesDecoded = 65536; // longer text values are shown fr
 bool IsVr(uint16_t vr, const char *letters) { return vr == VTDIC_VR_CODE(letters[0], letters[1]); }
 
 bool IsAnyVr(uint16_t vr, std::initializer_list<const char *> list) {
-  return std::any_of(list.begin(), list.end(), [vr](const char *letters) { return IsVr(vr, letters); });
+  return std::any_of(list.begin(), list.end(),
+                     [vr](const char *letters) { return IsVr(vr, letters); });
 }
 
 bool IsTextVr(uint16_t vr) {
-  return IsAnyVr(vr, {"AE", "AS", "CS", "DA", "DS", "DT", "IS", "LO", "LT", "PN", "SH", "ST",
-                      "TM", "UC", "UI", "UR", "UT"});
+  return IsAnyVr(vr, {"AE", "AS", "CS", "DA", "DS", "DT", "IS", "LO", "LT", "PN", "SH", "ST", "TM",
+                      "UC", "UI", "UR", "UT"});
 }
 
 // One value whatever backslashes it holds.
@@ -37,8 +38,8 @@ bool IsNumberVr(uint16_t vr) { return IsAnyVr(vr, {"US", "SS", "UL", "SL", "FL",
 std::vector<uint8_t> ReadBytes(VDicomDS &dataSet, _DICOMELEMENT *element, uint32_t offset,
                                uint32_t count) {
   std::vector<uint8_t> bytes(std::min(count, element->length - offset));
-  if (bytes.empty() || !dataSet.GetBinaryValue(element, bytes.data(), offset,
-                                               static_cast<uint32_t>(bytes.size())))
+  if (bytes.empty() ||
+      !dataSet.GetBinaryValue(element, bytes.data(), offset, static_cast<uint32_t>(bytes.size())))
     bytes.clear();
   return bytes;
 }
@@ -78,17 +79,25 @@ void Cut(std::string *text, bool more) {
 }
 
 // Text values whose characters come from the Specific Character Set.
-bool IsCharacterSetVr(uint16_t vr) { return IsAnyVr(vr, {"LO", "LT", "PN", "SH", "ST", "UC", "UT"}); }
+bool IsCharacterSetVr(uint16_t vr) {
+  return IsAnyVr(vr, {"LO", "LT", "PN", "SH", "ST", "UC", "UT"});
+}
 
-// The value as UTF-8 when it is short enough to be decoded whole.
+// The value as UTF-8 when it is short enough to be decoded whole. One decoding serves in
+// nearly every case: no byte of any character set becomes more than three bytes of UTF-8.
 bool ReadUtf8(VDicomDS &dataSet, _DICOMELEMENT *element, std::string *text) {
   if (!IsCharacterSetVr(element->vr) || element->length > kUtf8BytesDecoded)
     return false;
-  const uint32_t size = dataSet.GetUTF8Value(element, nullptr, 0);
-  text->assign(size, '\0');
-  if (size == 0 || dataSet.GetUTF8Value(element, text->data(), size) != size)
+  text->assign(3 * static_cast<size_t>(element->length) + 1, '\0');
+  uint32_t size = dataSet.GetUTF8Value(element, text->data(), static_cast<uint32_t>(text->size()));
+  if (size > text->size()) { // more than the bound: ask again with the size it gave
+    text->assign(size, '\0');
+    if (dataSet.GetUTF8Value(element, text->data(), size) != size)
+      return false;
+  }
+  if (size == 0)
     return false;
-  text->pop_back();
+  text->resize(size - 1); // without the NUL
   return true;
 }
 
@@ -112,8 +121,7 @@ ValueText DescribeText(VDicomDS &dataSet, _DICOMELEMENT *element, bool rawText) 
     if (!IsSingleTextVr(element->vr)) {
       multiplicity += CountSeparators(bytes);
       if (more && !bytes.empty())
-        multiplicity +=
-            CountSeparatorsFrom(dataSet, element, static_cast<uint32_t>(bytes.size()));
+        multiplicity += CountSeparatorsFrom(dataSet, element, static_cast<uint32_t>(bytes.size()));
     }
     while (!more && !bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0'))
       bytes.pop_back();

@@ -3,8 +3,8 @@
 #define VTDIC_TESTS_IMAGING_TEST_UTIL_H
 
 #include <cctype>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include <vtdic/tag.h>
 #include <vtdic/vr.h>
 
+#include "dataset_test_util.h"
 
 namespace imagingtest {
 
@@ -50,8 +51,7 @@ inline void SetLayout(VDicomDS &ds, int rows, int columns, int allocated, int st
 
 inline _DICOMELEMENT *NativePixels(VDicomDS &ds, const std::string &bytes,
                                    _DICOMELEMENT *context = nullptr) {
-  _DICOMELEMENT *pixels =
-      ds.InsertElement(context, 0, kPixelData, VTDIC_VR_CODE('O', 'W'), 0, 0);
+  _DICOMELEMENT *pixels = ds.InsertElement(context, 0, kPixelData, VTDIC_VR_CODE('O', 'W'), 0, 0);
   ds.SetBinaryValue(pixels, bytes.data(), static_cast<uint32_t>(bytes.size()));
   return pixels;
 }
@@ -109,12 +109,7 @@ inline std::string ValueOf(VDicomDS &ds, _DICOMELEMENT *element) {
 }
 
 // Tags of the elements in an element's list of children.
-inline std::vector<uint32_t> ChildTags(VDicomDS &ds, _DICOMELEMENT *parent) {
-  std::vector<uint32_t> tags;
-  for (_DICOMELEMENT *walk = ds.GetChildElement(parent, 1); walk; walk = ds.GetNextElement(walk, 1, 1))
-    tags.push_back(walk->tag);
-  return tags;
-}
+using testutil::ChildTags;
 
 inline std::string FrameBytes(VDicomDS &ds, _DICOMELEMENT *pixels, int32_t frame) {
   uint32_t size = 0;

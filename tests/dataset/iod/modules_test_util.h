@@ -12,6 +12,8 @@
 #include <vtdic/tag.h>
 #include <vtdic/vr.h>
 
+#include "dataset_test_util.h"
+
 // The module walk's element-level entry, which the public operations only use at the root.
 struct VDicomDSModuleInternals {
   static _DICOMMODULE *InsertModule(VDicomDS &ds, _DICOMELEMENT *target, uint32_t moduleCode,
@@ -66,14 +68,6 @@ inline _DICOMELEMENT *Put(VDicomDS &ds, _DICOMELEMENT *parent, uint32_t tag, uin
 // Makes the data set one of the class by its SOP Class UID alone.
 inline void UseClass(VDicomDS &ds, uint32_t classCode) {
   Put(ds, nullptr, kSopClass, 0, ClassUid(classCode));
-}
-
-inline std::vector<uint32_t> ChildTags(VDicomDS &ds, _DICOMELEMENT *parent) {
-  std::vector<uint32_t> tags;
-  _DICOMELEMENT *walk = parent ? ds.GetChildElement(parent, 1) : ds.GetFirstElement(nullptr, 1, 1);
-  for (; walk; walk = ds.GetNextElement(walk, 1, 1))
-    tags.push_back(walk->tag);
-  return tags;
 }
 
 // Every element of the tree in pre-order, as (level, tag).
