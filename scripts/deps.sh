@@ -9,6 +9,7 @@ vtdic_packages=(
   libjpeg-tools libopenjp2-tools clang libclang-rt-14-dev time
   locales # a comma-decimal locale made by the data set tests
   pvrg-jpeg
+  libsqlite3-dev # the index of vtdic serve's query and retrieve
   tshark # decodes our A-ASSOCIATE PDUs in the network tests (text2pcap comes with it)
 )
 
