@@ -204,9 +204,9 @@ bool QrIndex::Synchronise(const Progress &progress, const Unreadable &unreadable
     const int64_t modified = ModifiedTime(it->path(), error);
     const int64_t size = static_cast<int64_t>(it->file_size(error));
     const auto found = known.find(relative);
-    if (found != known.end() && found->second.modified == modified && found->second.size == size)
-      found->second.seen = true;
-    else
+    if (found != known.end())
+      found->second.seen = true; // a changed file's row is replaced, not removed
+    if (found == known.end() || found->second.modified != modified || found->second.size != size)
       pending.push_back({relative, modified, size});
   }
   if (error)
