@@ -106,8 +106,15 @@ bool BuildIdentifier(const QrCommandLine &line, VDicomDS &identifier, std::strin
     }
     if (!key)
       return (*why = "no key " + name + " (a keyword or gggg,eeee)", false);
-    keys.push_back({key, {}});
-    values.push_back(equals == std::string::npos ? "" : text.substr(equals + 1));
+    const std::string value = equals == std::string::npos ? "" : text.substr(equals + 1);
+    size_t i = 0;
+    while (i < keys.size() && keys[i].key->tag != key->tag)
+      ++i;
+    if (i == keys.size()) {
+      keys.push_back({key, {}});
+      values.emplace_back();
+    }
+    values[i] = value; // a key given twice takes its last value
   }
   WriteIdentifier(identifier, line.level, keys, values);
   return true;
