@@ -121,17 +121,22 @@ private:
 class RetrieveOperation : public QrOperation {
 public:
   RetrieveOperation(VDicomNet &association, uint8_t context, uint16_t messageId,
-                    const char *sopClass, bool move, std::vector<QrFile> files)
+                    const char *sopClass, bool move, std::vector<QrFile> files,
+                    unsigned int timeoutSeconds)
       : QrOperation(association, context, messageId, sopClass), m_move(move),
-        m_files(std::move(files)) {}
+        m_files(std::move(files)), m_timeout(std::chrono::seconds(timeoutSeconds)) {}
   void SetTarget(std::unique_ptr<StoreTarget> target) { m_target = std::move(target); }
   bool Lingers() override { return m_target->Lingers(); }
   const std::vector<QrFile> &Files() const { return m_files; }
 
   bool Step() override {
+    if (m_waiting && Clock::now() - m_sentAt > m_timeout) {
+      m_broken = true; // a store that gets no response: the target is no longer trusted
+      StoreAnswered(kStatusProcessingFailure);
+    }
     if (m_waiting)
       return true;
-    if (m_target->Broken()) {
+    if (m_broken || m_target->Broken()) {
       m_failed += m_files.size() - m_next;
       m_next = m_files.size();
     } else if (!m_target->Ready()) {
@@ -185,6 +190,7 @@ private:
       return false;
     }
     m_waiting = true;
+    m_sentAt = Clock::now();
     return true;
   }
 
@@ -213,7 +219,9 @@ private:
   std::unique_ptr<StoreTarget> m_target;
   size_t m_next = 0, m_completed = 0, m_failed = 0, m_warning = 0;
   uint16_t m_subMessageId = 0;
-  bool m_waiting = false;
+  bool m_waiting = false, m_broken = false;
+  const Clock::duration m_timeout;
+  Clock::time_point m_sentAt;
 };
 
 // The association a C-MOVE opens with its destination; its store responses go to the
@@ -412,7 +420,8 @@ void QrSession::Move(uint8_t context, uint16_t messageId, const char *affectedCl
     return;
   }
   auto operation = std::make_unique<RetrieveOperation>(m_association, context, messageId,
-                                                       affectedClass, peer, std::move(files));
+                                                       affectedClass, peer, std::move(files),
+                                                       m_settings.timeoutSeconds);
   if (peer)
     operation->SetTarget(
         std::make_unique<MoveDestination>(m_settings, *peer, operation->Files(), *operation));
