@@ -1,5 +1,6 @@
-"""Writes COUNT small CT instances (8x8 pixels) into FOLDER: five per study, one study per
-patient name of a thousand, every tenth patient a SMITH, and a file named done at the end.
+"""Writes COUNT small CT instances (8x8 pixels) into FOLDER: 25 per study, two studies for each
+patient, every tenth patient a SMITH, and a file named done at the end. (dcmqridx aborts on
+an index of more than some 500 studies, so 10,000 files make 400 studies.)
 
 usage: make_files.py FOLDER COUNT"""
 import os
@@ -28,8 +29,8 @@ def main(folder, count):
     ds.PixelRepresentation = 0
     ds.PixelData = bytes(128)
     for i in range(count):
-        study, number = divmod(i, 5)
-        patient = study % 1000
+        study, number = divmod(i, 25)
+        patient = study // 2
         ds.PatientName = ("SMITH" if patient % 10 == 0 else f"NAME{patient}") + f"^P{patient}"
         ds.PatientID = f"PID{patient}"
         ds.StudyInstanceUID = f"{ROOT}.{study}"

@@ -10,8 +10,7 @@ import subprocess
 import sys
 import time
 
-QUERY = ["-k", "QueryRetrieveLevel=STUDY", "-k", "PatientName=*SMITH*", "-k",
-         "StudyInstanceUID", "-k", "PatientID"]
+KEYS = ["-k", "PatientName=*SMITH*", "-k", "StudyInstanceUID", "-k", "PatientID"]
 
 
 def free_port():
@@ -50,16 +49,27 @@ def serve_start(vtdic, folder):
     return process, port, seconds if ok else None
 
 
-def best_query(port, repeat):
-    best, matches = None, 0
-    for _ in range(repeat):
-        begin = time.perf_counter()
-        done = subprocess.run(["findscu", "-S", "-aec", "QRSCP"] + QUERY +
-                              ["127.0.0.1", str(port)], capture_output=True, timeout=600)
-        seconds = time.perf_counter() - begin
-        matches = (done.stdout + done.stderr).count(b"Find Response:") - 0
-        best = seconds if best is None else min(best, seconds)
-    return best, matches
+def best_query(vtdic, port, repeat):
+    """The best time of findscu and of vtdic find for the query, with their match counts.
+    findscu's time includes its start (loading its dictionary) and the waits Nagle's algorithm
+    puts between the pieces of a PDU it writes; vtdic find's shows the server better."""
+    clients = {
+        "findscu": (["findscu", "-S", "-aec", "QRSCP", "-k", "QueryRetrieveLevel=STUDY"] + KEYS +
+                    ["127.0.0.1", str(port)], b"Find Response:"),
+        "vtdic find": ([vtdic, "find", "--call", "QRSCP", "127.0.0.1", str(port)] + KEYS,
+                       b"match "),
+    }
+    results = {}
+    for name, (command, mark) in clients.items():
+        best, matches = None, 0
+        for _ in range(repeat):
+            begin = time.perf_counter()
+            done = subprocess.run(command, capture_output=True, timeout=600)
+            seconds = time.perf_counter() - begin
+            matches = (done.stdout + done.stderr).count(mark)
+            best = seconds if best is None else min(best, seconds)
+        results[name] = (best, matches)
+    return results
 
 
 def main(bin_dir, inputs, repeat):
@@ -75,23 +85,25 @@ def main(bin_dir, inputs, repeat):
     process, port, first = serve_start(vtdic, ours_folder)
     stop(process)
     process, port, again = serve_start(vtdic, ours_folder)
-    ours_query, ours_matches = best_query(port, repeat)
+    ours_query = best_query(vtdic, port, repeat)
     stop(process)
 
     begin = time.perf_counter()
-    subprocess.run(["dcmqridx", db] + files, check=True, timeout=1800)
+    indexed = subprocess.run(["dcmqridx", db] + files, capture_output=True, timeout=1800)
     dcmqridx = time.perf_counter() - begin
+    if indexed.returncode:
+        sys.exit(f"dcmqridx failed ({indexed.returncode}): {indexed.stderr[-300:]}")
     theirs_port = free_port()
     config = os.path.join(inputs, "dcmqrscp.cfg")
     with open(config, "w") as f:
         f.write(f"NetworkTCPPort = {theirs_port}\nMaxPDUSize = 16384\nMaxAssociations = 16\n"
                 "HostTable BEGIN\nHostTable END\nVendorTable BEGIN\nVendorTable END\n"
-                f"AETable BEGIN\nQRSCP {db} RW (200, 1024mb) ANY\nAETable END\n")
+                f"AETable BEGIN\nQRSCP {db} RW (500, 2048mb) ANY\nAETable END\n")
     qrscp = subprocess.Popen(["dcmqrscp", "-c", config], stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
     try:
         listening(theirs_port, 30)
-        theirs_query, theirs_matches = best_query(theirs_port, repeat)
+        theirs_query = best_query(vtdic, theirs_port, repeat)
     finally:
         stop(qrscp)
 
@@ -99,10 +111,11 @@ def main(bin_dir, inputs, repeat):
     print(f"index from nothing: vtdic serve {first:8.3f} s   dcmqridx {dcmqridx:8.3f} s   "
           f"ours/dcmtk {first / dcmqridx:.3f}")
     print(f"start with an index: vtdic serve {again:8.3f} s")
-    print(f"study C-FIND PatientName=*SMITH* (findscu, best of {repeat}): vtdic serve "
-          f"{ours_query * 1000:8.1f} ms ({ours_matches} responses)   dcmqrscp "
-          f"{theirs_query * 1000:8.1f} ms ({theirs_matches} responses)   ours/dcmtk "
-          f"{ours_query / theirs_query:.3f}")
+    for client in ours_query:
+        (ours, ours_matches), (theirs, theirs_matches) = ours_query[client], theirs_query[client]
+        print(f"study C-FIND PatientName=*SMITH* by {client} (best of {repeat}): vtdic serve "
+              f"{ours * 1000:7.1f} ms ({ours_matches} matches)   dcmqrscp {theirs * 1000:7.1f} ms "
+              f"({theirs_matches} matches)   ours/dcmtk {ours / theirs:.3f}")
 
 
 if __name__ == "__main__":
