@@ -20,6 +20,7 @@
 #include <vtdic/tree.h>
 
 struct VDicomDSState;
+class VDicomWaveformGroup;
 struct VDicomDSInternals;
 struct _IMAGEINFO;
 namespace vtdic {
@@ -631,6 +632,24 @@ public:
   uint16_t SetOverlayBitmapList(unsigned int index, void *list, unsigned int);
   // Deletes the overlay's group at the root level; an unknown index changes nothing.
   uint16_t DeleteOverlay(unsigned int index, unsigned int);
+
+  // Waveforms: the items of the root-level Waveform Sequence (5400,0100), one multiplex group
+  // each, numbered from 0 here and from 1 in the references of the root-level Waveform
+  // Annotation Sequence (0040,B020), which follow insertions and deletions of groups.
+  uint32_t GetWaveformGroupCount();
+  // Stores the group as a new item at position (VTDIC_APPEND or past the end: appended), its
+  // annotations as items of (0040,B020). 8-bit samples are packed as bytes (OB in an explicit
+  // VR data set, else OW). 0; 214 null group, 2 an element that cannot be set (nothing of the
+  // group stays).
+  uint16_t AddWaveformGroup(VDicomWaveformGroup *group, uint16_t, uint32_t position);
+  // Fills the group (reset first) from the index-th item. 0; 214 null group, 9 no such item,
+  // 8 a sample interpretation or width the group cannot hold, 4 Waveform Data shorter than
+  // channels x samples, 2 exhausted memory.
+  uint16_t GetWaveformGroup(uint32_t index, VDicomWaveformGroup *group);
+  // Deletes the index-th item (the sequence with its last item) and the annotation references
+  // to it; references to later groups move down by one. 0; 9 no such item, 2 a value that
+  // cannot be set.
+  uint16_t DeleteWaveformGroup(uint32_t index, uint16_t);
 
   // Additions: text values in their character sets.
   //
