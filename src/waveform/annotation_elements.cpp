@@ -147,7 +147,12 @@ void ReadAnnotation(VDicomDS &ds, _DICOMELEMENT *item, AnnotationView *view, Ext
   view->item = item;
   tagDICOMWAVEFORMANNOTATION &record = view->record;
   record.size = VTDIC_WAVEFORMANNOTATION_SIZE;
-  record.unformattedText = presentation::ChildString(ds, item, kUnformattedText);
+  if (const char *text = presentation::ChildString(ds, item, kUnformattedText)) {
+    view->text = text;
+    while (!view->text.empty() && view->text.back() == ' ')
+      view->text.pop_back();
+    record.unformattedText = view->text.data();
+  }
   if (_DICOMELEMENT *numbers = ChildWithTag(ds, item, kNumericValue); HasValue(numbers)) {
     record.numericValueCount = ds.GetCountValue(numbers);
     record.numericValues = ds.GetDoubleValue(numbers, 0, VTDIC_ALL_VALUES);

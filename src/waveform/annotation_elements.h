@@ -4,6 +4,8 @@
 #ifndef VTDIC_WAVEFORM_ANNOTATION_ELEMENTS_H
 #define VTDIC_WAVEFORM_ANNOTATION_ELEMENTS_H
 
+#include <string>
+
 #include <vtdic/dataset.h>
 #include <vtdic/waveform_records.h>
 
@@ -15,6 +17,7 @@ namespace vtdic::waveform {
 // A record read from an item, with the coded entries it points to.
 struct AnnotationView {
   _DICOMELEMENT *item = nullptr;
+  std::string text; // without the pad space an odd text gets
   tagDICOMWAVEFORMANNOTATION record{};
   tagDICOMCODESEQUENCEITEM conceptName{};
   tagDICOMCODESEQUENCEITEM conceptCode{};

@@ -3,6 +3,7 @@
 // Annotation Sequence.
 #include <vtdic/waveform.h>
 
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -35,7 +36,10 @@ bool PutText(VDicomDS &ds, _DICOMELEMENT *item, uint32_t tag, const char *text) 
   return vtdic::presentation::Write(ds, Child(ds, item, tag), text);
 }
 
+// A decimal string holds finite numbers only.
 bool PutDouble(VDicomDS &ds, _DICOMELEMENT *item, uint32_t tag, double value) {
+  if (!std::isfinite(value))
+    return false;
   _DICOMELEMENT *element = Child(ds, item, tag, kVrDS);
   return element && ds.SetDoubleValue(element, &value, 1);
 }

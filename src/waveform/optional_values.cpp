@@ -1,5 +1,7 @@
 #include "waveform/optional_values.h"
 
+#include <cmath>
+
 #include "presentation/element_access.h"
 #include "waveform/sample_narrowing.h"
 #include "waveform/waveform_tags.h"
@@ -48,7 +50,7 @@ _DICOMELEMENT *RootElementOrNew(VDicomDS &ds, uint32_t tag, uint16_t vr) {
 
 unsigned int SetOptionalDouble(VDicomDS &ds, uint32_t tag, unsigned int present, double value) {
   return SetOrRemove(ds, tag, kVrDS, present, [&](_DICOMELEMENT *element) {
-    return ds.SetDoubleValue(element, &value, 1) != 0;
+    return std::isfinite(value) && ds.SetDoubleValue(element, &value, 1) != 0; // DS: finite
   });
 }
 
