@@ -31,7 +31,10 @@ void PutLong(std::vector<uint8_t> &out, uint32_t value) {
   PutWord(out, static_cast<uint16_t>(value));
   PutWord(out, static_cast<uint16_t>(value >> 16));
 }
-void PutId(std::vector<uint8_t> &out, const char *id) { out.insert(out.end(), id, id + 4); }
+void PutId(std::vector<uint8_t> &out, const char *id) {
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<uint8_t>(id[i]));
+}
 
 uint16_t CheckFormat(const WaveFormat &format) {
   const bool companded = format.formatTag == kWaveALaw || format.formatTag == kWaveMuLaw;
@@ -116,29 +119,36 @@ uint16_t ReadWaveFile(const char *name, WaveFormat *format, std::vector<uint8_t>
   return VTDIC_OK;
 }
 
-uint16_t WriteWaveFile(const char *name, const WaveFormat &format, std::span<const uint8_t> data) {
+bool WaveHeader(const WaveFormat &format, size_t dataSize, std::vector<uint8_t> *header) {
   const uint32_t blockAlign = format.channels * ((format.bitsPerSample + 7u) / 8u);
   const uint64_t byteRate = uint64_t{format.samplesPerSecond} * blockAlign;
-  const uint64_t pad = data.size() & 1;
-  const uint64_t riffSize = 4 + kChunkHeader + kWrittenFormat + kChunkHeader + data.size() + pad;
-  if (!name || byteRate > 0xFFFFFFFFu || riffSize > 0xFFFFFFFFu || blockAlign > 0xFFFF)
-    return VTDIC_ERR_ARGUMENT;
-  std::vector<uint8_t> header;
-  PutId(header, "RIFF");
-  PutLong(header, static_cast<uint32_t>(riffSize));
-  PutId(header, "WAVE");
-  PutId(header, "fmt ");
-  PutLong(header, kWrittenFormat);
-  PutWord(header, format.formatTag);
-  PutWord(header, format.channels);
-  PutLong(header, format.samplesPerSecond);
-  PutLong(header, static_cast<uint32_t>(byteRate));
-  PutWord(header, static_cast<uint16_t>(blockAlign));
-  PutWord(header, format.bitsPerSample);
-  PutWord(header, 0); // no extra format bytes
-  PutId(header, "data");
-  PutLong(header, static_cast<uint32_t>(data.size()));
+  const uint64_t riffSize =
+      4 + kChunkHeader + kWrittenFormat + kChunkHeader + uint64_t{dataSize} + (dataSize & 1);
+  if (byteRate > 0xFFFFFFFFu || riffSize > 0xFFFFFFFFu || blockAlign > 0xFFFF)
+    return false;
+  header->clear();
+  PutId(*header, "RIFF");
+  PutLong(*header, static_cast<uint32_t>(riffSize));
+  PutId(*header, "WAVE");
+  PutId(*header, "fmt ");
+  PutLong(*header, kWrittenFormat);
+  PutWord(*header, format.formatTag);
+  PutWord(*header, format.channels);
+  PutLong(*header, format.samplesPerSecond);
+  PutLong(*header, static_cast<uint32_t>(byteRate));
+  PutWord(*header, static_cast<uint16_t>(blockAlign));
+  PutWord(*header, format.bitsPerSample);
+  PutWord(*header, 0); // no extra format bytes
+  PutId(*header, "data");
+  PutLong(*header, static_cast<uint32_t>(dataSize));
+  return true;
+}
 
+uint16_t WriteWaveFile(const char *name, const WaveFormat &format, std::span<const uint8_t> data) {
+  std::vector<uint8_t> header;
+  if (!name || !WaveHeader(format, data.size(), &header))
+    return VTDIC_ERR_ARGUMENT;
+  const bool pad = data.size() & 1;
   const std::string target = LinkTarget(name);
   if (!IsReplaceable(target))
     return VTDIC_ERR_OPEN;

@@ -33,7 +33,12 @@ uint16_t ParseWave(std::span<const uint8_t> bytes, WaveFormat *format,
 // opened, 4 when it cannot be read or is too large for RIFF, 2 when memory runs out.
 uint16_t ReadWaveFile(const char *name, WaveFormat *format, std::vector<uint8_t> *data);
 
-// Writes an 18-byte format chunk and the data (a pad byte after odd data, counted in the RIFF
+// The bytes before the samples of a file of dataSize bytes: the RIFF header, an 18-byte format
+// chunk and the data chunk's header. False when the file would pass 4 GiB or the byte rate 32
+// bits. A pad byte follows odd data, and the RIFF size counts it.
+bool WaveHeader(const WaveFormat &format, size_t dataSize, std::vector<uint8_t> *header);
+
+// Writes WaveHeader's bytes and the data (a pad byte after odd data, counted in the RIFF
 // size) under a temporary name beside the target, renamed over it when complete. 9 when the
 // file would pass 4 GiB or the byte rate 32 bits (nothing is touched), 3 when it cannot be
 // created, 5 when a write fails (an existing file stays as it was).

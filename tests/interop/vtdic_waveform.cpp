@@ -4,7 +4,8 @@
 //   vtdic_waveform build OUT INTERPRETATION CHANNELS SAMPLES ENCODING
 //                                 one group of the interpretation (SS US SB UB MB AB) whose
 //                                 sample k of channel c is Sample(k, c) below, narrowed, in
-//                                 an implicit or explicit VR file
+//                                 an implicit or explicit VR file, with a text annotation on
+//                                 the first channel and a measurement on the last
 // Exit status 0 on success, 1 on failure.
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,30 @@ int32_t Sample(uint32_t k, uint32_t c) {
   return static_cast<int32_t>((k * 7919u + c * 104729u) % 131072u) - 65536;
 }
 
+bool Annotate(VDicomWaveformGroup &group) {
+  uint32_t position = 1;
+  tagDICOMWAVEFORMANNOTATION note{};
+  note.size = VTDIC_WAVEFORMANNOTATION_SIZE;
+  note.unformattedText = const_cast<char *>("start of record");
+  note.temporalRangeType = VTDIC_TEMPORAL_POINT;
+  note.referencedSamplePositions = &position;
+  note.referencedValueCount = 1;
+  if (group.GetChannel(0)->AddAnnotation(&note) != VTDIC_OK)
+    return false;
+  tagDICOMCODESEQUENCEITEM name{};
+  name.size = VTDIC_CODESEQUENCEITEM_SIZE;
+  name.codeValue = const_cast<char *>("5.10.2.1-3");
+  name.codingSchemeDesignator = const_cast<char *>("SCPECG");
+  name.codeMeaning = const_cast<char *>("RR Interval");
+  double interval = 982;
+  note = {};
+  note.size = VTDIC_WAVEFORMANNOTATION_SIZE;
+  note.conceptName = &name;
+  note.numericValues = &interval;
+  note.numericValueCount = 1;
+  return group.GetChannel(group.GetNumberOfChannels() - 1)->AddAnnotation(&note) == VTDIC_OK;
+}
+
 int Build(const char *out, const char *name, uint32_t channels, uint32_t samples,
           const char *encoding) {
   static const char *const kNames[] = {"SS", "US", "SB", "UB", "MB", "AB"};
@@ -136,6 +161,8 @@ int Build(const char *out, const char *name, uint32_t channels, uint32_t samples
     if (!channel || channel->SetChannelSamples32(values.data(), samples) != samples)
       return 1;
   }
+  if (channels && !Annotate(group))
+    return 1;
   VDicomDS ds;
   const bool explicitVr = std::strcmp(encoding, "explicit") == 0;
   ds.SetTS(explicitVr ? 0x24 : 0x14, 0);

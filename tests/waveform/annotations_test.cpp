@@ -111,11 +111,11 @@ const AnnotationCase kCases[] = {
      },
      VTDIC_OK, true, false, false, false, false, 0, 0},
     {"neither_text_nor_name", [] { auto r = Record(); r.conceptCode = &gConcept; return r; },
-     VTDIC_ERR_ARGUMENT},
+     VTDIC_ERR_ARGUMENT, false, false, false, false, false, 0, 0},
     {"record_of_32_bit_size", [] { auto r = Record(); r.size = 52; r.unformattedText = gText; return r; },
-     VTDIC_ERR_RECORD_SIZE},
+     VTDIC_ERR_RECORD_SIZE, false, false, false, false, false, 0, 0},
     {"entry_of_wrong_size", [] { auto r = Record(); r.conceptName = &gWrongSize; return r; },
-     VTDIC_ERR_RECORD_SIZE},
+     VTDIC_ERR_RECORD_SIZE, false, false, false, false, false, 0, 0},
 };
 
 class AddAnnotation : public testing::TestWithParam<AnnotationCase> {};
@@ -134,15 +134,18 @@ TEST_P(AddAnnotation, KeepsWhatTheRecordMayHold) {
   const tagDICOMWAVEFORMANNOTATION *stored = channel.GetAnnotation(0);
   EXPECT_EQ(stored->size, VTDIC_WAVEFORMANNOTATION_SIZE);
   EXPECT_EQ(stored->unformattedText != nullptr, c.text);
-  if (c.text)
+  if (c.text) {
     EXPECT_STREQ(stored->unformattedText, gText);
+  }
   EXPECT_EQ(stored->conceptName != nullptr, c.name);
-  if (c.name)
+  if (c.name) {
     EXPECT_STREQ(stored->conceptName->codeMeaning, "QRS duration");
+  }
   EXPECT_EQ(stored->conceptCode != nullptr, c.code);
   EXPECT_EQ(stored->numericValueCount, c.numbers ? 2u : 0u);
-  if (c.numbers)
+  if (c.numbers) {
     EXPECT_EQ(stored->numericValues[1], 98.5);
+  }
   EXPECT_EQ(stored->measurementUnits != nullptr, c.units);
   EXPECT_EQ(stored->temporalRangeType, c.type);
   EXPECT_EQ(stored->referencedValueCount, c.referenced);

@@ -61,8 +61,9 @@ class StoredLayout : public testing::TestWithParam<LayoutCase> {};
 TEST_P(StoredLayout, InterleavesSamplesAndPacksBytes) {
   const LayoutCase &c = GetParam();
   VDicomDS ds;
-  if (c.encoding)
+  if (c.encoding) {
     ASSERT_TRUE(ds.SetTS(c.encoding, 0));
+  }
   VDicomWaveformGroup group;
   Fill(group, c.interpretation, c.channels, c.samples, c.interpretation == VTDIC_WAVEFORM_SS ||
                                                                c.interpretation == VTDIC_WAVEFORM_UB ||
@@ -335,7 +336,7 @@ void SetLong(VDicomDS &ds, uint32_t tag, int32_t value) {
 
 const DamageCase kDamage[] = {
     {"unknown_interpretation", [](VDicomDS &ds) { SetText(ds, kInterpretation, "SL"); },
-     VTDIC_ERR_NOT_DICOM},
+     VTDIC_ERR_NOT_DICOM, 0, 0},
     {"interpretation_in_other_case", [](VDicomDS &ds) { SetText(ds, kInterpretation, "ss"); },
      VTDIC_OK, 2, 3},
     {"no_interpretation_is_SS",
@@ -345,11 +346,11 @@ const DamageCase kDamage[] = {
        const int16_t eight = 8;
        ds.SetShortValue(Find(ds, kBitsAllocated), &eight, 1);
      },
-     VTDIC_ERR_NOT_DICOM},
-    {"more_samples_than_data", [](VDicomDS &ds) { SetLong(ds, kSamples, 4); }, VTDIC_ERR_READ},
+     VTDIC_ERR_NOT_DICOM, 0, 0},
+    {"more_samples_than_data", [](VDicomDS &ds) { SetLong(ds, kSamples, 4); }, VTDIC_ERR_READ, 0, 0},
     {"huge_sample_count_allocates_nothing",
      [](VDicomDS &ds) { SetLong(ds, kSamples, static_cast<int32_t>(0xFFFFFFF0u)); },
-     VTDIC_ERR_READ},
+     VTDIC_ERR_READ, 0, 0},
     {"data_cut_short",
      [](VDicomDS &ds) {
        const uint8_t bytes[6] = {};
