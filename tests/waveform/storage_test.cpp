@@ -356,7 +356,7 @@ const DamageCase kDamage[] = {
        const uint8_t bytes[6] = {};
        ds.SetBinaryValue(Find(ds, kWaveformData), bytes, sizeof bytes);
      },
-     VTDIC_ERR_READ},
+     VTDIC_ERR_READ, 0, 0},
     {"no_samples", [](VDicomDS &ds) { SetLong(ds, kSamples, 0); }, VTDIC_OK, 2, 0},
     {"no_data", [](VDicomDS &ds) { ds.DeleteElement(Find(ds, kWaveformData)); }, VTDIC_OK, 2, 0},
     {"empty_definition_skipped_position_counts",
