@@ -10,6 +10,7 @@ vtdic_packages=(
   locales # a comma-decimal locale made by the data set tests
   pvrg-jpeg
   tshark # decodes our A-ASSOCIATE PDUs in the network tests (text2pcap comes with it)
+  sox # makes and decodes the WAVE files of the waveform tests (soxi comes with it)
 )
 
 vtdic_install_deps() {
