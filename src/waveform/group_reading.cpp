@@ -133,26 +133,27 @@ uint16_t ReadLayout(VDicomDS &ds, _DICOMELEMENT *item, uint16_t interpretation,
   return VTDIC_OK;
 }
 
-bool ReadSamples(const SampleLayout &layout, uint32_t position, uint16_t bits,
+// The channel's samples straight from the data: 16-bit words as the interpretation takes
+// them (signed or not), 8-bit values from bytes or from the low byte of words.
+bool ReadSamples(const SampleLayout &layout, uint32_t position, uint16_t interpretation,
                  VDicomWaveformChannel &channel) {
   if (layout.samples == 0)
     return true;
+  uint32_t count = 0;
+  int32_t *samples = channel.GetChannelSamples(&count);
+  if (count != layout.samples)
+    return false;
   const uint8_t *value = layout.bytes.data() + size_t{position} * layout.unit;
   const size_t step = size_t{layout.stride} * layout.unit;
-  if (bits == 16) {
-    std::vector<int16_t> samples(layout.samples);
-    for (uint32_t k = 0; k < layout.samples; ++k, value += step)
-      std::memcpy(&samples[k], value, sizeof samples[k]);
-    return channel.SetChannelSamples16(samples.data(), layout.samples) == layout.samples;
-  }
-  std::vector<char> samples(layout.samples);
-  for (uint32_t k = 0; k < layout.samples; ++k, value += step) {
+  const bool words = BitsOf(interpretation) == 16;
+  for (uint32_t k = 0; k < count; ++k, value += step) {
     uint16_t word = value[0];
-    if (layout.unit == 2) // the low byte of a word, in native order
-      std::memcpy(&word, value, sizeof word);
-    samples[k] = static_cast<char>(word & 0xFF);
+    if (layout.unit == 2)
+      std::memcpy(&word, value, sizeof word); // native order; 8-bit samples in its low byte
+    samples[k] = words ? Narrow(static_cast<int16_t>(word), interpretation)
+                       : WidenByte(static_cast<uint8_t>(word & 0xFF), interpretation);
   }
-  return channel.SetChannelSamples8(samples.data(), layout.samples) == layout.samples;
+  return true;
 }
 
 // The optional attributes of a definition, each set when its element exists.
@@ -190,8 +191,8 @@ bool ReadDefinitionValues(VDicomDS &ds, _DICOMELEMENT *definition,
 
 // The definition's channel: 0, or the result that ends the reading.
 uint16_t ReadChannel(VDicomDS &ds, _DICOMELEMENT *definition, const SampleLayout &layout,
-                     uint32_t position, uint16_t bits, VDicomWaveformChannel &channel) {
-  if (!ReadSamples(layout, position, bits, channel))
+                     uint32_t position, uint16_t interpretation, VDicomWaveformChannel &channel) {
+  if (!ReadSamples(layout, position, interpretation, channel))
     return VTDIC_ERR_MEMORY;
   if (const char *label = ChildString(ds, definition, kChannelLabel);
       label && !channel.SetChannelLabel(label))
@@ -300,7 +301,7 @@ uint16_t ReadGroup(VDicomDS &ds, _DICOMELEMENT *item, uint16_t groupNumber,
       return VTDIC_ERR_MEMORY;
     byPosition[position] = channel;
     if (const uint16_t result =
-            ReadChannel(ds, definition, layout, position, BitsOf(interpretation), *channel);
+            ReadChannel(ds, definition, layout, position, interpretation, *channel);
         result != VTDIC_OK)
       return result;
   }

@@ -11,26 +11,6 @@ uint16_t BitsOf(uint16_t interpretation) {
   return interpretation == VTDIC_WAVEFORM_SS || interpretation == VTDIC_WAVEFORM_US ? 16 : 8;
 }
 
-int32_t Narrow(int32_t value, uint16_t interpretation) {
-  const uint32_t bits = static_cast<uint32_t>(value);
-  switch (interpretation) {
-  case VTDIC_WAVEFORM_SS:
-    return static_cast<int16_t>(bits & 0xFFFF);
-  case VTDIC_WAVEFORM_US:
-    return static_cast<int32_t>(bits & 0xFFFF);
-  case VTDIC_WAVEFORM_SB:
-    return static_cast<int8_t>(bits & 0xFF);
-  default:
-    return static_cast<int32_t>(bits & 0xFF);
-  }
-}
-
-int32_t WidenByte(uint8_t value, uint16_t interpretation) {
-  const bool isSigned =
-      interpretation == VTDIC_WAVEFORM_SS || interpretation == VTDIC_WAVEFORM_SB;
-  return isSigned ? static_cast<int8_t>(value) : value;
-}
-
 bool ChangeAllowed(uint16_t from, uint16_t to) {
   switch (from) {
   case VTDIC_WAVEFORM_SS:
