@@ -89,6 +89,8 @@ uint32_t BitmapRows::Sample(uint64_t pixel, uint32_t sample) const {
   const auto samples = static_cast<uint32_t>(m_info.samplesPerPixel);
   const uint64_t pixels = uint64_t(m_info.rows) * uint32_t(m_info.columns);
   uint64_t at;
+  if (m_info.bitsAllocated == 1) // one sample a pixel, a stream least significant bit first
+    return m_native[pixel / 8] >> (pixel % 8) & 1u;
   if (m_packed) { // sample n holds bits 12n to 12n + 11 of the little-endian stream
     const uint64_t bit =
         12 * (m_info.planarConfiguration == 1 ? sample * pixels + pixel : pixel * samples + sample);
