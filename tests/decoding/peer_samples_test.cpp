@@ -248,6 +248,53 @@ const CodedCase kCodedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Peers, PeerStreams, testing::ValuesIn(kCodedCases), CaseName<CodedCase>);
 
+// Lossy streams a peer codes from a 12-bit native file made from a sample: we decode coded.dcm
+// to what dcmdjpeg decodes from it (native.dcm), within a step or two. The 12-bit sources: the
+// gray of JPGExtended.dcm as dcmdjpeg gives it, the colour of SC_rgb_rle.dcm times 16.
+const std::string kGray12 = "dcmdjpeg source.dcm n.dcm && mv n.dcm source.dcm";
+const std::string kColour12 =
+    "/usr/bin/python3 -c \"import pydicom; d = pydicom.dcmread('source.dcm'); "
+    "a = d.pixel_array.astype('<u2') * 16 + 7; d.BitsAllocated = 16; d.BitsStored = 12; "
+    "d.HighBit = 11; d.PixelData = a.tobytes(); d.file_meta.TransferSyntaxUID = "
+    "'1.2.840.10008.1.2.1'; d.save_as('source.dcm')\"";
+
+struct LossyCase {
+  const char *what;
+  const char *file;
+  const std::string *prepare; // makes the 12-bit source.dcm
+  const char *coding;         // dcmcjpeg's options
+};
+
+class PeerLossyStreams : public testing::TestWithParam<LossyCase> {};
+
+TEST_P(PeerLossyStreams, DecodeAsDcmdjpeg) {
+  const LossyCase &c = GetParam();
+  const std::string source = std::string(peers::kPydicomTestFiles) + "/" + c.file;
+  const std::string missing = peers::Missing({"/usr/bin/python3", source, "dcmcjpeg", "dcmdjpeg"});
+  if (!missing.empty())
+    VTDIC_PEER_UNAVAILABLE(missing);
+  TempFolder folder;
+  const std::string command = "cd '" + folder.Path() + "' && cp '" + source + "' source.dcm && " +
+                              *c.prepare + " && dcmcjpeg " + c.coding +
+                              " source.dcm coded.dcm && dcmdjpeg coded.dcm native.dcm && " +
+                              "/usr/bin/python3 " + kHelper + " coded.dcm peer.raw native.dcm";
+  ASSERT_EQ(std::system((command + " >log.txt 2>&1").c_str()), 0) << command;
+  ExpectSamples(folder.File("coded.dcm"), ReadValues(folder.File("peer.raw")), 2);
+}
+
+const LossyCase kLossyCases[] = {
+    {"12-bit gray extended", "JPGExtended.dcm", &kGray12, "+ee"},
+    {"12-bit gray progressive", "JPGExtended.dcm", &kGray12, "+ep"},
+    {"12-bit gray spectral selection", "JPGExtended.dcm", &kGray12, "+es"},
+    {"12-bit colour extended YCbCr 444", "SC_rgb_rle.dcm", &kColour12, "+ee +s4"},
+    {"12-bit colour extended RGB", "SC_rgb_rle.dcm", &kColour12, "+ee +cr"},
+    {"12-bit colour progressive YCbCr 444", "SC_rgb_rle.dcm", &kColour12, "+ep +s4"},
+    {"12-bit colour spectral selection RGB", "SC_rgb_rle.dcm", &kColour12, "+es +cr"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Peers, PeerLossyStreams, testing::ValuesIn(kLossyCases),
+                         CaseName<LossyCase>);
+
 // Every file with pixel data among the sample files the peers' packages install: what a peer
 // decodes from it (peer_reference.py chooses the peer), we decode to the same stored values of
 // every frame; 8-bit lossy JPEG also within 2 of djpeg on the same streams. Files that differ
