@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <vtdic.h>
+#include <vtr/bitmap_ops.h>
 
 #include "imaging/decode/native_frame.h"
 #include "imaging/image_description.h"
@@ -434,5 +436,64 @@ INSTANTIATE_TEST_SUITE_P(Installed, SampleFiles, testing::ValuesIn(ListSampleFil
                          [](const testing::TestParamInfo<SampleFile> &info) {
                            return info.param.name;
                          });
+
+// JPEG 2000 frames whose chroma components are subsampled decode to full-size samples, each
+// subsampled value standing for the pixels it covers (opj_decompress decodes the streams).
+struct SubsampledCase {
+  const char *what;
+  int width, height, dx, dy;
+  const char *photometric;
+};
+
+class SubsampledJ2k : public testing::TestWithParam<SubsampledCase> {};
+
+TEST_P(SubsampledJ2k, DecodeToFullSizeSamples) {
+  const SubsampledCase &c = GetParam();
+  const std::string missing =
+      peers::Missing({"/usr/bin/python3", "opj_compress", "opj_decompress"});
+  if (!missing.empty())
+    VTDIC_PEER_UNAVAILABLE(missing);
+  TempFolder folder;
+  const std::string command = "/usr/bin/python3 " + std::string(VTDIC_SOURCE_DIR) +
+                              "/tests/decoding/j2k_subsampled.py '" + folder.Path() + "' " +
+                              std::to_string(c.width) + " " + std::to_string(c.height) + " " +
+                              std::to_string(c.dx) + " " + std::to_string(c.dy) + " " +
+                              c.photometric + " >'" + folder.File("log.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << FirstLine(folder.File("log.txt"));
+  const std::vector<uint32_t> ycc = ReadValues(folder.File("peer.raw"));
+  ExpectSamples(folder.File("coded.dcm"), ycc, 0);
+
+  // The bitmap shows them as colours: YCbCr is not what JPEG 2000 turns into RGB itself.
+  VDicomDS ds;
+  ASSERT_EQ(ds.LoadDS(folder.File("coded.dcm").c_str(), 0), VTDIC_OK);
+  struct_VANTRO_Bitmap bitmap{};
+  ASSERT_EQ(ds.GetImage(nullptr, &bitmap, VTR_BITMAP_RECORD_SIZE, 0, 0, 0, 0, nullptr, nullptr),
+            VTDIC_OK);
+  int64_t largest = 0;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const uint32_t *p = &ycc[3 * size_t(y * c.width + x)];
+      const double cb = p[1] - 128.0, cr = p[2] - 128.0;
+      const double rgb[3] = {p[0] + 1.402 * cr, p[0] - 0.344136 * cb - 0.714136 * cr,
+                             p[0] + 1.772 * cb};
+      const uint8_t *bgr = bitmap.pixels + size_t(y) * bitmap.bytesPerLine + 3 * size_t(x);
+      for (int k = 0; k < 3; ++k)
+        largest = std::max<int64_t>(
+            largest, std::llabs(bgr[2 - k] - std::lround(std::clamp(rgb[k], 0.0, 255.0))));
+    }
+  VtrBitmapFree(&bitmap);
+  EXPECT_LE(largest, 1);
+}
+
+const SubsampledCase kSubsampledCases[] = {
+    // opj_compress reads raw planes of odd subsampled sizes short, so those sizes are even
+    {"4 2 2", 16, 6, 2, 1, "YBR_FULL_422"},
+    {"4 2 0", 16, 8, 2, 2, "YBR_FULL"},
+    {"every other row, odd width", 15, 8, 1, 2, "YBR_FULL"},
+    {"every fourth column and row", 24, 16, 4, 4, "YBR_FULL"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Peers, SubsampledJ2k, testing::ValuesIn(kSubsampledCases),
+                         CaseName<SubsampledCase>);
 
 } // namespace

@@ -16,7 +16,7 @@ using Palette = std::array<uint8_t, 256 * 4>;
 class BitmapRows {
 public:
   // `native` is the frame as DecodeFrameToNative gives it; `converted` says whether its colour
-  // samples are already RGB (lossy JPEG and JPEG 2000 decode YCbCr to RGB).
+  // samples are already RGB (lossy JPEG decodes YCbCr to RGB).
   BitmapRows(const _IMAGEINFO &info, const std::vector<uint8_t> &native, bool converted);
 
   // The range of sample values the CMYK conversion scales to 0 .. 255: the stored smallest and

@@ -158,7 +158,8 @@ uint16_t VDicomDS::GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap
   load.xResolution = bitmap->xResolution;
   load.yResolution = bitmap->yResolution;
 
-  const bool converted = info.compression == 3 || info.compression == 6 || info.compression == 7;
+  // Lossy JPEG colour arrives as RGB; JPEG 2000 turns only YBR_RCT and YBR_ICT into RGB.
+  const bool converted = info.compression == 3;
   BitmapRows rows(info, native, converted);
   if (info.photometricCode == VTDIC_PHOTOMETRIC_CMYK)
     rows.FindValueRange(!IsToshiba(*this), GetKeepPixelDataIntactFlag() != 0);
