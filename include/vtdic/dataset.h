@@ -536,6 +536,18 @@ public:
   uint16_t GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap, unsigned int recordSize,
                     uint32_t frame, int32_t reserved1, int32_t reserved2, unsigned int flags,
                     VTDIC_IMAGE_CALLBACK *callback, void *user);
+  // Sets the valid bits of a bitmap loaded from the description: low bit high bit - bits stored
+  // + 1, the high bit, the display bits the same, and the signed flag from the pixel
+  // representation (32-bit samples load reduced to 16 unsigned bits and are painted so). 0; 214
+  // a null argument; 0xFCEB a bitmap whose size field is not the bitmap record's.
+  static uint16_t SetPaintParams(struct_VANTRO_Bitmap *bitmap, const _DICOMIMAGE *image);
+  // A palette of the count colours (0 to 256; null above 256 or for null colours with a count);
+  // release it with DeletePalette.
+  static VDICOMPALETTE *CreateColorPalette(const tagRGBQUAD *colours, uint32_t count);
+  // A palette of 2^bits gray levels (bits 0 means 8), level i = i x 255 / (levels - 1); null
+  // for more than 8 bits.
+  static VDICOMPALETTE *CreateGrayPalette(uint32_t bits);
+  static void DeletePalette(VDICOMPALETTE *palette);
   // Frames first .. first + count - 1 (clamped to those present) appended to a kernel bitmap
   // list (VtrBitmapList). Codes of GetImage; 2 an append failed.
   uint16_t GetImageList(_DICOMELEMENT *element, void *list, uint32_t first, uint32_t count,

@@ -29,6 +29,22 @@ typedef int VTDIC_IMAGE_CALLBACK(struct_file_information *load, struct_VANTRO_Bi
                                  uint8_t *row, unsigned int flags, int32_t rowIndex,
                                  int32_t lines, void *user);
 
+/* A palette colour, in the kernel's quad order. */
+typedef struct tagRGBQUAD {
+  uint8_t blue;
+  uint8_t green;
+  uint8_t red;
+  uint8_t reserved;
+} tagRGBQUAD;
+
+/* A palette of up to 256 colours made by CreateColorPalette or CreateGrayPalette and released by
+   DeletePalette. */
+#define VTDIC_PALETTE_MAX_COLOURS 256
+typedef struct tagVDICOMPALETTE {
+  uint32_t count;
+  tagRGBQUAD entries[VTDIC_PALETTE_MAX_COLOURS];
+} VDICOMPALETTE;
+
 /* Photometric codes: the library's number for Photometric Interpretation (0028,0004). */
 enum {
   VTDIC_PHOTOMETRIC_MONOCHROME1 = 0,
