@@ -29,6 +29,9 @@ typedef int VTDIC_IMAGE_CALLBACK(struct_file_information *load, struct_VANTRO_Bi
                                  uint8_t *row, unsigned int flags, int32_t rowIndex,
                                  int32_t lines, void *user);
 
+/* Called by a transfer syntax change after each frame it has coded: frames done, of count. */
+typedef void VTDIC_FRAME_PROGRESS(uint32_t done, uint32_t count, void *user);
+
 /* Photometric codes: the library's number for Photometric Interpretation (0028,0004). */
 enum {
   VTDIC_PHOTOMETRIC_MONOCHROME1 = 0,
