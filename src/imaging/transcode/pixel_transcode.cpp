@@ -1,5 +1,6 @@
 #include "imaging/transcode/pixel_transcode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "imaging/imaging_state.h"
 #include "imaging/lut_elements.h"
 #include "imaging/transcode/jpeg_prediction.h"
+#include "platform/parallel.h"
 
 namespace vtdic::imaging {
 namespace {
@@ -180,32 +182,49 @@ uint16_t TranscodePixelData(VDicomDS &source, _DICOMELEMENT *pixelData, const _I
     return VTDIC_ERR_MEMORY;
   CodecModules &codecs = StateOf(source).codecs;
   const auto frames = static_cast<uint32_t>(info.frameCount);
-  std::vector<uint8_t> frame, item;
+  // Frames are read one after the other and coded a batch at a time, one thread each: memory
+  // holds a batch, whatever the number of frames.
+  const uint32_t batch = encode ? platform::WorkerCount() : 1;
+  std::vector<std::vector<uint8_t>> natives(batch), items(batch);
+  std::vector<uint16_t> results(batch);
+  std::vector<CodedFrameAttributes> attributes(batch);
   std::vector<uint64_t> offsets;
   uint64_t position = 0, codedBytes = 0;
   CodedFrameAttributes coded;
-  for (uint32_t f = 0; f < frames; ++f) {
-    if (uint16_t result = DecodeFrameToNative(source, pixelData, info, f, frame))
-      return result;
-    if (encode) {
-      if (uint16_t result = EncodeFrame(codecs, frame, native, change.request, item, coded))
+  for (uint32_t first = 0; first < frames;) {
+    // The first frame alone: it loads the codec module, which the threads then share.
+    const uint32_t count = first == 0 ? 1 : std::min(batch, frames - first);
+    for (uint32_t i = 0; i < count; ++i)
+      if (uint16_t result = DecodeFrameToNative(source, pixelData, info, first + i, natives[i]))
         return result;
-      _DICOMELEMENT *fragment = work.InsertElement(out, 1, kTagItem, 0, 0, VTDIC_APPEND);
-      if (!fragment)
-        return VTDIC_ERR_MEMORY;
-      if (!work.SetBinaryValue(fragment, item.data(), static_cast<uint32_t>(item.size())))
+    if (encode)
+      platform::RunParallel(count, [&](uint32_t i) {
+        results[i] =
+            EncodeFrame(codecs, natives[i], native, change.request, items[i], attributes[i]);
+      });
+    for (uint32_t i = 0; i < count; ++i) {
+      if (encode) {
+        if (results[i] != VTDIC_OK)
+          return results[i];
+        coded = attributes[i];
+        _DICOMELEMENT *fragment = work.InsertElement(out, 1, kTagItem, 0, 0, VTDIC_APPEND);
+        if (!fragment)
+          return VTDIC_ERR_MEMORY;
+        if (!work.SetBinaryValue(fragment, items[i].data(), static_cast<uint32_t>(items[i].size())))
+          return VTDIC_ERR_WRITE;
+        offsets.push_back(position);
+        position += kItemHeaderSize + items[i].size();
+        codedBytes += items[i].size();
+      } else if (!work.InsertBinaryValue(out, natives[i].data(), static_cast<uint32_t>(position),
+                                         static_cast<uint32_t>(natives[i].size()))) {
         return VTDIC_ERR_WRITE;
-      offsets.push_back(position);
-      position += kItemHeaderSize + item.size();
-      codedBytes += item.size();
-    } else if (!work.InsertBinaryValue(out, frame.data(), static_cast<uint32_t>(position),
-                                       static_cast<uint32_t>(frame.size()))) {
-      return VTDIC_ERR_WRITE;
-    } else {
-      position += frame.size();
+      } else {
+        position += natives[i].size();
+      }
+      if (progress)
+        progress(first + i + 1, frames, user);
     }
-    if (progress)
-      progress(f + 1, frames, user);
+    first += count;
   }
   const uint8_t pad = 0;
   if (!encode && position % 2 != 0 &&
