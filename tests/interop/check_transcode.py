@@ -415,10 +415,11 @@ class Generated(Check):
                     self.same(f"{label} by opj_decompress", read_pnm(pgm).astype(np.int64),
                               expected)
 
-    def lossy(self, name, bits, stored, target, floors):
-        layout = (name, 256, 256, 2, bits, stored, False, 1, "MONOCHROME2", 0)
+    def lossy(self, name, bits, stored, target, floors, samples=1, photometric_after=None):
+        photometric = "RGB" if samples == 3 else "MONOCHROME2"
+        layout = (name, 256, 256, 2, bits, stored, False, samples, photometric, 0)
         source = os.path.join(self.work, f"{name}.dcm")
-        pixels = picture(256, 256, 2, 1, stored, False, smooth=True)
+        pixels = picture(256, 256, 2, samples, stored, False, smooth=True)
         ds = write_layout(source, layout, pixels)
         errors = dciodvfy_errors(source)
         sizes = []
@@ -443,9 +444,13 @@ class Generated(Check):
             written = pydicom.dcmread(out)
             if written.get("LossyImageCompression") != "01":
                 self.problems.append(f"{label}: not labelled lossy")
+            wanted = photometric_after or photometric
+            if written.PhotometricInterpretation != wanted:
+                self.problems.append(f"{label}: labelled {written.PhotometricInterpretation}, "
+                                     f"wanted {wanted}")
             sizes.append(os.path.getsize(out))
             self.notes.append(f"{label}: {sizes[-1]} bytes, PSNR {psnr:.1f} dB")
-            if quality == floors[0][0]:
+            if quality == floors[0][0] and samples == 1:
                 self.streams(f"{name}-{target}", target, out, pixels, False, stored)
         if sizes != sorted(sizes, reverse=True) or len(set(sizes)) != len(sizes):
             self.problems.append(f"{name} {target}: sizes {sizes} do not shrink with the quality")
@@ -465,6 +470,43 @@ class Generated(Check):
         self.lossy("gray-8", 8, 8, "jpeg-baseline", [(2, 40), (10, 35), (60, 28), (255, 18)])
         self.lossy("gray-12", 16, 12, "jpeg-extended", [(2, 50), (10, 44), (60, 34), (255, 22)])
         self.lossy("gray-16", 16, 16, "j2k", [(2, 60), (10, 45), (60, 30), (255, 15)])
+        # Colour coded lossy is labelled as coded: the peers' colour handling follows the label.
+        self.lossy("rgb-8", 8, 8, "jpeg-baseline", [(2, 40), (60, 28), (255, 18)], 3)
+        self.lossy("rgb-8", 8, 8, "j2k", [(2, 40), (60, 25), (255, 15)], 3, "YBR_ICT")
+        self.recoded()
+
+    def recoded(self):
+        """A JPEG lossless stream of another predictor is coded again for first-order
+        prediction; one of first-order prediction is kept as it is."""
+        layout = ("sv7", 40, 52, 2, 16, 12, False, 1, "MONOCHROME2", 0)
+        source = os.path.join(self.work, "sv7-native.dcm")
+        pixels = picture(40, 52, 2, 1, 12, False)
+        ds = write_layout(source, layout, pixels)
+        for predictor, kept in (("7", False), ("1", True)):
+            peer = os.path.join(self.work, f"sv{predictor}-dcmtk.dcm")
+            if run(["dcmcjpeg", "+el", "+sv", predictor, source, peer]).returncode != 0:
+                self.problems.append(f"dcmcjpeg +el +sv {predictor} failed")
+                continue
+            out = os.path.join(self.work, f"sv{predictor}-ours.dcm")
+            done, message = self.convert(["-t", "jpeg-lossless"], peer, out)
+            if not done:
+                self.problems.append(f"-t jpeg-lossless of +sv {predictor}: {message}")
+                continue
+            before = first_frame(peer, os.path.join(self.work, f"sv{predictor}-before.frame"))
+            after = first_frame(out, os.path.join(self.work, f"sv{predictor}-after.frame"))
+            with open(before, "rb") as a, open(after, "rb") as b:
+                same_stream = a.read() == b.read()
+            with open(after, "rb") as stream:
+                dump = run_input(["jpegdump"], stream.read())
+            if same_stream != kept or not re.search(r"PredictorSelection[^=]*= 1\n", dump):
+                self.problems.append(f"+sv {predictor}: stream kept {same_stream}, wanted {kept}")
+            decoded, complaint = peer_decoded("dcmdjpeg", out,
+                                              os.path.join(self.work, f"sv{predictor}-d.dcm"))
+            if decoded is None:
+                self.problems.append(f"+sv {predictor}: dcmdjpeg cannot decode ours: {complaint}")
+            elif self.same(f"+sv {predictor} by dcmdjpeg", stored_values(pydicom.dcmread(decoded)),
+                           stored_values(ds)):
+                self.notes.append(f"+sv {predictor}: {'kept' if kept else 'coded again'}, exact")
 
 
 def run_input(command, data):
