@@ -556,6 +556,30 @@ public:
   // an encapsulated frame; the offset table then has one entry per frame and Number of Frames
   // (0028,0008), when present, the new count. 0; 9 a failed handle check; 5 a deletion failed.
   uint16_t DeleteImage(_DICOMELEMENT *element, uint32_t firstFrame, uint32_t count);
+  // Changes the data set to the transfer syntax uid: "1.2.840.10008.1.2", "1.2.840.10008.1.2.1",
+  // "1.2.840.10008.1.2.2" (native pixel data), "1.2.840.10008.1.2.5" (RLE),
+  // "1.2.840.10008.1.2.4.50" (JPEG baseline, 8 bits stored or fewer), "1.2.840.10008.1.2.4.51"
+  // (JPEG 12-bit, 12 bits stored), "1.2.840.10008.1.2.4.57" and "1.2.840.10008.1.2.4.70" (JPEG
+  // lossless, first-order prediction), "1.2.840.10008.1.2.4.90" and "1.2.840.10008.1.2.4.91"
+  // (JPEG 2000 lossless and lossy). The frames of the root-level pixel data are decoded to their
+  // stored samples and coded again one at a time, so a lossless target keeps every stored value;
+  // a stream the target's syntax also names (JPEG lossless with first-order prediction, JPEG 2000
+  // lossless into the lossy syntax) is relabelled as it is. quality: 2 (best) to 255 (smallest)
+  // for the lossy targets (a JPEG quality factor; for JPEG 2000 the compression ratio), ignored
+  // by the others. flags: bit 0x1 computes Huffman tables for each JPEG frame. Lossy coding sets
+  // Lossy Image Compression (0028,2110) "01" and adds its ratio and method. The new pixel data
+  // and data set are built apart and take the place of the old ones only on success: after a
+  // failure the data set is as it was. Element handles are not valid after a change. progress,
+  // when given, is called after each frame with the frames done and their count. Results: 0
+  // (also when the data set already has that syntax); 9 an unknown uid or current transfer
+  // syntax, a raw data set asked for a compressed syntax, a bit depth the target cannot hold
+  // (JPEG above 16 bits, baseline above 8, 12-bit JPEG other than 12 bits stored, lossy JPEG of
+  // signed samples); 208 lossy coding of a PALETTE COLOR image; 12 a photometric interpretation
+  // the target does not take; codes of the frame decoding (1, 4, 5, 8, 10, 11, 15, 231, 232),
+  // of the coding (5 the JPEG module missing, 10, 232), of SaveDS and of LoadDS.
+  uint16_t ChangeTransferSyntax(const char *uid, int32_t quality, uint32_t flags);
+  uint16_t ChangeTransferSyntax(const char *uid, int32_t quality, uint32_t flags,
+                                VTDIC_FRAME_PROGRESS *progress, void *user);
   // Checks the frames of the first root-level pixel data element: a frame is bad when it cannot
   // be described or its element is empty. 1 when there is no such element or a frame is bad.
   unsigned int IsBadPixelData(uint32_t *badFrames, uint32_t *goodFrames);
@@ -729,8 +753,13 @@ private:
   void ApplyClass(uint32_t classCode, uint16_t flags);
   // The class code of the data set's SOP class UID, 0xFFFF when there is none or it is unknown.
   uint32_t GetClassCode();
+  // Copies the children of sourceParent but skip (with everything below it).
   uint16_t CopyLevel(_DICOMELEMENT *destinationParent, VDicomDS &source,
-                     _DICOMELEMENT *sourceParent, bool copyRecordOffsets);
+                     _DICOMELEMENT *sourceParent, bool copyRecordOffsets,
+                     const _DICOMELEMENT *skip = nullptr);
+  // The transfer syntax change with the new data set built in work, then loaded from a
+  // temporary file in its place.
+  uint16_t ReloadFrom(VDicomDS &work, uint16_t encoding);
   uint16_t CopyValue(_DICOMELEMENT *destination, VDicomDS &source, _DICOMELEMENT *element);
 
   // Value storage. Segments that lie in the input are never written to; every byte written

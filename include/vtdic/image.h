@@ -45,6 +45,9 @@ typedef struct tagVDICOMPALETTE {
   tagRGBQUAD entries[VTDIC_PALETTE_MAX_COLOURS];
 } VDICOMPALETTE;
 
+/* Called by a transfer syntax change after each frame it has coded: frames done, of count. */
+typedef void VTDIC_FRAME_PROGRESS(uint32_t done, uint32_t count, void *user);
+
 /* Photometric codes: the library's number for Photometric Interpretation (0028,0004). */
 enum {
   VTDIC_PHOTOMETRIC_MONOCHROME1 = 0,
