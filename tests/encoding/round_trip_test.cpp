@@ -74,7 +74,8 @@ struct Target {
   const char *what;
   int32_t compression;
 };
-const Target kTargets[] = {{"native", 0}, {"RLE", 1}};
+const Target kTargets[] = {
+    {"native", 0}, {"RLE", 1}, {"JPEG lossless", 2}, {"JPEG 2000 lossless", 6}};
 
 class RoundTrip : public testing::TestWithParam<std::tuple<Layout, Target>> {};
 
@@ -110,7 +111,9 @@ TEST_P(RoundTrip, StoredSamplesComeBack) {
   EXPECT_EQ(Number(copy, VTDIC_TAG(0x0028, 0x0101)), layout.stored);
   EXPECT_EQ(Number(copy, VTDIC_TAG(0x0028, 0x0102)), layout.high);
   EXPECT_EQ(Number(copy, VTDIC_TAG(0x0028, 0x0103)), layout.pixelRepresentation);
-  EXPECT_EQ(Text(copy, VTDIC_TAG(0x0028, 0x0004)), layout.photometric);
+  // JPEG 2000 codes RGB with the reversible colour transform, and says so.
+  const bool transformed = target.compression == 6 && layout.samples == 3;
+  EXPECT_EQ(Text(copy, VTDIC_TAG(0x0028, 0x0004)), transformed ? "YBR_RCT" : layout.photometric);
   EXPECT_EQ(StoredFrames(copy), original);
 }
 

@@ -1,28 +1,52 @@
 #include "imaging/insert/frame_coding.h"
 
-#include "imaging/rle/rle_encode.h"
+#include "imaging/imaging_state.h"
 
 namespace vtdic::imaging {
+namespace {
 
-uint16_t CodeInsertedFrame(VDicomDS &, const _IMAGEINFO &info, const std::vector<uint8_t> &native,
-                           int32_t, bool, CodedFrame &coded) {
+constexpr const char *kExtendedUid = "1.2.840.10008.1.2.4.51";
+
+bool CodingOf(const _IMAGEINFO &info, FrameCoding &coding) {
   switch (info.compression) {
-  case 0:
+  case 1:
+    coding = FrameCoding::kRle;
+    return true;
+  case 2:
+    coding = FrameCoding::kJpegLossless;
+    return true;
+  case 3:
+    coding = info.bitsAllocated > 8 ? FrameCoding::kJpegExtended : FrameCoding::kJpegBaseline;
+    return true;
+  case 6:
+    coding = FrameCoding::kJ2kLossless;
+    return true;
+  case 7:
+    coding = FrameCoding::kJ2k;
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+uint16_t CodeInsertedFrame(VDicomDS &ds, const _IMAGEINFO &info, const std::vector<uint8_t> &native,
+                           int32_t quality, bool optimize, CodedFrame &coded) {
+  coded.attributes.photometricCode = info.photometricCode;
+  coded.attributes.planarConfiguration = info.planarConfiguration;
+  if (info.compression == 0) {
     coded.bytes = native;
     return VTDIC_OK;
-  case 1: {
-    RleFrameLayout layout;
-    layout.rows = static_cast<uint32_t>(info.rows);
-    layout.columns = static_cast<uint32_t>(info.columns);
-    layout.samplesPerPixel = static_cast<uint16_t>(info.samplesPerPixel);
-    layout.bitsAllocated = static_cast<uint16_t>(info.bitsAllocated);
-    layout.planarConfiguration = static_cast<uint16_t>(info.planarConfiguration);
-    const uint16_t result = EncodeRleFrame(native, layout, coded.bytes);
-    return result == VTDIC_ERR_ARGUMENT ? uint16_t{VTDIC_ERR_COMPRESSION} : result;
   }
-  default:
+  FrameCodingRequest request;
+  if (!CodingOf(info, request.coding))
     return VTDIC_ERR_COMPRESSION;
-  }
+  request.quality = quality;
+  request.optimizeHuffman = optimize;
+  if (request.coding == FrameCoding::kJpegExtended)
+    coded.transferSyntax = kExtendedUid;
+  return EncodeFrame(StateOf(ds).codecs, native, info, request, coded.bytes, coded.attributes);
 }
 
 } // namespace vtdic::imaging

@@ -1,4 +1,5 @@
-// Coding the stored samples of one inserted frame for the element's compression.
+// The coding of one inserted frame: the element's compression code mapped onto the frame
+// encoder, and what the coded frame needs beside its bytes.
 #ifndef VTDIC_IMAGING_INSERT_FRAME_CODING_H
 #define VTDIC_IMAGING_INSERT_FRAME_CODING_H
 
@@ -8,21 +9,21 @@
 
 #include <vtdic/dataset.h>
 
+#include "imaging/encode/frame_encoder.h"
 #include "imaging/image_info.h"
 
 namespace vtdic::imaging {
 
-// What the coding says of the frame beyond its bytes.
 struct CodedFrame {
   std::vector<uint8_t> bytes;
-  std::string photometric; // the interpretation the coded samples have; empty: as described
-  bool lossy = false;
-  const char *method = nullptr; // Lossy Image Compression Method of lossy coding
-  std::string transferSyntax;   // the UID the stream needs; empty: the compression's own
+  CodedFrameAttributes attributes; // photometric code as described unless the coding changes it
+  std::string transferSyntax;      // the UID a first frame sets; empty: the compression's own
 };
 
-// `native` is the frame as FrameSizeOf(info) bytes; info.compression says the coding. 0; 11 a
-// compression the insertion cannot code; the coder's own result codes.
+// `native` is the frame as FrameSizeOf(info) bytes; info.compression says the coding (0 keeps
+// the bytes). JPEG lossy codes 8-bit samples as baseline and deeper ones as extended 12-bit
+// JPEG, which needs its own transfer syntax. Results: 0; 11 a compression with no coder here
+// (JPEG-LS, MPEG-2); those of EncodeFrame.
 uint16_t CodeInsertedFrame(VDicomDS &ds, const _IMAGEINFO &info, const std::vector<uint8_t> &native,
                            int32_t quality, bool optimize, CodedFrame &coded);
 

@@ -97,6 +97,13 @@ uint16_t Locate(VDicomDS &ds, PreparedFrame &prepared) {
     return VTDIC_OK;
   if (uint16_t result = Describe(ds, pixelData, prepared.info, true))
     return result;
+  // Colour frames coded with a colour transform decode to RGB, and are coded from RGB again.
+  _IMAGEINFO &info = prepared.info;
+  const int32_t code = info.photometricCode;
+  if (info.compression != 0 && info.samplesPerPixel == 3 &&
+      (code == VTDIC_PHOTOMETRIC_YBR_FULL_422 || code == VTDIC_PHOTOMETRIC_YBR_RCT ||
+       code == VTDIC_PHOTOMETRIC_YBR_ICT))
+    info.photometricCode = VTDIC_PHOTOMETRIC_RGB;
   prepared.frames = static_cast<uint32_t>(prepared.info.frameCount);
   prepared.first = prepared.frames == 0;
   if (pixelData->length == VTDIC_UNDEFINED_LENGTH) {
@@ -162,12 +169,13 @@ uint16_t WriteTransferSyntax(VDicomDS &ds, const PreparedFrame &prepared) {
 
 uint16_t WriteLossy(VDicomDS &ds, _DICOMELEMENT *context, const PreparedFrame &prepared) {
   const CodedFrame &coded = prepared.coded;
-  if (!coded.lossy)
+  if (!coded.attributes.lossy)
     return VTDIC_OK;
-  const double ratio = coded.bytes.empty() ? 1.0 : double(prepared.nativeSize) / coded.bytes.size();
   if (!SetText(ds, context, kTagLossy, "01") ||
-      !ds.FindSetValue(context, kTagLossyRatio, &ratio, 1, VTDIC_VALUE_DOUBLE) ||
-      !SetText(ds, context, kTagLossyMethod, coded.method ? coded.method : ""))
+      !SetText(ds, context, kTagLossyRatio,
+               CompressionRatioText(prepared.nativeSize, coded.bytes.size())) ||
+      !SetText(ds, context, kTagLossyMethod,
+               coded.attributes.lossyMethod ? coded.attributes.lossyMethod : ""))
     return VTDIC_ERR_WRITE;
   return VTDIC_OK;
 }
@@ -195,8 +203,10 @@ uint16_t Apply(VDicomDS &ds, PreparedFrame &prepared, const Request &request,
   const int32_t frames = static_cast<int32_t>(prepared.frames + 1);
   if (!ds.FindSetValue(context, kTagNumberOfFrames, &frames, 1, VTDIC_VALUE_LONG))
     return VTDIC_ERR_WRITE;
-  if (!prepared.coded.photometric.empty() &&
-      !SetText(ds, context, kTagPhotometric, prepared.coded.photometric))
+  // The coding may change the interpretation (RGB coded with a colour transform).
+  const int32_t coded = prepared.coded.attributes.photometricCode;
+  if (prepared.first && coded != info.photometricCode &&
+      !SetText(ds, context, kTagPhotometric, PhotometricText(coded)))
     return VTDIC_ERR_WRITE;
   if (uint16_t result = WriteLossy(ds, context, prepared))
     return result;
