@@ -14,6 +14,7 @@
 #include <vtdic/file.h>
 #include <vtdic/image.h>
 #include <vtdic/iod.h>
+#include <vtdic/j2k_options.h>
 #include <vtdic/module.h>
 #include <vtdic/presentation.h>
 #include <vtdic/results.h>
@@ -576,6 +577,14 @@ public:
   uint16_t SetImageList(_DICOMELEMENT *element, void *list, int32_t compression,
                         int32_t photometric, int32_t bitsPerPixel, int32_t quality,
                         unsigned int flags);
+  // The JPEG 2000 options the data set's insertions code with. Get copies the first size bytes
+  // (at most VTDIC_J2K_OPTIONS_SIZE) and, when they hold it, sets the record's size field to
+  // size: 9 for a null record or a size below 1. GetDefault does the same with the defaults:
+  // VTDIC_ERR_J2K_DEFAULTS for a null record or a size below 1. Set takes a whole record whose
+  // fields pass their checks (9 otherwise, the options unchanged); null restores the defaults.
+  uint16_t GetJ2KOptions(_tagFILEJ2KOPTIONS *options, int size);
+  uint16_t GetDefaultJ2KOptions(_tagFILEJ2KOPTIONS *options, int size);
+  uint16_t SetJ2KOptions(_tagFILEJ2KOPTIONS *options);
   // Deletes count frames from firstFrame on (clamped to the frames present), every fragment of
   // an encapsulated frame; the offset table then has one entry per frame and Number of Frames
   // (0028,0008), when present, the new count. 0; 9 a failed handle check; 5 a deletion failed.

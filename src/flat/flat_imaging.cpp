@@ -162,3 +162,12 @@ uint16_t V_DicomSetImageList(VDicomDS *ds, _DICOMELEMENT *element, void *list,
                              int32_t quality, unsigned int flags) {
   return ds->SetImageList(element, list, compression, photometric, bitsPerPixel, quality, flags);
 }
+uint16_t V_DicomGetJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options, int size) {
+  return ds->GetJ2KOptions(options, size);
+}
+uint16_t V_DicomGetDefaultJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options, int size) {
+  return ds->GetDefaultJ2KOptions(options, size);
+}
+uint16_t V_DicomSetJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options) {
+  return ds->SetJ2KOptions(options);
+}

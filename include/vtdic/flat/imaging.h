@@ -10,6 +10,7 @@
 #include <vtdic/export.h>
 #include <vtdic/flat/dataset.h>
 #include <vtdic/image.h>
+#include <vtdic/j2k_options.h>
 
 /* Images. A null pixel data element stands for all of them, the root-level one first. */
 VTDIC_FLAT uint32_t V_DicomGetCountImage(VDicomDS *ds, _DICOMELEMENT *element);
@@ -41,6 +42,11 @@ VTDIC_FLAT uint16_t V_DicomSetImageList(VDicomDS *ds, _DICOMELEMENT *element, vo
                                         int32_t compression, int32_t photometric,
                                         int32_t bitsPerPixel, int32_t quality,
                                         unsigned int flags);
+/* The JPEG 2000 options of the data set's insertions (see VDicomDS::GetJ2KOptions). */
+VTDIC_FLAT uint16_t V_DicomGetJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options, int size);
+VTDIC_FLAT uint16_t V_DicomGetDefaultJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options,
+                                                int size);
+VTDIC_FLAT uint16_t V_DicomSetJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options);
 VTDIC_FLAT uint16_t V_DicomDeleteImage(VDicomDS *ds, _DICOMELEMENT *element, uint32_t firstFrame,
                                        uint32_t count);
 /* Inserts one uncompressed frame before frame `frame` of native pixel data: the buffer holds the

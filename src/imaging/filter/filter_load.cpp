@@ -42,6 +42,7 @@ int fltLoad(VTDIC_FILTER_LOAD_REQUEST *request) {
   uint32_t frame = 0, frames = 0;
   if (!SelectPage(ds, request->page, frame, frames))
     return VTDIC_FILTER_REFUSED;
+  VtrBitmapFree(request->bitmap); // GetImage starts from an empty record
   const uint16_t result = ds.GetImage(RootPixelData(ds), request->bitmap, VTR_BITMAP_RECORD_SIZE,
                                       frame, 0, 0, kLoadFlags, nullptr, nullptr);
   if (result == VTDIC_ERR_MEMORY)

@@ -44,6 +44,7 @@ uint16_t CodeInsertedFrame(VDicomDS &ds, const _IMAGEINFO &info, const std::vect
     return VTDIC_ERR_COMPRESSION;
   request.quality = quality;
   request.optimizeHuffman = optimize;
+  request.j2kOptions = &StateOf(ds).j2kOptions;
   if (request.coding == FrameCoding::kJpegExtended)
     coded.transferSyntax = kExtendedUid;
   return EncodeFrame(StateOf(ds).codecs, native, info, request, coded.bytes, coded.attributes);
