@@ -41,9 +41,13 @@ public:
                    m_allocated == 16;
   }
 
+  // Words that are kept whole, and the bit they change.
+  bool SameLayout() const { return m_sameLayout; }
+  uint32_t SignFlip() const { return m_signed ? 1u << (m_low + m_stored - 1) : 0u; }
+
   uint32_t Word(uint32_t word) const {
     if (m_sameLayout)
-      return word ^ (m_signed ? 1u << (m_low + m_stored - 1) : 0u);
+      return word ^ SignFlip();
     const uint32_t mask = (1u << m_from.count) - 1;
     int64_t value = (word >> m_from.low) & mask;
     if (m_from.offsetBinary)
@@ -109,27 +113,38 @@ uint16_t StoredFrameFromBitmap(const _IMAGEINFO &info, struct_VANTRO_Bitmap &bit
         return HookResult(answer);
     }
     const uint64_t first = uint64_t{r} * columns;
-    for (uint32_t x = 0; x < columns; ++x) {
-      const uint64_t pixel = first + x;
-      if (info.bitsAllocated == 1) { // a continuous stream, least significant bit first
-        const bool set = ((row[x / 8] >> (7 - x % 8)) & 1) != invert;
-        if (set)
-          native[pixel / 8] |= static_cast<uint8_t>(1u << (pixel % 8));
-      } else if (palette) {
+    if (info.bitsAllocated == 1) { // a continuous stream, least significant bit first
+      for (uint32_t x = 0; x < columns; ++x)
+        if (((row[x / 8] >> (7 - x % 8)) & 1) != invert)
+          native[(first + x) / 8] |= static_cast<uint8_t>(1u << ((first + x) % 8));
+    } else if (palette) {
+      for (uint32_t x = 0; x < columns; ++x) {
         const uint32_t index = bitmap.bitsPerPixel == 8 ? row[x] : 0;
-        PutSample(native, pixel, bytes,
+        PutSample(native, first + x, bytes,
                   static_cast<uint32_t>(int32_t(index) + info.leastFirstValue) << colourLow);
-      } else if (info.samplesPerPixel == 3) {
+      }
+    } else if (info.samplesPerPixel == 3) {
+      for (uint32_t x = 0; x < columns; ++x) {
         const uint8_t *p = &row[3 * x];
         const uint32_t rgb[3] = {bgr ? p[2] : p[0], p[1], bgr ? p[0] : p[2]};
         for (uint32_t s = 0; s < 3; ++s)
-          PutSample(native, pixel * 3 + s, bytes, (rgb[s] << colourShift) << colourLow);
-      } else {
-        const uint32_t word = bitmap.bitsPerPixel == 8
-                                  ? row[x]
-                                  : uint32_t{row[2 * x]} | uint32_t{row[2 * x + 1]} << 8;
-        PutSample(native, pixel, bytes, gray.Word(word));
+          PutSample(native, (first + x) * 3 + s, bytes, (rgb[s] << colourShift) << colourLow);
       }
+    } else if (bitmap.bitsPerPixel == 8) {
+      for (uint32_t x = 0; x < columns; ++x)
+        PutSample(native, first + x, bytes, gray.Word(row[x]));
+    } else if (gray.SameLayout()) { // the common case: one pass over the row's words
+      const auto flip = static_cast<uint16_t>(gray.SignFlip());
+      uint8_t *out = native.data() + first * 2;
+      for (uint32_t x = 0; x < columns; ++x) {
+        const auto word = static_cast<uint16_t>((row[2 * x] | row[2 * x + 1] << 8) ^ flip);
+        out[2 * x] = static_cast<uint8_t>(word);
+        out[2 * x + 1] = static_cast<uint8_t>(word >> 8);
+      }
+    } else {
+      for (uint32_t x = 0; x < columns; ++x)
+        PutSample(native, first + x, bytes,
+                  gray.Word(uint32_t{row[2 * x]} | uint32_t{row[2 * x + 1]} << 8));
     }
   }
   return VTDIC_OK;
