@@ -14,6 +14,7 @@
 #include <vtdic/file.h>
 #include <vtdic/image.h>
 #include <vtdic/iod.h>
+#include <vtdic/j2k_options.h>
 #include <vtdic/module.h>
 #include <vtdic/presentation.h>
 #include <vtdic/results.h>
@@ -552,6 +553,51 @@ public:
   // list (VtrBitmapList). Codes of GetImage; 2 an append failed.
   uint16_t GetImageList(_DICOMELEMENT *element, void *list, uint32_t first, uint32_t count,
                         int32_t reserved1, int32_t reserved2, unsigned int flags);
+  // Inserts the bitmap as a new frame before frame `frame` of the pixel data element (at the end
+  // past the last). A null element is the root-level Pixel Data (7FE0,0010), made when absent
+  // (never an icon's). compression: 0 none, 1 RLE, 2 JPEG lossless, 3 JPEG lossy, 6 JPEG 2000
+  // lossless, 7 JPEG 2000; photometric 0 to 3 (MONOCHROME1, MONOCHROME2, PALETTE COLOR, RGB);
+  // bitsPerPixel 0 (the bitmap's), 1, 8, 12, 16 or 24; quality 2 (best) to 255 for lossy
+  // coding (clamped); flags VTDIC_INSERT_... The first frame of an element sets its Image Pixel
+  // attributes and, at the root level, the transfer syntax from the compression; later frames
+  // take the layout and compression already there (the bitmap resized and converted to it),
+  // and the transfer syntax never changes under frames. Everything is checked and the frame
+  // coded before the data set changes; a failure leaves it as it was. Number of Frames
+  // (0028,0008) is set to the new count; lossy coding adds Lossy Image Compression (0028,2110),
+  // its ratio and method. Results: 0; 2 memory or the element not made; 5 a write failed or
+  // the JPEG module missing; 9 a failed handle check, an argument out of range; 10 a row not
+  // read, no such pixel data element, malformed items or a coding failure; 11 a compression
+  // not available for the request (1 bit compressed, JPEG-LS, MPEG-2, a data set in big endian
+  // or implicit VR asked to compress); 12 palette colour with lossy coding, a photometric
+  // interpretation frames cannot be added to; 13 the bitmap not copied, converted or resized,
+  // stored planar configuration 1 or 32-bit samples; 214 a null bitmap; 0xFCEB a bitmap record
+  // of another size; 232 the JPEG 2000 module missing; the callback's own result.
+  uint16_t InsertImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap, uint32_t frame,
+                       int32_t compression, int32_t photometric, int32_t bitsPerPixel,
+                       int32_t quality, unsigned int flags, VTDIC_INSERT_CALLBACK *callback,
+                       void *user);
+  // Every bitmap of a kernel bitmap list (VtrBitmapList) at frame, frame + 1, ...; 10 for an
+  // item that cannot be read. A failure takes out the frames this call inserted.
+  uint16_t InsertImageList(_DICOMELEMENT *element, void *list, uint32_t frame, int32_t compression,
+                           int32_t photometric, int32_t bitsPerPixel, int32_t quality,
+                           unsigned int flags);
+  // Replaces every frame of the element (null: the root-level Pixel Data) with the bitmap, whose
+  // layout and compression are those asked for; the frame is coded before the old frames go.
+  // Results of InsertImage.
+  uint16_t SetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap, int32_t compression,
+                    int32_t photometric, int32_t bitsPerPixel, int32_t quality, unsigned int flags,
+                    VTDIC_INSERT_CALLBACK *callback, void *user);
+  uint16_t SetImageList(_DICOMELEMENT *element, void *list, int32_t compression,
+                        int32_t photometric, int32_t bitsPerPixel, int32_t quality,
+                        unsigned int flags);
+  // The JPEG 2000 options the data set's insertions code with. Get copies the first size bytes
+  // (at most VTDIC_J2K_OPTIONS_SIZE) and, when they hold it, sets the record's size field to
+  // size: 9 for a null record or a size below 1. GetDefault does the same with the defaults:
+  // VTDIC_ERR_J2K_DEFAULTS for a null record or a size below 1. Set takes a whole record whose
+  // fields pass their checks (9 otherwise, the options unchanged); null restores the defaults.
+  uint16_t GetJ2KOptions(_tagFILEJ2KOPTIONS *options, int size);
+  uint16_t GetDefaultJ2KOptions(_tagFILEJ2KOPTIONS *options, int size);
+  uint16_t SetJ2KOptions(_tagFILEJ2KOPTIONS *options);
   // Deletes count frames from firstFrame on (clamped to the frames present), every fragment of
   // an encapsulated frame; the offset table then has one entry per frame and Number of Frames
   // (0028,0008), when present, the new count. 0; 9 a failed handle check; 5 a deletion failed.
