@@ -9,11 +9,10 @@ import shutil
 import socket
 import subprocess
 import sys
-import time
 
 import pydicom
 
-from runner import Programs, crash_of
+from runner import Programs, crash_of, wait_listening
 
 LIMIT = 60  # seconds for any one peer run
 FILES = ["CT_small.dcm", "MR_small_bigendian.dcm", "rtplan.dcm", "JPEG2000.dcm",
@@ -87,16 +86,6 @@ class Started:
                 self.process.kill()
                 self.process.wait()
         return open(self.log, "rb").read().decode("utf-8", "replace")
-
-
-def wait_listening(port):
-    end = time.time() + 10
-    while time.time() < end:
-        with socket.socket() as s:
-            if s.connect_ex(("127.0.0.1", port)) == 0:
-                return True
-        time.sleep(0.05)
-    return False
 
 
 def run(command, what, expect=0):

@@ -1,6 +1,8 @@
 """Running our programs and the peers' from the interop tests."""
 import os
+import socket
 import subprocess
+import time
 
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
@@ -64,3 +66,14 @@ def report(results, noun="files"):
                 print(f"  {problem}")
     print(f"{compared} {noun} compared, {failed} with differences")
     return 1 if failed or compared == 0 else 0
+
+
+def wait_listening(port):
+    """Whether something listens on 127.0.0.1:port within 10 seconds."""
+    end = time.time() + 10
+    while time.time() < end:
+        with socket.socket() as s:
+            if s.connect_ex(("127.0.0.1", port)) == 0:
+                return True
+        time.sleep(0.05)
+    return False
