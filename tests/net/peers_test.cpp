@@ -212,14 +212,6 @@ TEST(Peers, EchoscuAssociatesWithOurServer) {
   }
 }
 
-// A port that was free a moment ago, for a peer that cannot be told to let the kernel choose.
-uint16_t FreePort() {
-  Server probe;
-  if (probe.Listen("127.0.0.1", 0, 1) != VTDIC_OK)
-    return 0;
-  return probe.Port();
-}
-
 TEST(Peers, StorescpAcceptsOurRequests) {
   ASSERT_EQ(VDicomNet::StartUp(), VTDIC_OK);
   TempFolder folder;
