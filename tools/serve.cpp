@@ -90,6 +90,7 @@ public:
     }
     VDicomAssociate accept(0);
     accept.SetMaxLength(1, m_settings.maxPdu);
+    Identify(accept);
     accept.SetCalled(request->GetCalled());
     accept.SetCalling(request->GetCalling());
     for (unsigned int i = 0; i < request->GetPresentationCount(); ++i) {

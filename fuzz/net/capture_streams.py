@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
                                 "interop"))
-from runner import wait_listening  # noqa: E402
+from runner import run_in_own_network, wait_listening  # noqa: E402
 
 PORT = 21017
 LIMIT = 60
@@ -34,16 +34,6 @@ CASES = [
     ("store_small_pdus", ["storescu", "-pdu", "4096"]),
     ("find_refused", ["findscu", "-S", "-k", "QueryRetrieveLevel=STUDY", "-k", "PatientID"]),
 ]
-
-
-def in_namespace():
-    if os.environ.get("VTDIC_CAPTURE_NAMESPACE") or os.geteuid() != 0:
-        return False
-    env = dict(os.environ, VTDIC_CAPTURE_NAMESPACE="1")
-    script = 'ip link set lo up && exec "$@"'
-    done = subprocess.run(["unshare", "-n", "sh", "-c", script, "sh", sys.executable] + sys.argv,
-                          env=env)
-    sys.exit(done.returncode)
 
 
 def streams(pcap):
@@ -68,7 +58,7 @@ def streams(pcap):
 
 
 def main(argv):
-    in_namespace()
+    run_in_own_network()
     vtdic, sample, out = argv[1:4]
     os.makedirs(out, exist_ok=True)
     work = tempfile.mkdtemp(prefix="nserv_capture_")
