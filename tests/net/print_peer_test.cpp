@@ -1,7 +1,8 @@
 // N- services through the library against dcmtk's print SCP (dcmprscp): the printer read
-// with N-GET, a film session and a film box made with N-CREATE, the image box the film box
-// names filled with N-SET, the film printed with N-ACTION and both deleted with N-DELETE,
-// each answered with success and the instances and attributes the next step needs.
+// with N-GET (whole, and one attribute by its identifier), a film session and a film box made with
+// N-CREATE, the image box the film box names filled with N-SET, the film printed with N-ACTION and
+// both deleted with N-DELETE, each answered with success and the instances and attributes the next
+// step needs.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -111,7 +112,16 @@ TEST_F(PrintPeer, FilmFromSessionToPrintAndDeletion) {
   EXPECT_EQ(status.commandField, 0x8110);
   EXPECT_EQ(status.status, 0);
   ASSERT_TRUE(status.data);
-  EXPECT_EQ(ValueText(*status.data, 0x21100010), "NORMAL"); // Printer Status
+  EXPECT_EQ(ValueText(*status.data, 0x21100010), "NORMAL");  // Printer Status
+  EXPECT_FALSE(ValueText(*status.data, 0x21100020).empty()); // Printer Status Info
+  // Only the attribute asked for.
+  const uint32_t statusOnly[] = {0x21100010};
+  const ReceivedMessage &chosen = Exchange(
+      [&] { return scu.SendNGetRequest(1, 9, kPrinter, kPrinterInstance, statusOnly, 1); });
+  EXPECT_EQ(chosen.status, 0);
+  ASSERT_TRUE(chosen.data);
+  EXPECT_EQ(ValueText(*chosen.data, 0x21100010), "NORMAL");
+  EXPECT_TRUE(ValueText(*chosen.data, 0x21100020).empty());
 
   // A film session.
   VDicomDS session;
