@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "associate_fixtures.h"
+#include "isolated_network.h"
 #include "net/associate_wire.h"
 #include "net_peers.h"
 #include "peer_process.h"
@@ -213,6 +214,7 @@ TEST(Peers, EchoscuAssociatesWithOurServer) {
 }
 
 TEST(Peers, StorescpAcceptsOurRequests) {
+  IsolateNetwork(); // storescp listens on every address
   ASSERT_EQ(VDicomNet::StartUp(), VTDIC_OK);
   TempFolder folder;
   const uint16_t port = FreePort();
