@@ -19,10 +19,24 @@ namespace fuzznet {
 namespace {
 
 constexpr uint32_t kTransferSyntaxTag = 0x00020010;
+constexpr uint8_t kPduAssociateAccept = 0x02;
+constexpr uint8_t kPduAssociateReject = 0x03;
 
-class StreamAcceptor : public VDicomNet {
+// The request of the requesting side, made once: the default proposal.
+VDicomAssociate &DefaultProposal() {
+  static VDicomAssociate proposal = [] {
+    VDicomAssociate request;
+    if (request.Default() != 0)
+      std::abort();
+    request.SetCalled("ANY-SCP");
+    return request;
+  }();
+  return proposal;
+}
+
+class StreamPeer : public VDicomNet {
 public:
-  StreamAcceptor() : VDicomNet(nullptr, kSecurePlain) {}
+  StreamPeer() : VDicomNet(nullptr, kSecurePlain) {}
 
   void OnClose(int, VDicomNet *) override { closed = true; }
   void OnReceive(int error, uint8_t type, const uint8_t *bytes, uint32_t length) override {
@@ -83,12 +97,16 @@ StreamOutcome feedStream(const uint8_t *data, size_t size) {
   int ours = -1, theirs = -1;
   if (vtdic::platform::CreateSocketPair(&ours, &theirs) != 0)
     return {};
-  StreamAcceptor net;
-  if (VDicomNetInternals::Adopt(net, ours) != 0) {
+  const bool requesting =
+      size && (data[0] == kPduAssociateAccept || data[0] == kPduAssociateReject);
+  StreamPeer net;
+  if (VDicomNetInternals::Adopt(net, ours, !requesting) != 0) {
     close(ours);
     close(theirs);
     return {};
   }
+  if (requesting && net.SendAssociateRequest(&DefaultProposal()) != 0)
+    std::abort();
   // Every PDU has a 6-byte header and takes a few events: rounds beyond this are a stall.
   const size_t rounds = 64 + size;
   size_t written = 0;

@@ -1,6 +1,7 @@
-// The PDU stream harness's seeds (what dcmtk's tools sent to vtdic serve) replayed through its
-// body: every PDU is assembled whole and interpreted without a failure, and each connection
-// dispatches the DIMSE messages its tool sent.
+// The PDU stream harness's seeds (what dcmtk's tools sent to vtdic serve, and what storescp
+// answered vtdic echo and store) replayed through its body: every PDU is assembled whole and
+// interpreted without a failure (an accept read against the request the harness sent), and
+// each connection dispatches the DIMSE messages its peer sent.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,7 +34,10 @@ TEST(StreamReplay, EverySeedIsAssembledAndDispatched) {
                                                     {"store_big_endian", 1},
                                                     {"store_deflate", 1},
                                                     {"store_small_pdus", 1},
-                                                    {"find_refused", 0}};
+                                                    {"find_refused", 0},
+                                                    {"answer_echo", 1},
+                                                    {"answer_store", 1},
+                                                    {"answer_refused", 0}};
   const std::vector<fs::path> seeds =
       TestFilesIn(fs::path(VTDIC_SOURCE_DIR) / "fuzz" / "net" / "corpus" / "stream");
   EXPECT_EQ(seeds.size(), messages.size());
