@@ -45,8 +45,10 @@ public:
   }
 
   // Connects to the peer (trying again while it starts) and associates with one context per
-  // abstract syntax, identifiers 1, 3, 5 ..., on explicit and implicit VR little endian.
-  bool Associate(uint16_t port, const char *called, const std::vector<const char *> &abstracts) {
+  // abstract syntax, identifiers 1, 3, 5 ..., proposing the transfer syntaxes in their order.
+  bool Associate(uint16_t port, const char *called, const std::vector<const char *> &abstracts,
+                 const std::vector<const char *> &transfers = {"1.2.840.10008.1.2.1",
+                                                               "1.2.840.10008.1.2"}) {
     using namespace std::chrono_literals;
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     for (;;) {
@@ -68,8 +70,8 @@ public:
     uint8_t id = 1;
     for (const char *abstract : abstracts) {
       request.AddPresentation(id, 0, abstract);
-      request.AddTransfer(id, "1.2.840.10008.1.2.1");
-      request.AddTransfer(id, "1.2.840.10008.1.2");
+      for (const char *transfer : transfers)
+        request.AddTransfer(id, transfer);
       id += 2;
     }
     return SendAssociateRequest(&request) == VTDIC_OK &&

@@ -1,7 +1,8 @@
 // C-FIND and C-CANCEL through the library against dcmtk's worklist SCP (wlmscpfs) over a
-// folder of worklist files the test makes with dump2dcm: each query's matches arrive as
-// pending responses with their identifiers, then the final status; a C-CANCEL sent after the
-// first match ends the query with the cancel status.
+// folder of worklist files the test makes with dump2dcm: in each transfer syntax the peer
+// takes (deflate included), each query's matches arrive as pending responses with their
+// identifiers, then the final status; a C-CANCEL sent after the first match ends the query
+// with the cancel status.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -71,7 +72,9 @@ void FillQuery(VDicomDS &query, const char *id, const char *name, const char *mo
 
 class WorklistPeer : public ::testing::Test {
 protected:
-  void Start(const std::vector<std::string> &options) {
+  void Start(const std::vector<std::string> &options,
+             const std::vector<const char *> &transfers = {"1.2.840.10008.1.2.1",
+                                                           "1.2.840.10008.1.2"}) {
     ASSERT_EQ(VDicomNet::StartUp(), VTDIC_OK);
     const uint16_t port = IsolateNetwork() ? kIsolatedPort : FreePort();
     ASSERT_NE(port, 0);
@@ -85,7 +88,7 @@ protected:
     command.push_back(std::to_string(port));
     peer = std::make_unique<PeerProcess>(command, folder.File("wlmscpfs.log"));
     ASSERT_TRUE(peer->Started());
-    ASSERT_TRUE(scu.Associate(port, "WLMSCP", {kWorklistFind})) << peer->Output();
+    ASSERT_TRUE(scu.Associate(port, "WLMSCP", {kWorklistFind}, transfers)) << peer->Output();
   }
   void TearDown() override {
     if (scu.IsAssociated())
@@ -109,8 +112,30 @@ protected:
   DimseRecorder scu;
 };
 
-TEST_F(WorklistPeer, QueriesFindTheirMatches) {
-  Start({});
+// The syntax the peer is told to prefer, and the one our proposal then travels in.
+struct Syntax {
+  const char *name;
+  const char *option;
+  const char *transfer;
+};
+
+class WorklistSyntax : public WorklistPeer, public ::testing::WithParamInterface<Syntax> {};
+
+INSTANTIATE_TEST_SUITE_P(Syntaxes, WorklistSyntax,
+                         ::testing::Values(Syntax{"explicit", "+xe", "1.2.840.10008.1.2.1"},
+                                           Syntax{"big_endian", "+xb", "1.2.840.10008.1.2.2"},
+                                           Syntax{"deflate", "+xd", "1.2.840.10008.1.2.1.99"},
+                                           Syntax{"implicit", "+xi", "1.2.840.10008.1.2"}),
+                         [](const ::testing::TestParamInfo<Syntax> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_P(WorklistSyntax, QueriesFindTheirMatches) {
+  // Every syntax proposed; the peer picks the one it is told to prefer.
+  Start({GetParam().option}, {"1.2.840.10008.1.2.1.99", "1.2.840.10008.1.2.2",
+                              "1.2.840.10008.1.2.1", "1.2.840.10008.1.2"});
+  ASSERT_NE(scu.GetAssociate(), nullptr);
+  ASSERT_STREQ(scu.GetAssociate()->GetTransfer(1, 0), GetParam().transfer);
   struct Case {
     const char *id, *name, *modality;
     std::set<std::string> expected;
