@@ -22,13 +22,29 @@ constexpr uint32_t kTransferSyntaxTag = 0x00020010;
 constexpr uint8_t kPduAssociateAccept = 0x02;
 constexpr uint8_t kPduAssociateReject = 0x03;
 
-// The request of the requesting side, made once: the default proposal.
-VDicomAssociate &DefaultProposal() {
+// The request of the requesting side, made once: verification and storage classes on
+// contexts 1, 3 ... 15, each with the uncompressed syntaxes and deflate, so an accept naming
+// any of those contexts reads against it (the library's full default proposal would cost
+// milliseconds per input).
+VDicomAssociate &Proposal() {
   static VDicomAssociate proposal = [] {
-    VDicomAssociate request;
-    if (request.Default() != 0)
-      std::abort();
+    static const char *const kClasses[] = {
+        "1.2.840.10008.1.1",         "1.2.840.10008.5.1.4.1.1.2",  "1.2.840.10008.5.1.4.1.1.4",
+        "1.2.840.10008.5.1.4.1.1.7", "1.2.840.10008.5.1.4.1.1.1",  "1.2.840.10008.5.1.4.1.1.6.1",
+        "1.2.840.10008.5.1.4.31",    "1.2.840.10008.5.1.4.1.2.2.1"};
+    static const char *const kSyntaxes[] = {"1.2.840.10008.1.2", "1.2.840.10008.1.2.1",
+                                            "1.2.840.10008.1.2.2", "1.2.840.10008.1.2.1.99"};
+    VDicomAssociate request(1);
     request.SetCalled("ANY-SCP");
+    request.SetCalling("VTDIC");
+    request.SetMaxLength(1, 16384);
+    uint8_t id = 1;
+    for (const char *abstract : kClasses) {
+      request.AddPresentation(id, 0, abstract);
+      for (const char *syntax : kSyntaxes)
+        request.AddTransfer(id, syntax);
+      id += 2;
+    }
     return request;
   }();
   return proposal;
@@ -105,7 +121,7 @@ StreamOutcome feedStream(const uint8_t *data, size_t size) {
     close(theirs);
     return {};
   }
-  if (requesting && net.SendAssociateRequest(&DefaultProposal()) != 0)
+  if (requesting && net.SendAssociateRequest(&Proposal()) != 0)
     std::abort();
   // Every PDU has a 6-byte header and takes a few events: rounds beyond this are a stall.
   const size_t rounds = 64 + size;

@@ -17,8 +17,8 @@ struct StreamOutcome {
 // Writes the bytes into one end of a socket pair whose other end is one of our connections,
 // then closes that end for writing. The connection assembles and interprets the PDUs as it
 // would from a TCP peer. A stream that opens with an A-ASSOCIATE-AC or -RJ is what an
-// acceptor sends: the connection is then the requester and first sends the library's default
-// proposal (every class on contexts 1, 3, 5 ...). Any other stream comes from a requester:
+// acceptor sends: the connection is then the requester and first sends a proposal of its own
+// (verification and storage classes on contexts 1, 3 ... 15). Any other stream comes from a requester:
 // the connection accepts its association request (each context on its first syntax) and
 // answers a release request. Aborts when a PDU is handed on with a length other than its
 // header's, a data set arrives without the transfer syntax it was loaded in, or the stream
