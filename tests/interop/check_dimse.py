@@ -161,7 +161,7 @@ def store_cases(programs, work, files):
     uncompressed = [f for f in files if not pydicom.dcmread(
         f, stop_before_pixels=True).file_meta.TransferSyntaxUID.is_compressed]
     for option in [["+B", "+xa"], ["+B", "+xe"], ["+B", "+xb"], ["+B", "+xd"], ["+B", "+xi"],
-                   ["--sleep-during", "1"], ["--abort-during"], ["--reject"]]:
+                   ["--sleep-during", "1"], ["--abort-during"], ["--reject"], ["--refuse"]]:
         what = "storescp " + " ".join(option)
         folder = os.path.join(work, "scp_" + "_".join(o.strip("+-") for o in option))
         os.makedirs(folder)
@@ -173,15 +173,19 @@ def store_cases(programs, work, files):
                 problems.append(f"{what} does not listen")
                 continue
             aborting = "--abort-during" in option
+            refused = "--refuse" in option  # every association rejected
             if not aborting:
-                run([programs.vtdic, "echo", "127.0.0.1", str(port)], f"vtdic echo to {what}")
+                echo = run([programs.vtdic, "echo", "127.0.0.1", str(port)],
+                           f"vtdic echo to {what}", expect=1 if refused else 0)
+                if refused and echo and b"rejected" not in echo.stderr:
+                    problems.append(f"vtdic echo to {what}: no rejection reported")
             # storescp takes compressed data only with +xa.
             sent = files if "+xa" in option else uncompressed
             if "--sleep-during" in option:
                 sent = sent[:2]
             done = run([programs.vtdic, "store", "127.0.0.1", str(port)] + sent,
-                       f"vtdic store to {what}", expect=1 if aborting else 0)
-            if aborting or done is None:
+                       f"vtdic store to {what}", expect=1 if aborting or refused else 0)
+            if aborting or refused or done is None:
                 continue
             for path in sent:
                 uid = pydicom.dcmread(path, stop_before_pixels=True).SOPInstanceUID
