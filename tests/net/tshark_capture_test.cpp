@@ -1,8 +1,9 @@
 // Our PDUs on the wire as tshark's DICOM dissector reads them: a live capture on lo, filtered
 // to the test's own port, of our requester and our acceptor exchanging A-ASSOCIATE-RQ, -AC
-// and -RJ, P-DATA-TF of commands and of data sets cut into fragments (each way), release and
-// abort from either side. The capture must decode without a malformed packet or an expert
-// warning, and hold every PDU type from the side that sends it.
+// and -RJ, P-DATA-TF of commands and of data sets cut into fragments (each way; explicit VR
+// little and big endian and deflate), release and abort from either side. The capture must decode
+// without a malformed packet or an expert warning, and hold every PDU type from the side that sends
+// it.
 #include <gtest/gtest.h>
 
 #include <vtdic/uid.h>
@@ -119,6 +120,10 @@ protected:
     request.AddTransfer(1, "1.2.840.10008.1.2");
     request.AddPresentation(3, 0, kSecondaryCapture);
     request.AddTransfer(3, "1.2.840.10008.1.2.1");
+    request.AddPresentation(5, 0, kSecondaryCapture);
+    request.AddTransfer(5, "1.2.840.10008.1.2.2");
+    request.AddPresentation(7, 0, kSecondaryCapture);
+    request.AddTransfer(7, "1.2.840.10008.1.2.1.99");
     Peer *accepted = server.clients.back().get();
     EXPECT_EQ(client.SendAssociateRequest(&request), VTDIC_OK);
     EXPECT_TRUE(PumpUntil([&] { return accepted->requests == 1; }));
@@ -151,11 +156,18 @@ TEST_F(TsharkCapture, EveryPduDecodesCleanlyFromBothSides) {
               VTDIC_OK);
     ASSERT_TRUE(PumpUntil([&] { return accepted->log.size() == 2; }));
     ASSERT_EQ(accepted->SendCStoreResponse(3, 2, kSecondaryCapture, "1.2.3.4", 0), VTDIC_OK);
+    for (uint8_t context : {5, 7}) {
+      const size_t before = accepted->log.size();
+      ASSERT_EQ(
+          client.SendCStoreRequest(context, 3, kSecondaryCapture, "1.2.3.4", 0, nullptr, 0, &data),
+          VTDIC_OK);
+      ASSERT_TRUE(PumpUntil([&] { return accepted->log.size() == before + 1; }));
+    }
     ASSERT_EQ(accepted->SendNReportRequest(3, 9, kSecondaryCapture, "1.2.3.4", 1, &data), VTDIC_OK);
     ASSERT_TRUE(PumpUntil([&] { return client.log.size() == 3; }));
     ASSERT_EQ(client.SendNReportResponse(3, 9, kSecondaryCapture, "1.2.3.4", 0, 1, nullptr),
               VTDIC_OK);
-    ASSERT_TRUE(PumpUntil([&] { return accepted->log.size() == 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return accepted->log.size() == 5; }));
     ASSERT_EQ(client.SendReleaseRequest(), VTDIC_OK);
     ASSERT_TRUE(PumpUntil([&] { return client.releaseResponses == 1; }));
   }
