@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char *kCommand = "serve";
 constexpr const char *kVerification = "1.2.840.10008.1.1";
-constexpr const char *kStoragePrefix = "1.2.840.10008.5.1.4.";
+// The storage classes' branch; query, retrieve and worklist classes, whose requests serve
+// never answers, lie beside it and are refused.
+constexpr const char *kStoragePrefix = "1.2.840.10008.5.1.4.1.1.";
 constexpr uint16_t kStatusCannotStore = 0xA700;
 constexpr uint8_t kAbstractNotSupported = 3;
 constexpr uint8_t kTransferNotSupported = 4;
@@ -88,6 +90,7 @@ public:
     }
     VDicomAssociate accept(0);
     accept.SetMaxLength(1, m_settings.maxPdu);
+    Identify(accept);
     accept.SetCalled(request->GetCalled());
     accept.SetCalling(request->GetCalling());
     for (unsigned int i = 0; i < request->GetPresentationCount(); ++i) {

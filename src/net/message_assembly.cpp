@@ -63,8 +63,14 @@ uint16_t MessageAssembly::LoadCommand() {
 }
 
 uint16_t MessageAssembly::LoadData(uint16_t flags) {
-  if (!m_dataFileOpen || !m_dataFile.GetSize())
+  if (!m_dataFileOpen)
     return VTDIC_ERR_NOT_DICOM;
+  // A data set without elements (one empty last fragment) is a data set all the same: the
+  // message it belongs to is handed on, not lost.
+  if (!m_dataFile.GetSize()) {
+    m_data.InitDS(kNoClass, flags | VTDIC_DS_RAW);
+    return VTDIC_OK;
+  }
   return m_data.LoadDS(&m_dataFile, flags | VTDIC_DS_RAW);
 }
 

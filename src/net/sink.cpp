@@ -16,7 +16,8 @@ namespace vtdic::net {
 using platform::EventLoop;
 
 Sink::Sink(VDicomNet *owner, int fd, Sink *server, State state, EventLoop *loop)
-    : m_owner(owner), m_fd(fd), m_server(server), m_state(state), m_loop(loop) {}
+    : m_owner(owner), m_fd(fd), m_server(server), m_accepting(server != nullptr), m_state(state),
+      m_loop(loop) {}
 
 Sink *Sink::Create(VDicomNet *owner, int fd, Sink *server, State state) {
   EventLoop *loop = EventLoop::ForThread();

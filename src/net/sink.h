@@ -47,6 +47,10 @@ public:
   State GetState() const { return m_state; }
   VDicomNet *Owner() const { return m_owner; }
   Sink *Server() const { return m_server; }
+  // Whether the connection is the accepting side of its associations: accepted by a server,
+  // or adopted as one (a socket pair end fed a requester's stream).
+  bool Accepting() const { return m_accepting; }
+  void SetAccepting() { m_accepting = true; }
   const std::vector<Sink *> &Clients() const { return m_clients; }
   uint32_t Queued() const { return m_queued; }
   // Whether the sink still exists after a notification: its loop and its number there.
@@ -80,6 +84,7 @@ private:
   VDicomNet *m_owner;
   int m_fd;
   Sink *m_server;
+  bool m_accepting;
   State m_state;
   platform::EventLoop *m_loop;
   platform::SinkId m_id = 0;
