@@ -83,9 +83,20 @@ VDicomDSWriter VDicomDSWriter::Helper(EncodedOutput &out, Mode mode) const {
 
 uint16_t VDicomDSWriter::Save(VDicomDS &ds, VDicomFile *file, uint16_t flags) {
   EncodedOutput out(file);
+  return Run(ds, out, file->Tell(), flags);
+}
+
+uint16_t VDicomDSWriter::EncodedSize(VDicomDS &ds, uint16_t flags, uint64_t *size) {
+  EncodedOutput counter(nullptr);
+  const uint16_t result = Run(ds, counter, 0, flags);
+  *size = counter.Count();
+  return result;
+}
+
+uint16_t VDicomDSWriter::Run(VDicomDS &ds, EncodedOutput &out, uint64_t start, uint16_t flags) {
   VDicomDSWriter writer(ds, flags, out, Mode::kWrite);
   const bool part10 = flags & VTDIC_DS_PART10;
-  writer.m_base = file->Tell() + (part10 ? kPreambleSize + sizeof kPrefix : 0);
+  writer.m_base = start + (part10 ? kPreambleSize + sizeof kPrefix : 0);
   if (part10 && !(out.Put(ds.m_preamble, kPreambleSize) && out.Put(kPrefix, sizeof kPrefix)))
     return VTDIC_ERR_WRITE;
 

@@ -23,6 +23,9 @@ struct VDicomDSWriter {
   // 0, or 5 when writing or reading a value failed, a value does not fit its length field,
   // or a directory link points to no record.
   static uint16_t Save(VDicomDS &ds, VDicomFile *file, uint16_t flags);
+  // The bytes Save writes with completed flags, before any deflation, found without reading a
+  // value; 0 or Save's result.
+  static uint16_t EncodedSize(VDicomDS &ds, uint16_t flags, uint64_t *size);
 
 private:
   enum class Mode : uint8_t {
@@ -34,6 +37,8 @@ private:
   enum class Members : uint8_t { kAll, kMeta, kDataSet };
 
   VDicomDSWriter(VDicomDS &ds, uint16_t flags, vtdic::EncodedOutput &out, Mode mode);
+  // Save into out, whose first byte lands at offset start of the output.
+  static uint16_t Run(VDicomDS &ds, vtdic::EncodedOutput &out, uint64_t start, uint16_t flags);
   uint16_t WriteList(_DICOMLINK *first, bool root);
   uint16_t WriteMembers(_DICOMLINK *first, bool root, Members members);
   uint16_t WriteElement(_DICOMELEMENT *element, bool root);
