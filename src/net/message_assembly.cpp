@@ -13,8 +13,9 @@ constexpr uint32_t kNoClass = 0xFFFF; // InitDS: a plain data set, no IOD module
 } // namespace
 
 MessageAssembly::MessageAssembly(const char *temporaryPath)
-    : m_temporaryPath(temporaryPath), m_command(temporaryPath), m_data(temporaryPath) {
+    : m_dataFile(temporaryPath), m_command(temporaryPath), m_data(temporaryPath) {
   m_commandFile.Open(nullptr, kFileMemory | kFileRead | kFileWrite);
+  m_dataFile.SetSpillSize(kDataInMemory);
 }
 
 void MessageAssembly::Empty(VDicomFile &file) {
@@ -31,16 +32,9 @@ bool MessageAssembly::AppendCommand(const uint8_t *bytes, size_t count) {
 }
 
 bool MessageAssembly::AppendData(const uint8_t *bytes, size_t count) {
-  if (!m_dataFileOpen) {
-    m_dataFileOpen = m_dataFile.Open(m_temporaryPath, kFileCreate | kFileTemporary | kFileRead |
-                                                          kFileWrite | kFileDeleteOnClose) != 0;
-    if (!m_dataFileOpen)
-      return false;
-  }
-  if (!count)
-    return true;
-  if (count > kFileMaxSize - m_dataFile.GetSize() ||
-      !m_dataFile.Write(bytes, static_cast<uint32_t>(count))) {
+  uint32_t offset;
+  if (count > kFileMaxSize - m_dataFile.File()->GetSize() ||
+      !m_dataFile.Append(bytes, static_cast<uint32_t>(count), &offset)) {
     ClearData();
     return false;
   }
@@ -63,9 +57,9 @@ uint16_t MessageAssembly::LoadCommand() {
 }
 
 uint16_t MessageAssembly::LoadData(uint16_t flags) {
-  if (!m_dataFileOpen || !m_dataFile.GetSize())
+  if (!m_dataFile.File()->GetSize())
     return VTDIC_ERR_NOT_DICOM;
-  return m_data.LoadDS(&m_dataFile, flags | VTDIC_DS_RAW);
+  return m_data.LoadDS(m_dataFile.File(), flags | VTDIC_DS_RAW);
 }
 
 bool MessageAssembly::CommandWantsData() {
@@ -81,8 +75,7 @@ void MessageAssembly::ClearCommand() {
 
 void MessageAssembly::ClearData() {
   m_data.InitDS(kNoClass, kCommandEncoding);
-  if (m_dataFileOpen)
-    Empty(m_dataFile);
+  m_dataFile.Clear();
 }
 
 void MessageAssembly::Clear() {
