@@ -251,15 +251,7 @@ bool Sink::Stage(Node &node) {
   if (m_staging.Size() < room && !m_staging.Resize(room))
     return false;
   node.sent = 0;
-  while (!message.Finished() && m_staged + largest <= room) {
-    size_t length = 0;
-    if (!message.NextPdu(m_staging.Data() + m_staged, &length)) {
-      m_staged = 0;
-      return false;
-    }
-    m_staged += length;
-  }
-  return true;
+  return message.NextPdus(m_staging.Data(), room, &m_staged);
 }
 
 // The staged PDUs leave the sink before they are reported: a notification that sends or

@@ -54,7 +54,9 @@ public:
   Sink *Server() const { return m_server; }
   const std::vector<Sink *> &Clients() const { return m_clients; }
   // Bytes of the PDUs queued and not yet sent completely.
-  uint32_t Queued() const { return static_cast<uint32_t>(std::min<uint64_t>(m_queued, UINT32_MAX)); }
+  uint32_t Queued() const {
+    return static_cast<uint32_t>(std::min<uint64_t>(m_queued, UINT32_MAX));
+  }
   // Whether the sink still exists after a notification: its loop and its number there.
   platform::EventLoop *Loop() const { return m_loop; }
   platform::SinkId Id() const { return m_id; }

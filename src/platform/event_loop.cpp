@@ -255,7 +255,8 @@ void EventLoop::DeliverReadiness(SinkId id, uint32_t ready) {
     return;
   }
   // Readable without a hang-up or error: data waits, and nothing needs asking.
-  if ((interest & kEventRead) && (ready & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == EPOLLIN) {
+  if ((interest & kEventRead) &&
+      (ready & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == EPOLLIN) {
     Deliver(id, kEventRead, 0);
   } else if ((interest & kEventRead) && (ready & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
     size_t waiting = 0;

@@ -106,7 +106,7 @@ private:
   std::vector<uint32_t> m_free;
   using Posted = std::vector<std::pair<SinkId, uint32_t>>;
   Posted m_posted;
-  Posted m_spare;            // a delivered round's storage, kept for the next round
+  Posted m_spare;             // a delivered round's storage, kept for the next round
   unsigned int m_pumping = 0; // Pump calls in progress on this thread (a notification may pump)
   bool m_descriptorShared = false;
   std::atomic<bool> m_woken{false}; // the wake descriptor may be readable

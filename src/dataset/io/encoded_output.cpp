@@ -27,6 +27,8 @@ EncodedOutput::EncodedOutput(VDicomFile *file) : m_file(file) {
   }
 }
 
+EncodedOutput::EncodedOutput(PieceList &pieces) : m_pieces(&pieces) {}
+
 EncodedOutput::~EncodedOutput() = default;
 
 bool EncodedOutput::Emit(const uint8_t *bytes, uint32_t count) {
@@ -66,14 +68,26 @@ bool EncodedOutput::Put(const void *bytes, uint32_t count) {
   m_count += count;
   if (Counting() || count == 0)
     return true;
+  if (m_pieces) {
+    m_failed = m_failed || !m_pieces->AddBytes(bytes, count);
+    return !m_failed;
+  }
   if (m_deflate)
     return Deflate(static_cast<const uint8_t *>(bytes), count, false);
   return Emit(static_cast<const uint8_t *>(bytes), count);
 }
 
+bool EncodedOutput::ReferTo(int fd, uint64_t offset, uint32_t count) {
+  m_count += count;
+  m_failed = m_failed || !m_pieces || !m_pieces->AddFileRange(fd, offset, count);
+  return !m_failed;
+}
+
 bool EncodedOutput::StartDeflate() {
   if (Counting() || m_deflate)
     return true;
+  if (m_pieces)
+    return false;
   m_deflate.reset(new (std::nothrow) DeflateState);
   if (!m_deflate)
     return false;
@@ -88,8 +102,8 @@ bool EncodedOutput::StartDeflate() {
 }
 
 bool EncodedOutput::Finish() {
-  if (Counting())
-    return true;
+  if (Counting() || m_pieces)
+    return !m_failed;
   if (m_deflate && !m_failed)
     Deflate(nullptr, 0, true);
   if (!m_failed && m_used)

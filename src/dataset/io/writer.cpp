@@ -4,11 +4,13 @@
 #include <new>
 #include <string_view>
 
-#include "dataset/storage/byte_order.h"
 #include "dataset/io/element_header.h"
-#include "dataset/tree/element_link.h"
 #include "dataset/io/stream_codes.h"
 #include "dataset/io/transfer_syntax.h"
+#include "dataset/storage/byte_order.h"
+#include "dataset/storage/segments.h"
+#include "dataset/tree/element_link.h"
+#include "platform/posix_file.h"
 
 using namespace vtdic;
 
@@ -26,6 +28,8 @@ constexpr char kPrefix[4] = {'D', 'I', 'C', 'M'};
 constexpr uint32_t kValuePiece = kFilePieceSize;
 static_assert(kValuePiece % 8 == 0);
 constexpr uint32_t kSmallValuePiece = 1024;
+// Values from this size on are referred to, not copied, by a recording output.
+constexpr uint32_t kReferencedValue = 64 * 1024;
 constexpr uint32_t kMaxLength = 0xFFFFFFFEu;
 
 // One bit of a pair: the caller's, else the data set's, else the fallback. False when the
@@ -84,6 +88,11 @@ VDicomDSWriter VDicomDSWriter::Helper(EncodedOutput &out, Mode mode) const {
 uint16_t VDicomDSWriter::Save(VDicomDS &ds, VDicomFile *file, uint16_t flags) {
   EncodedOutput out(file);
   return Run(ds, out, file->Tell(), flags);
+}
+
+uint16_t VDicomDSWriter::SaveToPieces(VDicomDS &ds, uint16_t flags, PieceList *pieces) {
+  EncodedOutput out(*pieces);
+  return Run(ds, out, 0, flags);
 }
 
 uint16_t VDicomDSWriter::EncodedSize(VDicomDS &ds, uint16_t flags, uint64_t *size) {
@@ -152,8 +161,8 @@ uint16_t VDicomDSWriter::WriteMembers(_DICOMLINK *first, bool root, Members memb
         (members == Members::kDataSet && group == 0x0002))
       continue;
     const bool little = group == 0x0002 || (m_flags & VTDIC_DS_LITTLE_ENDIAN);
-    const bool groupLength = (m_flags & VTDIC_DS_GROUP_LENGTHS) ||
-                             (group == 0x0002 && (m_flags & VTDIC_DS_PART10));
+    const bool groupLength =
+        (m_flags & VTDIC_DS_GROUP_LENGTHS) || (group == 0x0002 && (m_flags & VTDIC_DS_PART10));
     if (element->tag != kTagItem && group != lastGroup && groupLength) {
       uint32_t length = 0;
       if (m_mode == Mode::kWrite)
@@ -245,8 +254,8 @@ const MetaValue *VDicomDSWriter::MetaValueOf(uint32_t tag) const {
 uint16_t VDicomDSWriter::WriteHeader(uint32_t tag, uint16_t vr, uint32_t length,
                                      bool littleEndian) {
   uint8_t bytes[kMaxHeaderSize];
-  const uint32_t size = EncodeHeader(bytes, tag, vr, length, littleEndian,
-                                     m_flags & VTDIC_DS_EXPLICIT_VR);
+  const uint32_t size =
+      EncodeHeader(bytes, tag, vr, length, littleEndian, m_flags & VTDIC_DS_EXPLICIT_VR);
   // A value too long for a 2-byte length field fails the save: a cut length would make the
   // rest of the output unreadable.
   return size && m_out.Put(bytes, size) ? VTDIC_OK : VTDIC_ERR_WRITE;
@@ -265,6 +274,13 @@ uint16_t VDicomDSWriter::WriteValue(_DICOMELEMENT *element, bool littleEndian) {
     return VTDIC_OK;
   if (m_out.Counting()) {
     m_out.Skip(length);
+    return VTDIC_OK;
+  }
+  if (m_out.Recording() && length >= kReferencedValue && Referable(element, littleEndian)) {
+    const int fd = static_cast<int>(m_ds.m_pInput->GetHandle());
+    for (uint32_t i = 0; i < element->segmentCount; ++i)
+      if (!m_out.ReferTo(fd, element->segmentOffsets[i], element->segmentLengths[i]))
+        return VTDIC_ERR_WRITE;
     return VTDIC_OK;
   }
   uint8_t small[kSmallValuePiece];
@@ -287,8 +303,28 @@ uint16_t VDicomDSWriter::WriteValue(_DICOMELEMENT *element, bool littleEndian) {
   return VTDIC_OK;
 }
 
-uint16_t VDicomDSWriter::Measure(_DICOMLINK *first, bool root, bool groupOnly,
-                                 uint32_t *length) {
+// The value's bytes stand in the data set's input as the output wants them: every segment in
+// that file, which is a plain descriptor read-only (nothing of the data set writes there), and
+// no byte swapping between its stored order and the output's.
+bool VDicomDSWriter::Referable(const _DICOMELEMENT *element, bool littleEndian) {
+  const VDicomFile *input = m_ds.m_pInput;
+  if (!input || input->GetHandle() < 0 || (input->GetFlags() & (kFileMemory | kFileWrite)))
+    return false;
+  // A handle from the I/O callbacks counts only when it is a descriptor of the named file.
+  if (m_inputReferable < 0)
+    m_inputReferable = !(input->GetFlags() & kFileCallbacks) ||
+                       platform::IsDescriptorOf(input->GetHandle(), input->GetName().c_str());
+  if (!m_inputReferable)
+    return false;
+  if (littleEndian != m_ds.StoredLittleEndian(element) && SwapUnitOf(element->vr) > 1)
+    return false;
+  for (uint32_t i = 0; i < element->segmentCount; ++i)
+    if (element->segmentFiles[i] != input || element->segmentOffsets[i] == kPlaceholderOffset)
+      return false;
+  return element->segmentCount > 0;
+}
+
+uint16_t VDicomDSWriter::Measure(_DICOMLINK *first, bool root, bool groupOnly, uint32_t *length) {
   EncodedOutput counter(nullptr);
   VDicomDSWriter measure = Helper(counter, Mode::kCount);
   uint16_t result = VTDIC_OK;

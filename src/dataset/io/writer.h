@@ -26,6 +26,9 @@ struct VDicomDSWriter {
   // The bytes Save writes with completed flags, before any deflation, found without reading a
   // value; 0 or Save's result.
   static uint16_t EncodedSize(VDicomDS &ds, uint16_t flags, uint64_t *size);
+  // Save into a piece list, large values that stand in the data set's input file as they are
+  // referred to there; fails for deflation.
+  static uint16_t SaveToPieces(VDicomDS &ds, uint16_t flags, vtdic::PieceList *pieces);
 
 private:
   enum class Mode : uint8_t {
@@ -44,6 +47,7 @@ private:
   uint16_t WriteElement(_DICOMELEMENT *element, bool root);
   uint16_t WriteHeader(uint32_t tag, uint16_t vr, uint32_t length, bool littleEndian);
   uint16_t WriteValue(_DICOMELEMENT *element, bool littleEndian);
+  bool Referable(const _DICOMELEMENT *element, bool littleEndian);
   const vtdic::MetaValue *MetaValueOf(uint32_t tag) const;
   uint16_t WriteNumber(uint32_t value, bool littleEndian);
   // Bytes that writing the list from first (only its members of first's group when
@@ -61,6 +65,7 @@ private:
   // Output offset of the first element (after preamble and prefix).
   uint64_t m_base = 0;
   std::shared_ptr<std::unordered_map<uint32_t, uint32_t>> m_itemOffsets;
+  int m_inputReferable = -1; // whether values may be referred to in the input; -1: not known yet
 };
 
 #endif
