@@ -2,6 +2,8 @@
 
 #include <vtdic/results.h>
 
+#include <cstring>
+
 namespace vtdic::net {
 namespace {
 
@@ -31,10 +33,34 @@ bool MessageAssembly::AppendCommand(const uint8_t *bytes, size_t count) {
   return !count || m_commandFile.Write(bytes, static_cast<uint32_t>(count));
 }
 
+// Once the data set has moved into its file, fragments gather in memory and go there a few
+// hundred KiB at a time rather than one write each.
 bool MessageAssembly::AppendData(const uint8_t *bytes, size_t count) {
+  if (count > kFileMaxSize - m_dataFile.File()->GetSize() - m_pendingUsed) {
+    ClearData();
+    return false;
+  }
+  if (m_dataFile.InFile() && count < kWriteBehind &&
+      (m_pending.Data() || m_pending.Resize(kWriteBehind))) {
+    if (m_pendingUsed + count > kWriteBehind && !WritePending())
+      return false;
+    std::memcpy(m_pending.Data() + m_pendingUsed, bytes, count);
+    m_pendingUsed += count;
+    return true;
+  }
   uint32_t offset;
-  if (count > kFileMaxSize - m_dataFile.File()->GetSize() ||
-      !m_dataFile.Append(bytes, static_cast<uint32_t>(count), &offset)) {
+  if (!WritePending() || !m_dataFile.Append(bytes, static_cast<uint32_t>(count), &offset)) {
+    ClearData();
+    return false;
+  }
+  return true;
+}
+
+bool MessageAssembly::WritePending() {
+  uint32_t offset;
+  const size_t used = m_pendingUsed;
+  m_pendingUsed = 0;
+  if (used && !m_dataFile.Append(m_pending.Data(), static_cast<uint32_t>(used), &offset)) {
     ClearData();
     return false;
   }
@@ -57,6 +83,9 @@ uint16_t MessageAssembly::LoadCommand() {
 }
 
 uint16_t MessageAssembly::LoadData(uint16_t flags) {
+  if (!WritePending())
+    return VTDIC_ERR_WRITE;
+  m_pending.Clear();
   if (!m_dataFile.File()->GetSize())
     return VTDIC_ERR_NOT_DICOM;
   return m_data.LoadDS(m_dataFile.File(), flags | VTDIC_DS_RAW);
@@ -76,6 +105,8 @@ void MessageAssembly::ClearCommand() {
 void MessageAssembly::ClearData() {
   m_data.InitDS(kNoClass, kCommandEncoding);
   m_dataFile.Clear();
+  m_pending.Clear();
+  m_pendingUsed = 0;
 }
 
 void MessageAssembly::Clear() {

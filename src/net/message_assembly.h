@@ -20,6 +20,8 @@ constexpr size_t kMaxCommandSet = 64 * 1024;
 // Received data sets up to this size are kept in memory: no file to write, read back and
 // truncate for each small message.
 constexpr uint32_t kDataInMemory = 1u << 20;
+// What gathers of a data set in its file before it is written there.
+constexpr size_t kWriteBehind = 256 * 1024;
 
 class MessageAssembly {
 public:
@@ -46,7 +48,12 @@ private:
 
   VDicomFile m_commandFile;
   ValueBuffer m_loadedCommand; // the bytes the command set reads its values from
+  // Writes out what gathered; false (the data set dropped) when the file refuses it.
+  bool WritePending();
+
   ScratchStorage m_dataFile;
+  ValueBuffer m_pending; // fragments not yet written to the data file
+  size_t m_pendingUsed = 0;
   VDicomDS m_command;
   VDicomDS m_data;
 };

@@ -123,6 +123,15 @@ void Sink::OnEvent(platform::SinkId, uint32_t code, int error) {
       HandleWrite(error);
     break;
   case platform::kEventClose:
+    // Bytes read ahead before the peer closed are PDUs it sent: they go first, one an event.
+    if (m_state == State::kConnected && ReadAheadLeft()) {
+      platform::EventLoop *loop = m_loop;
+      const platform::SinkId id = m_id;
+      HandleRead(0);
+      if (loop->Alive(id))
+        loop->Post(id, platform::kEventClose);
+      break;
+    }
     HandleClose(error);
     break;
   default:

@@ -25,6 +25,8 @@ namespace vtdic::net {
 // announces more is reported (44) and its bytes are read past without being stored.
 constexpr size_t kMaxAssociatePdu = 256 * 1024;
 constexpr size_t kMaxOtherPdu = 16 * 1024 * 1024 + 6;
+// The most one receive takes from the socket ahead of the PDU being read.
+constexpr size_t kReadAhead = 64 * 1024;
 
 class Sink final : public platform::EventTarget {
 public:
@@ -95,6 +97,10 @@ private:
   bool SkipStep();
   // recv into the buffer at the given place; the count, or 0 when the event is over.
   size_t ReceiveInto(uint8_t *buffer, size_t count);
+  // Up to count bytes from the read-ahead, refilled from the socket when empty; as ReceiveInto.
+  size_t Take(uint8_t *buffer, size_t count);
+  bool ReadAheadLeft() const;
+  void PostReadAhead();
 
   VDicomNet *m_owner;
   int m_fd;
@@ -111,6 +117,8 @@ private:
   bool m_waitingWritable = false;
   int m_sendError = 0; // result of the send that failed; later sends are refused with it
 
+  ValueBuffer m_ahead; // bytes read from the socket and not yet taken
+  size_t m_aheadStart = 0, m_aheadEnd = 0;
   ValueBuffer m_buffer;   // the PDU being received, kept for the next one
   size_t m_received = 0;  // bytes of it so far
   size_t m_pduSize = 0;   // header included; 0 while the header is incomplete

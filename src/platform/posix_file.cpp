@@ -77,6 +77,21 @@ bool ReadPiecesAt(int fd, ReadPiece *pieces, size_t count, uint64_t offset) {
   return true;
 }
 
+uint64_t CopyFileRange(int in, uint64_t inOffset, int out, uint64_t outOffset, uint64_t count) {
+  uint64_t done = 0;
+  while (done < count) {
+    loff_t from = static_cast<loff_t>(inOffset + done);
+    loff_t to = static_cast<loff_t>(outOffset + done);
+    const ssize_t n = ::copy_file_range(in, &from, out, &to, count - done, 0);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += static_cast<uint64_t>(n);
+  }
+  return done;
+}
+
 int64_t WriteAt(int fd, const void *buffer, size_t count, uint64_t offset) {
   const auto *bytes = static_cast<const char *>(buffer);
   size_t done = 0;

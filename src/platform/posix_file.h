@@ -27,6 +27,9 @@ struct ReadPiece {
 // Reads consecutive bytes from offset into the pieces in order, in as few calls as the system
 // allows; false on an error or when the file ends first.
 bool ReadPiecesAt(int fd, ReadPiece *pieces, size_t count, uint64_t offset);
+// Copies count bytes at inOffset of in to outOffset of out inside the system, retrying partial
+// transfers; the bytes copied, fewer when the system cannot go on (0: it cannot copy at all).
+uint64_t CopyFileRange(int in, uint64_t inOffset, int out, uint64_t outOffset, uint64_t count);
 // Writes count bytes at offset; the bytes written, or -1 on error.
 int64_t WriteAt(int fd, const void *buffer, size_t count, uint64_t offset);
 bool TruncateFile(int fd, uint64_t size);

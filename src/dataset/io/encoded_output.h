@@ -29,6 +29,9 @@ public:
   bool Recording() const { return m_pieces != nullptr; }
   // Recording outputs: count bytes at offset of the open file fd, as they stand there.
   bool ReferTo(int fd, uint64_t offset, uint32_t count);
+  // Outputs into a descriptor file, not deflating: up to count bytes at offset of the open file
+  // fd copied by the system; the bytes copied (0 when it cannot, and then nothing happened).
+  uint32_t CopyIn(int fd, uint64_t offset, uint32_t count);
   // Bytes put so far, before deflation.
   uint64_t Count() const { return m_count; }
   bool Put(const void *bytes, uint32_t count);

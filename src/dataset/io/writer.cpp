@@ -28,8 +28,8 @@ constexpr char kPrefix[4] = {'D', 'I', 'C', 'M'};
 constexpr uint32_t kValuePiece = kFilePieceSize;
 static_assert(kValuePiece % 8 == 0);
 constexpr uint32_t kSmallValuePiece = 1024;
-// Values from this size on are referred to, not copied, by a recording output.
-constexpr uint32_t kReferencedValue = 64 * 1024;
+// Values from this size on may be referred to or copied by the system instead of read here.
+constexpr uint32_t kLargeValue = 64 * 1024;
 constexpr uint32_t kMaxLength = 0xFFFFFFFEu;
 
 // One bit of a pair: the caller's, else the data set's, else the fallback. False when the
@@ -276,12 +276,20 @@ uint16_t VDicomDSWriter::WriteValue(_DICOMELEMENT *element, bool littleEndian) {
     m_out.Skip(length);
     return VTDIC_OK;
   }
-  if (m_out.Recording() && length >= kReferencedValue && Referable(element, littleEndian)) {
-    const int fd = static_cast<int>(m_ds.m_pInput->GetHandle());
-    for (uint32_t i = 0; i < element->segmentCount; ++i)
-      if (!m_out.ReferTo(fd, element->segmentOffsets[i], element->segmentLengths[i]))
-        return VTDIC_ERR_WRITE;
-    return VTDIC_OK;
+  // A large value that stands in the input as the output wants it is referred to by a
+  // recording output, and copied by the system into a file output (all but its last byte,
+  // which goes the common way and leaves the output's size right).
+  uint32_t start = 0;
+  if (length >= kLargeValue) {
+    const int fd = InputDescriptorFor(element, littleEndian, m_out.Recording());
+    if (fd >= 0 && m_out.Recording()) {
+      for (uint32_t i = 0; i < element->segmentCount; ++i)
+        if (!m_out.ReferTo(fd, element->segmentOffsets[i], element->segmentLengths[i]))
+          return VTDIC_ERR_WRITE;
+      return VTDIC_OK;
+    }
+    if (fd >= 0 && element->segmentCount == 1)
+      start = m_out.CopyIn(fd, element->segmentOffsets[0], length - 1);
   }
   uint8_t small[kSmallValuePiece];
   std::unique_ptr<uint8_t[]> large;
@@ -290,7 +298,7 @@ uint16_t VDicomDSWriter::WriteValue(_DICOMELEMENT *element, bool littleEndian) {
   uint8_t *buffer = large ? large.get() : small;
   const uint32_t piece = large ? kValuePiece : kSmallValuePiece;
   const uint16_t unit = SwapUnitOf(element->vr);
-  for (uint32_t done = 0; done < length;) {
+  for (uint32_t done = start; done < length;) {
     const uint32_t count = std::min(piece, length - done);
     if (!m_ds.ReadNative(element, buffer, done, count))
       return VTDIC_ERR_WRITE;
@@ -303,25 +311,27 @@ uint16_t VDicomDSWriter::WriteValue(_DICOMELEMENT *element, bool littleEndian) {
   return VTDIC_OK;
 }
 
-// The value's bytes stand in the data set's input as the output wants them: every segment in
-// that file, which is a plain descriptor read-only (nothing of the data set writes there), and
-// no byte swapping between its stored order and the output's.
-bool VDicomDSWriter::Referable(const _DICOMELEMENT *element, bool littleEndian) {
+// The descriptor of the data set's input when the value's bytes stand there as the output
+// wants them: every segment in that file, no byte swapping between its stored order and the
+// output's, and (readOnly) nothing of the data set able to write there; -1 otherwise.
+int VDicomDSWriter::InputDescriptorFor(const _DICOMELEMENT *element, bool littleEndian,
+                                       bool readOnly) {
   const VDicomFile *input = m_ds.m_pInput;
-  if (!input || input->GetHandle() < 0 || (input->GetFlags() & (kFileMemory | kFileWrite)))
-    return false;
+  if (!input || input->GetHandle() < 0 || (input->GetFlags() & kFileMemory) ||
+      (readOnly && (input->GetFlags() & kFileWrite)))
+    return -1;
   // A handle from the I/O callbacks counts only when it is a descriptor of the named file.
-  if (m_inputReferable < 0)
-    m_inputReferable = !(input->GetFlags() & kFileCallbacks) ||
-                       platform::IsDescriptorOf(input->GetHandle(), input->GetName().c_str());
-  if (!m_inputReferable)
-    return false;
+  if (m_inputDescriptor < 0)
+    m_inputDescriptor = !(input->GetFlags() & kFileCallbacks) ||
+                        platform::IsDescriptorOf(input->GetHandle(), input->GetName().c_str());
+  if (!m_inputDescriptor)
+    return -1;
   if (littleEndian != m_ds.StoredLittleEndian(element) && SwapUnitOf(element->vr) > 1)
-    return false;
+    return -1;
   for (uint32_t i = 0; i < element->segmentCount; ++i)
     if (element->segmentFiles[i] != input || element->segmentOffsets[i] == kPlaceholderOffset)
-      return false;
-  return element->segmentCount > 0;
+      return -1;
+  return element->segmentCount ? static_cast<int>(input->GetHandle()) : -1;
 }
 
 uint16_t VDicomDSWriter::Measure(_DICOMLINK *first, bool root, bool groupOnly, uint32_t *length) {

@@ -47,7 +47,7 @@ private:
   uint16_t WriteElement(_DICOMELEMENT *element, bool root);
   uint16_t WriteHeader(uint32_t tag, uint16_t vr, uint32_t length, bool littleEndian);
   uint16_t WriteValue(_DICOMELEMENT *element, bool littleEndian);
-  bool Referable(const _DICOMELEMENT *element, bool littleEndian);
+  int InputDescriptorFor(const _DICOMELEMENT *element, bool littleEndian, bool readOnly);
   const vtdic::MetaValue *MetaValueOf(uint32_t tag) const;
   uint16_t WriteNumber(uint32_t value, bool littleEndian);
   // Bytes that writing the list from first (only its members of first's group when
@@ -65,7 +65,7 @@ private:
   // Output offset of the first element (after preamble and prefix).
   uint64_t m_base = 0;
   std::shared_ptr<std::unordered_map<uint32_t, uint32_t>> m_itemOffsets;
-  int m_inputReferable = -1; // whether values may be referred to in the input; -1: not known yet
+  int m_inputDescriptor = -1; // whether the input's handle is a descriptor; -1: not known yet
 };
 
 #endif
