@@ -20,10 +20,15 @@ namespace {
 
 constexpr const char *kCommand = "serve";
 constexpr const char *kVerification = "1.2.840.10008.1.1";
-constexpr const char *kStoragePrefix = "1.2.840.10008.5.1.4.";
+// The storage classes' branch; query, retrieve and worklist classes, whose requests serve
+// never answers, lie beside it and are refused.
+constexpr const char *kStoragePrefix = "1.2.840.10008.5.1.4.1.1.";
 constexpr uint16_t kStatusCannotStore = 0xA700;
 constexpr uint8_t kAbstractNotSupported = 3;
 constexpr uint8_t kTransferNotSupported = 4;
+// Connections the kernel holds for us before we accept them: a burst of clients waits there
+// instead of retrying its connect a second later.
+constexpr int kBacklog = 1024;
 
 volatile sig_atomic_t g_stop = 0;
 
@@ -85,6 +90,7 @@ public:
     }
     VDicomAssociate accept(0);
     accept.SetMaxLength(1, m_settings.maxPdu);
+    Identify(accept);
     accept.SetCalled(request->GetCalled());
     accept.SetCalling(request->GetCalling());
     for (unsigned int i = 0; i < request->GetPresentationCount(); ++i) {
@@ -235,7 +241,7 @@ int RunServe(int argc, char **argv) {
   signal(SIGTERM, Stop);
   VDicomNet::StartUp();
   Listener listener(settings);
-  const int listening = listener.Listen(nullptr, port, 64);
+  const int listening = listener.Listen(nullptr, port, kBacklog);
   if (listening)
     return ReportProblem(kCommand, portText,
                          "cannot listen (result " + std::to_string(listening) + ")");
