@@ -110,7 +110,8 @@ bool OutgoingMessage::NextPdus(uint8_t *out, size_t room, size_t *length) {
     Put32(pdu + 6, static_cast<uint32_t>(fragment + 2), false);
     pdu[10] = m_identifier;
     pdu[11] = static_cast<uint8_t>(m_control | (last ? 0x02 : 0x00));
-    pieces[count++] = {pdu + kDataPduOverhead, fragment};
+    if (fragment) // an empty data set is one empty fragment, with nothing to read for it
+      pieces[count++] = {pdu + kDataPduOverhead, fragment};
     used += kDataPduOverhead + fragment;
     m_next += fragment;
     m_finished = last;
