@@ -32,6 +32,10 @@ unsigned int V_DicomInsertUncompressedFrame(VDicomDS *ds, _DICOMELEMENT *element
                                             uint32_t frame) {
   return vtdic::imaging::InsertUncompressedFrame(*ds, element, buffer, length, frame);
 }
+uint16_t V_DicomChangeTransferSyntax(VDicomDS *ds, const char *uid, int32_t quality,
+                                     uint32_t flags) {
+  return ds->ChangeTransferSyntax(uid, quality, flags);
+}
 
 uint16_t V_DicomGetModalityLUTAttributes(VDicomDS *ds, tagDICOMMLUTATTRIBS *attributes,
                                          unsigned int size, unsigned int reserved) {

@@ -55,6 +55,10 @@ VTDIC_FLAT uint16_t V_DicomDeleteImage(VDicomDS *ds, _DICOMELEMENT *element, uin
 VTDIC_FLAT unsigned int V_DicomInsertUncompressedFrame(VDicomDS *ds, _DICOMELEMENT *element,
                                                        const uint8_t *buffer, uint32_t length,
                                                        uint32_t frame);
+/* Changes the data set to the transfer syntax uid, coding its frames anew (quality and flags as
+   there). */
+VTDIC_FLAT uint16_t V_DicomChangeTransferSyntax(VDicomDS *ds, const char *uid, int32_t quality,
+                                                uint32_t flags);
 
 /* Modality transformation, windows and VOI tables. */
 VTDIC_FLAT uint16_t V_DicomGetModalityLUTAttributes(VDicomDS *ds, tagDICOMMLUTATTRIBS *attributes,
