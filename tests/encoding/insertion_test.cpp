@@ -225,6 +225,7 @@ struct RefusalCase {
   int32_t compression, photometric, bits;
   bool badRecord, nullBitmap, stop;
   uint16_t result;
+  bool signedSamples = false; // a 16-bit bitmap of signed samples instead
 };
 
 class Refusals : public testing::TestWithParam<RefusalCase> {};
@@ -249,6 +250,12 @@ TEST_P(Refusals, LeaveTheDataSetAsItWas) {
   Gray(bitmap, 2);
   if (c.bits == 1)
     MakeBitmap(bitmap, 8, 1, 1, {0x0F});
+  if (c.signedSamples) {
+    Bitmap words;
+    MakeBitmap(words, 2, 2, 16, Bytes(8, 0x80));
+    words.record.flags |= VTR_BITMAP_SIGNED;
+    VtrBitmapCopy(&bitmap.record, &words.record);
+  }
   if (c.badRecord)
     bitmap.record.size = 12;
   const uint16_t result =
@@ -273,6 +280,8 @@ const RefusalCase kRefusalCases[] = {
     {"1 bit RLE", "palette", 1, 1, 1, false, false, false, VTDIC_ERR_COMPRESSION},
     {"photometric 4", "palette", 0, 4, 0, false, false, false, VTDIC_ERR_ARGUMENT},
     {"bits 7", "palette", 0, 1, 7, false, false, false, VTDIC_ERR_ARGUMENT},
+    {"signed samples lossy JPEG", "palette", 3, 1, 0, false, false, false, VTDIC_ERR_ARGUMENT,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Insertions, Refusals, testing::ValuesIn(kRefusalCases),
