@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -32,6 +33,7 @@ struct QrCommandLine {
   std::vector<std::string> keys; // KEY or KEY=VALUE
   const char *destination = nullptr; // --dest (move)
   const char *folder = nullptr;      // --out (get)
+  unsigned int cancelAfter = 0;      // --cancel: C-CANCEL after that many pending responses
 };
 
 const char *Hex(uint16_t status) {
@@ -65,6 +67,12 @@ int TakeQrOptions(const char *command, int argc, char **argv, QrCommandLine &out
       if (!value)
         return ReportUsage(command, "--level takes PATIENT, STUDY, SERIES or IMAGE");
       out.levelText = value;
+    } else if (TakeOptionValue(argc, argv, &i, {"--cancel"}, &value)) {
+      char *end = nullptr;
+      const unsigned long long count = value ? std::strtoull(value, &end, 10) : 0;
+      if (!value || *end || count < 1 || count > 65535)
+        return ReportUsage(command, "--cancel takes a number of responses from 1 to 65535");
+      out.cancelAfter = static_cast<unsigned int>(count);
     } else if (!std::strcmp(command, "move") &&
                TakeOptionValue(argc, argv, &i, {"--dest"}, &value)) {
       if (!value || !*value || std::strlen(value) > 16)
@@ -122,7 +130,8 @@ bool BuildIdentifier(const QrCommandLine &line, VDicomDS &identifier, std::strin
 
 class QrScu : public Scu {
 public:
-  QrScu(const NetOptions &options, const char *folder) : Scu(options), m_folder(folder) {}
+  QrScu(const NetOptions &options, const char *folder, unsigned int cancelAfter)
+      : Scu(options), m_folder(folder), m_cancelAfter(cancelAfter) {}
 
   uint16_t FinalStatus() const { return m_final; }
   bool Done() const { return m_done; }
@@ -140,6 +149,7 @@ public:
     } else if (!IsPending(status)) {
       Finish(status);
     }
+    Pending(status);
   }
   void OnReceiveCGetResponse(uint8_t, uint16_t, const char *, uint16_t status,
                              uint16_t remaining, uint16_t completed, uint16_t failed,
@@ -180,8 +190,14 @@ private:
     m_final = status;
     m_done = true;
   }
+  // Sends the C-CANCEL that --cancel asks for once its number of pending responses came.
+  void Pending(uint16_t status) {
+    if (IsPending(status) && ++m_pending == m_cancelAfter)
+      SendCCancelRequest(1, 1);
+  }
   void Counts(uint16_t status, uint16_t remaining, uint16_t completed, uint16_t failed,
               uint16_t warning) {
+    Pending(status);
     if (m_terminal)
       std::fprintf(stderr, "\r%u completed, %u failed, %u warnings, %u remaining\033[K",
                    completed, failed, warning, remaining);
@@ -209,6 +225,8 @@ private:
   }
 
   const char *m_folder;
+  const unsigned int m_cancelAfter;
+  unsigned int m_pending = 0;
   const bool m_terminal = isatty(STDERR_FILENO);
   uint16_t m_final = 0;
   bool m_done = false;
@@ -229,13 +247,14 @@ void PrintHelp(const char *command) {
   else
     std::printf("Sends one C-MOVE asking the peer to send the matching instances to the AE\n"
                 "title given with --dest, which the peer must know.\n");
-  std::printf("KEY is a keyword (PatientName, StudyInstanceUID ...) or a tag gggg,eeee; a key\n"
+  std::printf("\nKEY is a keyword (PatientName, StudyInstanceUID ...) or a tag gggg,eeee; a key\n"
               "without a value is returned. Values may use the wildcards * and ?, ranges\n"
               "A-B of dates and times and lists of UIDs separated by backslashes. Exit status 0\n"
               "when the final status is success.\n\noptions:\n"
               "  -k, --key KEY[=VALUE] a key of the identifier (repeatable)\n"
               "  --level LEVEL        PATIENT, STUDY (default), SERIES or IMAGE\n"
-              "  --model MODEL        patient or study (default) root\n%s",
+              "  --model MODEL        patient or study (default) root\n"
+              "  --cancel N           send a C-CANCEL after N pending responses\n%s",
               kNetOptionsHelp);
 }
 
@@ -286,7 +305,7 @@ int RunQr(const char *command, QrService service, int argc, char **argv) {
     ProposeStorageContexts(classes, request, true);
   }
   const char *host = line.arguments[0];
-  QrScu scu(line.options, qr.folder);
+  QrScu scu(line.options, qr.folder, qr.cancelAfter);
   if (!scu.Open(host, line.port, request) || scu.GetAssociate()->GetResult(1) != 0)
     return ReportProblem(command, host,
                          scu.Failure().empty() ? "the service was not accepted" : scu.Failure());

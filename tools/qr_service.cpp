@@ -288,6 +288,12 @@ private:
 
 } // namespace
 
+bool IsQrClass(const char *uid) {
+  QrModel model;
+  QrService service;
+  return ParseQrClass(uid, &model, &service);
+}
+
 bool ParsePeer(const char *text, QrPeer *peer) {
   const char *equals = std::strchr(text, '=');
   const char *colon = equals ? std::strrchr(equals, ':') : nullptr;

@@ -34,6 +34,8 @@ constexpr const char *kQrServeHelp =
 constexpr const char *kQrServeOptionsHelp =
     "  --peer AE=HOST:PORT  a C-MOVE destination (repeatable)\n";
 
+// True for the C-FIND, C-GET and C-MOVE classes of the two models.
+bool IsQrClass(const char *uid);
 // Reads "AE=HOST:PORT"; false when it is not that.
 bool ParsePeer(const char *text, QrPeer *peer);
 // Brings the index of the folder up to date, with progress on standard error; false with the

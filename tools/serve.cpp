@@ -20,8 +20,8 @@ namespace {
 
 constexpr const char *kCommand = "serve";
 constexpr const char *kVerification = "1.2.840.10008.1.1";
-// The storage classes' branch; query, retrieve and worklist classes, whose requests serve
-// never answers, lie beside it and are refused.
+// The storage classes' branch; beside it only the query and retrieve classes are answered
+// (IsQrClass), and the others there (worklist ...) are refused.
 constexpr const char *kStoragePrefix = "1.2.840.10008.5.1.4.1.1.";
 constexpr uint16_t kStatusCannotStore = 0xA700;
 constexpr uint8_t kAbstractNotSupported = 3;
@@ -97,7 +97,8 @@ public:
       const uint8_t id = request->GetPresentation(i);
       const char *abstract = request->GetAbstract(id);
       const bool known = !std::strcmp(abstract, kVerification) ||
-                         !std::strncmp(abstract, kStoragePrefix, std::strlen(kStoragePrefix));
+                         !std::strncmp(abstract, kStoragePrefix, std::strlen(kStoragePrefix)) ||
+                         IsQrClass(abstract);
       const char *chosen = nullptr;
       for (unsigned int t = 0; known && !chosen && t < request->GetTransferCount(id); ++t)
         if (Storable(request->GetTransfer(id, t)))

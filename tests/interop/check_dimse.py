@@ -118,11 +118,12 @@ def serve_cases(programs, work, files):
         run(["echoscu", "127.0.0.1", str(port)], "echoscu")
         run(["echoscu", "--repeat", "5", "127.0.0.1", str(port)], "echoscu --repeat 5")
         run(["echoscu", "--abort", "127.0.0.1", str(port)], "echoscu --abort")
-        # A query context is refused, not accepted and then left unanswered.
-        done = run(["findscu", "-S", "-k", "QueryRetrieveLevel=STUDY", "127.0.0.1", str(port)],
-                   "findscu to vtdic serve", expect=2)
+        # A worklist context, which serve does not answer, is refused, not accepted and then
+        # left unanswered (its query and retrieve classes are checked by check_qr.py).
+        done = run(["findscu", "-W", "-k", "ScheduledProcedureStepSequence[0].Modality",
+                    "127.0.0.1", str(port)], "findscu -W to vtdic serve", expect=2)
         if done and b"No Acceptable Presentation Contexts" not in done.stderr + done.stdout:
-            problems.append("findscu to vtdic serve: the query context was not refused")
+            problems.append("findscu -W to vtdic serve: the worklist context was not refused")
         for option in ["", "-xe", "-xb", "-xi", "-xd", "-xs"]:
             for pdu in ["4096", "16384", "131072"]:
                 for sent in files:

@@ -187,6 +187,7 @@ def study_instances(study):
 
 
 def retrieve_cases(programs, work, originals, ours, theirs, dest_folder, receiver):
+    """Retrieves from both servers, then what our server refuses and cancels."""
     study1 = ["-k", "QueryRetrieveLevel=STUDY", "-k", f"StudyInstanceUID={study_uid(1)}"]
     for server, port in (("vtdic serve", ours), ("dcmqrscp", theirs)):
         folder = fresh(os.path.join(work, "getscu-" + server.split()[0]))
@@ -249,6 +250,17 @@ def retrieve_cases(programs, work, originals, ours, theirs, dest_folder, receive
         if "Cancel" not in text.split("Final Move Response")[-1][:200] or \
                 len(os.listdir(folder)) >= len(INSTANCES):
             problems.append(f"movescu --cancel 1: {len(os.listdir(folder))} files: {text[-800:]}")
+    # vtdic get --cancel 1 from both servers: cancelled with files left to send.
+    for server, port in (("vtdic serve", ours), ("dcmqrscp", theirs)):
+        folder = fresh(os.path.join(work, "get-cancel-" + server.split()[0]))
+        done = run([programs.vtdic, "get", "--aet", OURS, "--call", TITLE, "--out", folder,
+                    "--cancel", "1", "127.0.0.1", str(port), "-k",
+                    "StudyInstanceUID=" + "\\".join(study_uid(n) for n in (1, 2, 3, 4))],
+                   f"vtdic get --cancel 1 from {server}", expect=1)
+        if done is not None and (b"status 0xFE00" not in done.stdout or
+                                 len(os.listdir(folder)) >= len(INSTANCES)):
+            problems.append(f"vtdic get --cancel 1 from {server}: {len(os.listdir(folder))} "
+                            f"files: {done.stdout[-300:]}")
     run(["findscu", "-S", "-aec", TITLE, "--cancel", "1", "-k", "QueryRetrieveLevel=STUDY",
          "-k", "StudyInstanceUID", "127.0.0.1", str(ours)], "findscu --cancel 1")
 
