@@ -2,13 +2,13 @@
 // plane and image pixel attributes, native 16-bit signed pixel data) through the library.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include <vtdic.h>
 
 #include "command.h"
+#include "moment.h"
 #include "phantom.h"
 #include "save_options.h"
 #include "transcode.h"
@@ -46,20 +46,6 @@ void PrintHelp() {
               "  --size SIZE          64 or 128 (default 128)\n%s\n"
               "An option's value may follow it or be joined to it: --size 64, --size=64.\n",
               kSaveOptionsHelp);
-}
-
-struct Moment {
-  std::string date, time;
-};
-
-Moment Now() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char date[16], time[16];
-  std::strftime(date, sizeof date, "%Y%m%d", &local);
-  std::strftime(time, sizeof time, "%H%M%S", &local);
-  return {date, time};
 }
 
 std::string Decimal(double value) {
