@@ -72,9 +72,9 @@ int OutgoingMessage::Encode(VDicomDS &set, uint16_t flags, bool command, uint8_t
 // every deflated stream, goes through a temporary file.
 int OutgoingMessage::EncodeLarge(VDicomDS &set, uint16_t flags, const char *temporaryPath) {
   if (!(flags & VTDIC_DS_DEFLATED)) {
-    std::unique_ptr<PieceList> pieces(new (std::nothrow) PieceList);
-    if (pieces && VDicomDSWriter::SaveToPieces(set, flags, pieces.get()) == VTDIC_OK &&
-        pieces->HeldBytes() <= kMessageInMemory) {
+    // Values that must be copied would make the list hold the message: it gives up early.
+    std::unique_ptr<PieceList> pieces(new (std::nothrow) PieceList(kMessageInMemory));
+    if (pieces && VDicomDSWriter::SaveToPieces(set, flags, pieces.get()) == VTDIC_OK) {
       m_pieces = std::move(pieces);
       return VTDIC_OK;
     }
@@ -83,6 +83,10 @@ int OutgoingMessage::EncodeLarge(VDicomDS &set, uint16_t flags, const char *temp
     return VTDIC_ERR_OPEN;
   return set.SaveDS(&m_file, flags);
 }
+
+// The message file is not owned by its object (a save closes what it owns), so it is closed
+// here, and a temporary one disappears.
+OutgoingMessage::~OutgoingMessage() { m_file.Close(1); }
 
 uint64_t OutgoingMessage::PduBytes() const {
   const uint64_t pdus = m_size ? (m_size + m_fragmentLimit - 1) / m_fragmentLimit : 1;

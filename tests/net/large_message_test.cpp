@@ -79,6 +79,13 @@ std::string Encoded(VDicomDS &set, unsigned int command, const char *syntax) {
   return bytes;
 }
 
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
 uint64_t PduBytesFor(size_t messageBytes) {
   const size_t pdus = (messageBytes + kFragment - 1) / kFragment;
   return messageBytes + pdus * kDataPduOverhead;
@@ -237,6 +244,7 @@ TEST(LargeMessage, FragmentsCoverTheMessageExactlyAtEveryBoundary) {
         SCOPED_TRACE(std::to_string(bulk) +
                      (fromFile ? " bytes from a file, limit " : " bytes, limit ") +
                      std::to_string(c.limit));
+        const size_t descriptors = OpenDescriptors();
         std::unique_ptr<OutgoingMessage> message;
         ASSERT_EQ(OutgoingMessage::Encode(
                       data, MessageEncoding(0, "1.2.840.10008.1.2.1") | VTDIC_DS_NO_META, false, 5,
@@ -263,6 +271,9 @@ TEST(LargeMessage, FragmentsCoverTheMessageExactlyAtEveryBoundary) {
         EXPECT_EQ(count, c.pdus);
         EXPECT_EQ(lengths, message->PduBytes());
         EXPECT_TRUE(joined == bytes);
+        // Its temporary file, or its own descriptor of the loaded file, goes with it.
+        message.reset();
+        EXPECT_EQ(OpenDescriptors(), descriptors);
       }
     }
 }
