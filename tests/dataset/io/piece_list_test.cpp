@@ -40,7 +40,7 @@ TEST(PieceList, ReadsHeldBytesAndFileRangesInOrder) {
     bool ok;
     std::string bytes;
   } cases[] = {{0, 10, true, "abc234560x"}, {2, 4, true, "c234"}, {7, 3, true, "60x"},
-               {10, 0, true, ""},           {9, 2, false, ""},   {11, 0, false, ""}};
+               {10, 0, true, ""},           {9, 2, false, ""},    {11, 0, false, ""}};
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.count));
     bool ok = false;
