@@ -15,8 +15,8 @@
 namespace vtdic::net {
 namespace {
 
-// Encoded messages up to this size stay in memory; larger ones go to a temporary file, so that
-// the memory a connection holds does not grow with the message.
+// Encoded messages up to this size stay in memory; larger ones become a piece list or go to a
+// temporary file, so that the memory a connection holds does not grow with the message.
 constexpr uint64_t kMessageInMemory = 1u << 20;
 // PDUs staged in one go at most (one read of a temporary file fills them all).
 constexpr size_t kMostPieces = 64;
@@ -126,12 +126,13 @@ bool OutgoingMessage::NextPdus(uint8_t *out, size_t room, size_t *length) {
 }
 
 bool OutgoingMessage::Fill(const platform::ReadPiece *pieces, size_t count, size_t start) {
+  if (m_next == start)
+    return true; // empty fragments only: an empty message
   const uint8_t *memory = m_file.GetMemory();
   if (!memory && !m_pieces) {
     platform::ReadPiece moving[kMostPieces];
     std::copy(pieces, pieces + count, moving);
-    return !count ||
-           platform::ReadPiecesAt(static_cast<int>(m_file.GetHandle()), moving, count, start);
+    return platform::ReadPiecesAt(static_cast<int>(m_file.GetHandle()), moving, count, start);
   }
   for (size_t i = 0, offset = start; i < count; offset += pieces[i].count, ++i) {
     auto *target = static_cast<uint8_t *>(pieces[i].buffer);

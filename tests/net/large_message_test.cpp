@@ -278,4 +278,22 @@ TEST(LargeMessage, FragmentsCoverTheMessageExactlyAtEveryBoundary) {
     }
 }
 
+// An empty data set still travels as one PDU whose empty fragment is the last.
+TEST(LargeMessage, AnEmptyDataSetIsOnePduWithAnEmptyLastFragment) {
+  VDicomDS empty;
+  empty.InitDS(0xFFFF, VTDIC_DS_RAW | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR);
+  std::unique_ptr<OutgoingMessage> message;
+  ASSERT_EQ(OutgoingMessage::Encode(empty,
+                                    MessageEncoding(0, "1.2.840.10008.1.2.1") | VTDIC_DS_NO_META,
+                                    false, 1, kFragment, nullptr, &message),
+            VTDIC_OK);
+  EXPECT_EQ(message->PduBytes(), kDataPduOverhead);
+  uint8_t pdu[kDataPduOverhead + 2] = {};
+  size_t length = 0;
+  ASSERT_TRUE(message->NextPdus(pdu, sizeof pdu, &length));
+  EXPECT_EQ(length, kDataPduOverhead);
+  EXPECT_EQ(pdu[11], 0x02);
+  EXPECT_TRUE(message->Finished());
+}
+
 } // namespace
