@@ -86,8 +86,9 @@ protected:
                  GetParam() ? "1.2.840.10008.1.2" : "1.2.840.10008.1.2.1");
   }
   void TearDown() override {
-    if (scu.IsAssociated())
+    if (scu.IsAssociated()) {
       EXPECT_TRUE(scu.Release());
+    }
     scu.Close();
     if (printer)
       printer->Stop();
