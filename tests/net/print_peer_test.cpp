@@ -23,7 +23,7 @@ constexpr const char *kPrinter = "1.2.840.10008.5.1.1.16";
 constexpr const char *kPrinterInstance = "1.2.840.10008.5.1.1.17";
 constexpr uint16_t kIsolatedPort = 21130;
 constexpr uint16_t kPrintAction = 1;
-constexpr uint16_t kImageSide = 64;
+constexpr uint16_t kImageSide = 512; // 256 KiB of pixels: sixteen fragments
 
 void WriteConfig(const TempFolder &folder, uint16_t port, bool implicitOnly) {
   std::filesystem::create_directory(folder.File("database"));
@@ -180,7 +180,7 @@ TEST_P(PrintPeer, FilmFromSessionToPrintAndDeletion) {
   SetText(image, pixels, 0x00280103, "0");
   std::vector<uint8_t> ramp(kImageSide * kImageSide);
   for (size_t i = 0; i < ramp.size(); ++i)
-    ramp[i] = uint8_t(i % kImageSide * 4);
+    ramp[i] = uint8_t(i % kImageSide);
   image.SetBinaryValue(image.InsertElement(pixels, 1, 0x7FE00010, 0x4F42, 0, 0), ramp.data(),
                        uint32_t(ramp.size()));
   const ReceivedMessage &set =
