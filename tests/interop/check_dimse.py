@@ -118,11 +118,12 @@ def serve_cases(programs, work, files):
         run(["echoscu", "127.0.0.1", str(port)], "echoscu")
         run(["echoscu", "--repeat", "5", "127.0.0.1", str(port)], "echoscu --repeat 5")
         run(["echoscu", "--abort", "127.0.0.1", str(port)], "echoscu --abort")
-        # A query context is refused, not accepted and then left unanswered.
-        done = run(["findscu", "-S", "-k", "QueryRetrieveLevel=STUDY", "127.0.0.1", str(port)],
-                   "findscu to vtdic serve", expect=2)
+        # A worklist context, which serve does not answer, is refused, not accepted and then
+        # left unanswered (its query and retrieve classes are checked by check_qr.py).
+        done = run(["findscu", "-W", "-k", "ScheduledProcedureStepSequence[0].Modality",
+                    "127.0.0.1", str(port)], "findscu -W to vtdic serve", expect=2)
         if done and b"No Acceptable Presentation Contexts" not in done.stderr + done.stdout:
-            problems.append("findscu to vtdic serve: the query context was not refused")
+            problems.append("findscu -W to vtdic serve: the worklist context was not refused")
         for option in ["", "-xe", "-xb", "-xi", "-xd", "-xs"]:
             for pdu in ["4096", "16384", "131072"]:
                 for sent in files:
@@ -179,10 +180,15 @@ def store_cases(programs, work, files):
                            f"vtdic echo to {what}", expect=1 if refused else 0)
                 if refused and echo and b"rejected" not in echo.stderr:
                     problems.append(f"vtdic echo to {what}: no rejection reported")
+                if not refused:
+                    run([programs.vtdic, "echo", "--repeat", "20", "127.0.0.1", str(port)],
+                        f"vtdic echo --repeat 20 to {what}")
+                run([programs.vtdic, "echo", "--repeat", "0", "127.0.0.1", str(port)],
+                    "vtdic echo --repeat 0", expect=2)
             # storescp takes compressed data only with +xa.
             sent = files if "+xa" in option else uncompressed
             if "--sleep-during" in option:
-                sent = sent[:2]
+                sent = sent[:2]  # it sleeps on every PDU
             done = run([programs.vtdic, "store", "127.0.0.1", str(port)] + sent,
                        f"vtdic store to {what}", expect=1 if aborting or refused else 0)
             if aborting or refused or done is None:
@@ -234,6 +240,29 @@ def echo_cases(programs, work):
             scp.stop()
 
 
+def write_large(path):
+    """An 8 MiB CT image of noise in explicit VR little endian: a message past what either side
+    keeps in memory, whose pixels the sender takes from the file piece by piece."""
+    import numpy
+    from pydicom.dataset import Dataset, FileMetaDataset
+    from pydicom.uid import ExplicitVRLittleEndian, generate_uid
+    ds = Dataset()
+    ds.file_meta = FileMetaDataset()
+    ds.file_meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.2"
+    ds.file_meta.MediaStorageSOPInstanceUID = generate_uid()
+    ds.file_meta.TransferSyntaxUID = ExplicitVRLittleEndian
+    ds.SOPClassUID = ds.file_meta.MediaStorageSOPClassUID
+    ds.SOPInstanceUID = ds.file_meta.MediaStorageSOPInstanceUID
+    ds.Modality = "CT"
+    ds.Rows = ds.Columns = 2048
+    ds.SamplesPerPixel = 1
+    ds.PhotometricInterpretation = "MONOCHROME2"
+    ds.BitsAllocated, ds.BitsStored, ds.HighBit, ds.PixelRepresentation = 16, 16, 15, 0
+    ds.PixelData = numpy.random.default_rng(17).integers(0, 65536, 2048 * 2048,
+                                                         dtype="<u2").tobytes()
+    ds.save_as(path, write_like_original=False)
+
+
 def main(argv):
     run_in_own_network()
     programs = Programs(argv[1])
@@ -242,7 +271,9 @@ def main(argv):
     os.makedirs(work)
     sample = os.path.join(work, "sample.dcm")
     subprocess.run([programs.vtdic, "sample", sample], check=True, timeout=LIMIT)
-    files = [sample] + [os.path.join(argv[3], name) for name in FILES]
+    large = os.path.join(work, "large.dcm")
+    write_large(large)
+    files = [sample] + [os.path.join(argv[3], name) for name in FILES] + [large]
     serve_cases(programs, work, files)
     store_cases(programs, work, files)
     echo_cases(programs, work)
