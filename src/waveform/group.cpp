@@ -15,8 +15,7 @@ VDicomWaveformGroup::VDicomWaveformGroup() : m_pAttributes(std::make_unique<VDic
 
 VDicomWaveformGroup::~VDicomWaveformGroup() = default;
 
-VDicomWaveformGroup::VDicomWaveformGroup(const VDicomWaveformGroup &other)
-    : VDicomWaveformGroup() {
+VDicomWaveformGroup::VDicomWaveformGroup(const VDicomWaveformGroup &other) : VDicomWaveformGroup() {
   CopyFrom(other);
 }
 
@@ -170,7 +169,8 @@ unsigned int VDicomWaveformGroup::SetTriggerTimeOffset(unsigned int present, dou
 unsigned int VDicomWaveformGroup::GetTriggerTimeOffset(double *value) {
   return GetOptionalDouble(*m_pAttributes, kTriggerTimeOffset, value);
 }
-unsigned int VDicomWaveformGroup::SetTriggerSamplePosition(unsigned int present, uint32_t position) {
+unsigned int VDicomWaveformGroup::SetTriggerSamplePosition(unsigned int present,
+                                                           uint32_t position) {
   return SetOptionalLong(*m_pAttributes, kTriggerSamplePosition, kVrUL, present,
                          static_cast<int32_t>(position));
 }

@@ -35,8 +35,9 @@ std::string Quoted(const char *text) {
 std::string Code(const tagDICOMCODESEQUENCEITEM *code) {
   if (!code)
     return "null";
-  return "{\"value\": " + Quoted(code->codeValue) + ", \"scheme\": " +
-         Quoted(code->codingSchemeDesignator) + ", \"meaning\": " + Quoted(code->codeMeaning) + "}";
+  return "{\"value\": " + Quoted(code->codeValue) +
+         ", \"scheme\": " + Quoted(code->codingSchemeDesignator) +
+         ", \"meaning\": " + Quoted(code->codeMeaning) + "}";
 }
 
 std::string Number(double value) {
@@ -99,8 +100,7 @@ int Print(const char *file) {
     std::printf("%s{\"interpretation\": \"%s\", \"frequency\": %s, \"samples\": %u, "
                 "\"label\": %s, \"channels\": [",
                 g ? ", " : "", kNames[group.GetSampleInterpretation()],
-                Number(group.GetSamplingFrequency()).c_str(),
-                group.GetNumberOfSamplesPerChannel(),
+                Number(group.GetSamplingFrequency()).c_str(), group.GetNumberOfSamplesPerChannel(),
                 Quoted(group.GetMultiplexGroupLabel()).c_str());
     for (uint32_t c = 0; c < group.GetNumberOfChannels(); ++c) {
       std::printf("%s", c ? ", " : "");
