@@ -256,6 +256,8 @@ uint32_t VDicomDS::GetWaveformGroupCount() {
 uint16_t VDicomDS::AddWaveformGroup(VDicomWaveformGroup *group, uint16_t, uint32_t position) {
   if (!group)
     return VTDIC_ERR_NULL_RECORD;
+  if (group->GetNumberOfChannels() > 0xFFFF)
+    return VTDIC_ERR_ARGUMENT; // channels are counted and referenced in 16 bits
   try {
     // Whatever a failed step leaves is taken back: the new item, the annotation items, and the
     // references that were renumbered.

@@ -342,6 +342,21 @@ TEST(Failures, ARefusedAdditionLeavesTheDataSetAsItWas) {
   EXPECT_EQ(ds.AddWaveformGroup(nullptr, 0, 0), VTDIC_ERR_NULL_RECORD);
 }
 
+TEST(Failures, MoreChannelsThanSixteenBitsCountAreRefused) {
+  VDicomWaveformGroup group;
+  for (uint32_t c = 0; c < 0x10000; ++c)
+    ASSERT_NE(group.AddChannel(VTDIC_APPEND), nullptr);
+  VDicomDS ds;
+  EXPECT_EQ(ds.AddWaveformGroup(&group, 0, VTDIC_APPEND), VTDIC_ERR_ARGUMENT);
+  EXPECT_EQ(ds.GetFirstElement(nullptr, 0, 1), nullptr);
+  group.DeleteChannel(0x8000);
+  EXPECT_EQ(group.GetChannel(0xFFFE)->GetIndex(), 0xFFFEu); // renumbered past the deletion
+  ASSERT_EQ(ds.AddWaveformGroup(&group, 0, VTDIC_APPEND), VTDIC_OK);
+  EXPECT_EQ(
+      *reinterpret_cast<uint16_t *>(ds.GetShortValue(Find(ds, VTDIC_TAG(0x003A, 0x0005)), 0, 1)),
+      0xFFFF);
+}
+
 // Items made by storing a group and then damaged one element at a time.
 struct DamageCase {
   const char *name;
