@@ -73,9 +73,8 @@ void ReadReferencedValues(VDicomDS &ds, _DICOMELEMENT *item, tagDICOMWAVEFORMANN
             : nullptr;
   } else if (_DICOMELEMENT *dateTimes = ChildWithTag(ds, item, kReferencedDateTimes)) {
     record.referencedValueCount = HasValue(dateTimes) ? ds.GetCountValue(dateTimes) : 0;
-    record.referencedDateTimes = record.referencedValueCount
-                                     ? ds.GetDateTimeValue(dateTimes, 0, VTDIC_ALL_VALUES)
-                                     : nullptr;
+    record.referencedDateTimes =
+        record.referencedValueCount ? ds.GetDateTimeValue(dateTimes, 0, VTDIC_ALL_VALUES) : nullptr;
   } else if (_DICOMELEMENT *offsets = ChildWithTag(ds, item, kReferencedTimeOffsets)) {
     record.referencedValueCount = HasValue(offsets) ? ds.GetCountValue(offsets) : 0;
     record.referencedTimeOffsets =
@@ -128,9 +127,8 @@ bool WriteAnnotation(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *item,
       return false;
     }
   }
-  if (annotation.measurementUnits &&
-      !WriteCodeSequence(ds, guard, item, kMeasurementUnits, *annotation.measurementUnits,
-                         extension))
+  if (annotation.measurementUnits && !WriteCodeSequence(ds, guard, item, kMeasurementUnits,
+                                                        *annotation.measurementUnits, extension))
     return false;
   if (!WriteReferencedValues(ds, guard, item, annotation))
     return false;
@@ -161,14 +159,12 @@ void ReadAnnotation(VDicomDS &ds, _DICOMELEMENT *item, AnnotationView *view, Ext
   }
   if (_DICOMELEMENT *number = ChildWithTag(ds, item, kAnnotationGroupNumber); HasValue(number))
     record.annotationGroupNumber = reinterpret_cast<uint16_t *>(ds.GetShortValue(number, 0, 1));
-  record.temporalRangeType =
-      TemporalType(presentation::ChildString(ds, item, kTemporalRangeType));
+  record.temporalRangeType = TemporalType(presentation::ChildString(ds, item, kTemporalRangeType));
   if (record.temporalRangeType)
     ReadReferencedValues(ds, item, record);
   record.conceptName = ReadCodeSequence(ds, item, kConceptName, &view->conceptName, extension);
   record.conceptCode = ReadCodeSequence(ds, item, kConceptCode, &view->conceptCode, extension);
-  record.measurementUnits =
-      ReadCodeSequence(ds, item, kMeasurementUnits, &view->units, extension);
+  record.measurementUnits = ReadCodeSequence(ds, item, kMeasurementUnits, &view->units, extension);
 }
 
 } // namespace vtdic::waveform
