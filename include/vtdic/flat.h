@@ -13,5 +13,6 @@
 #include <vtdic/flat/modules.h>
 #include <vtdic/flat/net.h>
 #include <vtdic/flat/presentation.h>
+#include <vtdic/flat/secure.h>
 
 #endif

@@ -12,17 +12,19 @@
 #include <vtdic/export.h>
 #include <vtdic/flat/dimse.h>
 #include <vtdic/flat/net.h>
+#include <vtdic/flat/secure.h>
 
 class VDicomDS;
 
 namespace vtdic::net {
 class Sink;
 class MessageAssembly;
+class TlsSession;
 struct CommandArguments;
 } // namespace vtdic::net
 
-// Security modes given at construction. The secure channels are not available in this build,
-// so every mode selects the plain connection.
+// Security modes given at construction. TLS while TLS is not available, and any other value,
+// select the plain connection; ISCL is not built yet and runs plain too.
 constexpr uint32_t kSecurePlain = 0xABCD0000u;
 constexpr uint32_t kSecureISCL = 0xABCD0001u;
 constexpr uint32_t kSecureTLS = 0xABCD0002u;
@@ -47,7 +49,18 @@ public:
   // Readable while the calling thread's loop has events to deliver; -1 without a loop.
   static int GetEventDescriptor();
 
+  // Constructs and initialises with the defaults (Initialize with a null record).
   VDicomNet(const char *temporaryPath, uint32_t secureMode);
+  // Constructs without initialising: the caller calls Initialize, whose OnCreateCTX then
+  // reaches the derived class.
+  VDicomNet(const char *temporaryPath, uint32_t secureMode, unsigned int flag);
+  // Notifications of the secure channels; the defaults call the callback table's entries.
+  // A TLS handshake ended: 0 when the session is secure, else 66.
+  virtual void OnSecureLinkReady(int error);
+  // Switches on verification of the peer's certificate in the session with the stored mode
+  // (1, the peer is verified when it sends a certificate) and OpenSSL's own verdict; the
+  // arguments are for overriding classes. 0, or 69 outside TLS.
+  virtual int SetVerifyTLS(int mode, void *callback);
   virtual ~VDicomNet();
   VDicomNet(const VDicomNet &) = delete;
   VDicomNet &operator=(const VDicomNet &) = delete;
@@ -81,6 +94,49 @@ public:
   uint32_t SetDebugMode(uint32_t mode);
   // Copies the table whose entries the default notifications call; null is ignored.
   void SetCallback(const _DICOMNETCALLBACK *table);
+  // Copies as many fields of the record as its size covers; null is ignored.
+  void SetCallbackExt(const _DICOMNETCALLBACKEXT *record);
+
+  // Stores the temporary folder, selects the security mode (for TLS: makes the context from
+  // the record, null for the defaults, and the session), empties the callback table. 0, 9 for
+  // a record with a wrong size or flags (nothing changed), 42 while the connection is open,
+  // 194 verify mode out of range, 195 CA file or folder not loaded (also written into the
+  // record; the session is made all the same), 2 memory, 66 OpenSSL refused the context.
+  int Initialize(const char *temporaryPath, uint32_t secureMode, tagSSL_CTX_CREATE *record);
+
+  // TLS. The certificate, verify, status and cipher queries give 69 outside TLS.
+  // The context (SSL_CTX *), null outside TLS.
+  void *GetCTX() const;
+  // Stored for the next Initialize and returned; every method gives TLS 1.2 or later.
+  int32_t SetSLLMethodType(int32_t method);
+  uint32_t CTXSetOptions(uint32_t options);
+  // 0, 9 for a null name or a certificate file that cannot be read, 66 without a session, 135
+  // when certificate or key cannot be loaded or do not match. fileType 1 PEM, 2 DER; a null
+  // key file means the key is in the certificate file.
+  int SetClientCertificateTLS(const char *certificateFile, int fileType, const char *keyFile);
+  int SetServerCertificateTLS(const char *certificateFile, int fileType, const char *keyFile);
+  int GetTLSStatus() const;
+  void SetTLSStatus(int status) { m_tlsStatus = status; }
+  unsigned int GetIsSecureConnected() const { return m_secureConnected; }
+  void SetIsSecureConnected(unsigned int flag) { m_secureConnected = flag != 0; }
+  // The session's suite as a _V_CIPHERSUITE code (0 for every suite without one).
+  int GetCiphersuiteTLS() const;
+  // The session's suite and protocol by OpenSSL's names; null outside TLS or before the
+  // handshake.
+  const char *GetCipherNameTLS() const;
+  const char *GetProtocolTLS() const;
+  // The preference table: index 0 to 14, codes 17 to 19; 9 otherwise.
+  int GetCipherFromIndexTLS(unsigned int index) const;
+  int SetCipherToIndexTLS(unsigned int index, int cipher);
+  // Properties of the two coded suites (18, 19); 0 for any other code.
+  int GetEncryptionAlgorithmTLS(int cipher) const;
+  int GetEncryptKeyLengthTLS(int cipher) const;
+  int GetAuthenticationAlgorithmTLS(int cipher) const;
+  int GetIntegrityAlgorithmTLS(int cipher) const;
+  int GetKeyExchangeAlgorithmTLS(int cipher) const;
+  int GetMutualAuthKeyLengthTLS(int cipher) const;
+  // 68 when TLS is not available; for TLS the next code of OpenSSL's error queue; 0 for plain.
+  uint32_t GetErrorSecure() const;
 
   // Upper layer. The accept association while associated, else null.
   VDicomAssociate *GetAssociate();
@@ -237,6 +293,11 @@ public:
                                         uint16_t status);
   // A command field none of the above has.
   virtual void OnReceiveUnknown(uint8_t identifier, VDicomDS *command, VDicomDS *data);
+  // The TLS context (SSL_CTX *) was made; its settings from the record come after this.
+  virtual void OnCreateCTX(void *context);
+  // The password of a private key being loaded: its length, at most size (0 for none). The
+  // default calls the extended record's callback.
+  virtual int OnPrivateKeyPassword(char *buffer, int size, int writing);
 
 private:
   friend class vtdic::net::Sink;
@@ -268,8 +329,19 @@ private:
   uint32_t PeerMaxLength() const;
   bool Accepting() const;
 
+  int SetCertificate(const char *certificateFile, int fileType, const char *keyFile);
+  bool IsTls() const { return m_secureMode == kSecureTLS; }
+
   char m_temporaryPath[kNetTemporaryPathLength + 1] = {};
   uint32_t m_secureMode = kSecurePlain;
+  int32_t m_tlsMethod = 3;
+  uint32_t m_tlsOptions = 0x030FFFFFu;
+  int m_tlsVerifyMode = 1;
+  int m_tlsStatus = 0;
+  bool m_secureConnected = false;
+  int m_cipherTable[VTDIC_TLS_CIPHER_TABLE_SIZE] = {};
+  std::unique_ptr<vtdic::net::TlsSession> m_pTls;
+  _DICOMNETCALLBACKEXT m_callbacksExt = {};
   vtdic::net::Sink *m_pSink = nullptr;
   bool m_connected = false;
   bool m_associated = false;

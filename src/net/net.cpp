@@ -2,21 +2,49 @@
 #include <vtdic/net.h>
 #include <vtdic/results.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "net/message_assembly.h"
 #include "net/net_started.h"
 #include "net/sink.h"
+#include "net/tls/tls_session.h"
 #include "platform/tcp_socket.h"
 
 using vtdic::net::Sink;
 
 VDicomNet::VDicomNet(const char *temporaryPath, uint32_t secureMode) {
+  Initialize(temporaryPath, secureMode, nullptr);
+}
+
+VDicomNet::VDicomNet(const char *, uint32_t, unsigned int) {}
+
+int VDicomNet::Initialize(const char *temporaryPath, uint32_t secureMode,
+                          tagSSL_CTX_CREATE *record) {
+  int result = vtdic::net::TlsSession::CheckRecord(record);
+  if (result != VTDIC_OK)
+    return result;
+  if (m_pSink)
+    return VTDIC_ERR_ALREADY_OPEN;
   // A folder name too long to keep means the system's temporary folder, as for files.
+  m_temporaryPath[0] = '\0';
   if (temporaryPath && std::strlen(temporaryPath) <= kNetTemporaryPathLength)
     std::strcpy(m_temporaryPath, temporaryPath);
-  (void)secureMode; // the secure channels are not built yet: every mode runs plain
+  m_pTls.reset();
+  m_tlsStatus = 0;
+  m_secureConnected = false;
   m_secureMode = kSecurePlain;
+  if (secureMode == kSecureTLS && vtdic::net::TlsAvailable()) {
+    m_secureMode = kSecureTLS;
+    if (record && (record->flags & VTDIC_TLS_RECORD_METHOD))
+      m_tlsMethod = record->method;
+    std::fill(std::begin(m_cipherTable), std::end(m_cipherTable), 0);
+    m_tlsVerifyMode = 1;
+    result = vtdic::net::TlsSession::Create(this, m_tlsOptions, record, &m_pTls);
+  }
+  m_callbacks = {};
+  return result;
 }
 
 VDicomNet::~VDicomNet() { CloseForced(1); }
@@ -25,6 +53,8 @@ void VDicomNet::ForgetSink() {
   m_pSink = nullptr;
   m_connected = false;
   m_associated = false;
+  m_tlsStatus = 0;
+  m_secureConnected = false;
 }
 
 unsigned int VDicomNet::IsActivated() const { return m_pSink && m_pSink->Descriptor() >= 0; }

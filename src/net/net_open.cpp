@@ -59,6 +59,8 @@ int VDicomNet::Connect(const char *localAddress, uint16_t localPort, const char 
     return VTDIC_ERR_NOT_STARTED;
   if (m_pSink)
     return VTDIC_ERR_ALREADY_OPEN;
+  if (IsTls() && !m_pTls)
+    return VTDIC_ERR_TLS_SESSION;
   m_connected = false;
   uint32_t peer = 0;
   int error = ResolveOr(peerAddress, platform::LoopbackAddress(), &peer);
@@ -114,6 +116,8 @@ int VDicomNet::Accept(VDicomNet *client) {
     return VTDIC_ERR_ARGUMENT;
   if (!m_pSink || client->m_pSink || m_pSink->GetState() != Sink::State::kListening)
     return VTDIC_ERR_NOT_CONNECTED;
+  if (client->IsTls() && !client->m_pTls)
+    return VTDIC_ERR_TLS_SESSION;
   int fd = -1;
   int error = platform::AcceptConnection(m_pSink->Descriptor(), &fd);
   m_pSink->RearmAccept(); // the next waiting connection raises OnAccept again
@@ -129,7 +133,14 @@ int VDicomNet::Accept(VDicomNet *client) {
     return VTDIC_ERR_MEMORY;
   }
   client->m_connected = true;
-  sink->PostRead(); // bytes that came before the sink existed
+  if (client->IsTls()) {
+    // The handshake begins at once; a failure here is the peer's first word already refused.
+    sink->BeginSecure(true);
+    sink->SecureStep();
+    if (!client->m_pSink)
+      return VTDIC_ERR_TLS_HANDSHAKE;
+  }
+  client->m_pSink->PostRead(); // bytes that came before the sink existed
   return VTDIC_OK;
 }
 
@@ -137,10 +148,11 @@ void VDicomNet::Close() {
   if (!m_pSink)
     return;
   m_pSink->Flush();
+  m_pSink->EndSecure();
   Sink::Destroy(m_pSink);
 }
 
 int VDicomNet::CloseForced(unsigned int) {
-  Close(); // without the secure channels, both forms close at once
+  Close(); // without the ISCL channel, both forms close at once
   return VTDIC_OK;
 }

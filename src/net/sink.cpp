@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <new>
 
+#include "net/tls/tls_session.h"
 #include "platform/tcp_socket.h"
 
 namespace vtdic::net {
@@ -16,7 +17,11 @@ namespace vtdic::net {
 using platform::EventLoop;
 
 Sink::Sink(VDicomNet *owner, int fd, Sink *server, State state, EventLoop *loop)
-    : m_owner(owner), m_fd(fd), m_server(server), m_state(state), m_loop(loop) {}
+    : m_owner(owner), m_channel(&PlainChannel()), m_tls(owner->m_pTls.get()), m_fd(fd),
+      m_server(server), m_state(state), m_loop(loop) {
+  if (m_tls)
+    m_channel = m_tls;
+}
 
 Sink *Sink::Create(VDicomNet *owner, int fd, Sink *server, State state) {
   EventLoop *loop = EventLoop::ForThread();
@@ -79,16 +84,20 @@ int Sink::Queue(const uint8_t *bytes, uint32_t length) {
 }
 
 void Sink::Flush() {
-  if (m_state != State::kConnected || m_sendError)
+  if (m_state != State::kConnected || m_sendError || !ChannelOpen())
     return;
   for (Node &node : m_queue)
     while (node.sent < node.bytes.Size()) {
       const int64_t sent =
-          platform::SendSome(m_fd, node.bytes.Data() + node.sent, node.bytes.Size() - node.sent);
+          m_channel->Send(m_fd, node.bytes.Data() + node.sent, node.bytes.Size() - node.sent);
       if (sent <= 0)
         return;
       node.sent += static_cast<size_t>(sent);
     }
+}
+
+bool Sink::ChannelOpen() const {
+  return !m_tls || m_owner->m_tlsStatus == VTDIC_TLS_ESTABLISHED;
 }
 
 void Sink::RearmAccept() { m_loop->SetInterest(m_id, platform::kEventAccept); }
@@ -98,7 +107,9 @@ void Sink::PostRead() { m_loop->Post(m_id, platform::kEventRead); }
 void Sink::PostConnected() { m_loop->Post(m_id, platform::kEventConnect); }
 
 uint32_t Sink::ConnectedInterest() const {
-  return platform::kEventRead | (m_waitingWritable ? uint32_t{platform::kEventWrite} : 0u);
+  const bool handshakeWrites = m_tls && !ChannelOpen() && m_tls->WaitsForWritable();
+  return platform::kEventRead |
+         (m_waitingWritable || handshakeWrites ? uint32_t{platform::kEventWrite} : 0u);
 }
 
 void Sink::OnEvent(platform::SinkId, uint32_t code, int error) {
@@ -137,12 +148,18 @@ void Sink::HandleConnect(int error) {
     m_state = State::kConnected;
     owner->m_connected = true;
     loop->SetInterest(id, ConnectedInterest());
-    if (!m_queue.empty())
+    if (m_tls)
+      BeginSecure(false);
+    else if (!m_queue.empty())
       loop->Post(id, platform::kEventWrite);
   }
   owner->OnConnect(result);
-  if (result != VTDIC_OK && loop->Alive(id))
+  if (!loop->Alive(id))
+    return;
+  if (result != VTDIC_OK)
     Destroy(this);
+  else if (m_tls)
+    SecureStep();
 }
 
 // An accepted connection reports its close to the server, any other to itself.
@@ -169,23 +186,36 @@ void Sink::HandleWrite(int error) {
     owner->ReportSend(platform::SocketResult(error), nullptr, 0);
     return;
   }
+  if (!ChannelOpen()) {
+    if (m_tls && owner->m_tlsStatus != VTDIC_TLS_NONE)
+      SecureStep(); // the handshake wanted room to write
+    return;
+  }
   while (!m_queue.empty()) {
     Node &node = m_queue.front();
     while (node.sent < node.bytes.Size()) {
       const int64_t sent =
-          platform::SendSome(m_fd, node.bytes.Data() + node.sent, node.bytes.Size() - node.sent);
-      if (sent < 0 && platform::WouldBlock(static_cast<int>(-sent))) {
-        m_waitingWritable = true;
+          m_channel->Send(m_fd, node.bytes.Data() + node.sent, node.bytes.Size() - node.sent);
+      if (sent == -VTDIC_ERR_WOULD_BLOCK) {
+        // A TLS session may need the peer's input before it can write on: the next read
+        // event takes the write up again, with no write interest spinning meanwhile.
+        if (m_channel->WaitsForWritable())
+          m_waitingWritable = true;
+        else
+          m_writeAfterRead = true;
         loop->SetInterest(id, ConnectedInterest());
         return;
       }
       if (sent <= 0) {
-        m_sendError = platform::SocketResult(sent < 0 ? static_cast<int>(-sent) : 0);
-        if (!m_sendError)
-          m_sendError = VTDIC_ERR_SOCKET;
+        m_sendError = sent < 0 ? static_cast<int>(-sent) : VTDIC_ERR_SOCKET;
         m_waitingWritable = false;
         loop->SetInterest(id, ConnectedInterest());
+        if (!ReportAlerts())
+          return;
         owner->ReportSend(m_sendError, nullptr, 0);
+        // A broken TLS session never reads or writes again: the connection ends here.
+        if (loop->Alive(id) && m_channel->Failed())
+          HandleClose(m_sendError);
         return;
       }
       node.sent += static_cast<size_t>(sent);
@@ -201,6 +231,63 @@ void Sink::HandleWrite(int error) {
     m_waitingWritable = false;
     loop->SetInterest(id, ConnectedInterest());
   }
+}
+
+void Sink::BeginSecure(bool server) {
+  m_tls->Attach(m_fd, server);
+  m_owner->m_tlsStatus = server ? VTDIC_TLS_SERVER_HANDSHAKE : VTDIC_TLS_CLIENT_HANDSHAKE;
+}
+
+void Sink::SecureStep() {
+  EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
+  VDicomNet *owner = m_owner;
+  const TlsSession::Step step = m_tls->Handshake();
+  if (!ReportAlerts())
+    return;
+  if (step == TlsSession::Step::kWaiting) {
+    loop->SetInterest(id, ConnectedInterest());
+    return;
+  }
+  if (step == TlsSession::Step::kFailed) {
+    owner->m_tlsStatus = VTDIC_TLS_NONE;
+    owner->m_secureConnected = false;
+    owner->OnSecureLinkReady(VTDIC_ERR_TLS_SESSION);
+    if (loop->Alive(id)) {
+      // Unread input would turn the close into a reset, and the peer could lose our alert.
+      platform::DiscardInput(m_fd);
+      Destroy(this);
+    }
+    return;
+  }
+  owner->m_tlsStatus = VTDIC_TLS_ESTABLISHED;
+  owner->m_secureConnected = true;
+  loop->SetInterest(id, ConnectedInterest());
+  // PDUs queued before the handshake ended, and input the session already holds.
+  if (!m_queue.empty())
+    loop->Post(id, platform::kEventWrite);
+  if (m_tls->HoldsInput())
+    PostRead();
+  owner->OnSecureLinkReady(VTDIC_OK);
+}
+
+void Sink::EndSecure() {
+  if (m_tls && ChannelOpen())
+    m_tls->Shutdown();
+}
+
+bool Sink::ReportAlerts() {
+  if (!m_tls)
+    return true;
+  EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
+  VDicomNet *owner = m_owner;
+  for (const int alert : m_tls->TakeAlerts()) {
+    owner->OnReceive(alert, 0, nullptr, 0);
+    if (!loop->Alive(id))
+      return false;
+  }
+  return true;
 }
 
 } // namespace vtdic::net

@@ -9,12 +9,15 @@
 #include <deque>
 #include <vector>
 
+#include "net/channel.h"
 #include "net/value_buffer.h"
 #include "platform/event_loop.h"
 
 class VDicomNet;
 
 namespace vtdic::net {
+
+class TlsSession;
 
 // Received PDUs the library takes whole: A-ASSOCIATE-RQ/AC up to this size (128 contexts with
 // dozens of transfer syntaxes each stay far below), any other PDU up to the second (P-DATA-TF
@@ -38,6 +41,14 @@ public:
   int Queue(const uint8_t *bytes, uint32_t length);
   // Sends what is queued as far as the socket takes it now; no notification.
   void Flush();
+  // A TLS connection: the session takes up the socket as client or server (TLS status 1 or
+  // 2); SecureStep then drives the handshake, here and on each event until it ends.
+  void BeginSecure(bool server);
+  // One step of a running TLS handshake. Its end is reported with OnSecureLinkReady; a
+  // failed one closes the connection (the sink is gone afterwards).
+  void SecureStep();
+  // A TLS connection sends close_notify, if its session is established.
+  void EndSecure();
   // Listening again after an accept.
   void RearmAccept();
   void PostRead();
@@ -70,6 +81,10 @@ private:
   void HandleClose(int error);
   void HandleWrite(int error);
   void HandleRead(int error);
+  // Reports the alerts the channel saw; false when the sink went away meanwhile.
+  bool ReportAlerts();
+  // Bytes may move: a plain connection, or a TLS one whose handshake is over.
+  bool ChannelOpen() const;
   // One step of the PDU reader; false when the event is over (nothing more to read now, a PDU
   // was handed on, or the sink went away).
   bool ReadStep();
@@ -78,6 +93,8 @@ private:
   size_t ReceiveInto(uint8_t *buffer, size_t count);
 
   VDicomNet *m_owner;
+  Channel *m_channel;
+  vtdic::net::TlsSession *m_tls; // the owner's session for a TLS connection, else null
   int m_fd;
   Sink *m_server;
   State m_state;
@@ -88,6 +105,7 @@ private:
   std::deque<Node> m_queue;
   uint32_t m_queued = 0;
   bool m_waitingWritable = false;
+  bool m_writeAfterRead = false; // a send waits for input (the TLS session renegotiates)
   int m_sendError = 0; // result of the send that failed; later sends are refused with it
 
   ValueBuffer m_buffer;   // the PDU being received, kept for the next one

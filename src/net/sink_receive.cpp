@@ -19,21 +19,48 @@ void Sink::HandleRead(int error) {
     m_owner->Receive(platform::SocketResult(error), 0, nullptr, 0);
     return;
   }
+  if (!ChannelOpen()) {
+    // A TLS connection reads only its handshake until it is secure; with no handshake
+    // running (status 0) the input is not PDU data and stays unread.
+    if (m_owner->m_tlsStatus != VTDIC_TLS_NONE)
+      SecureStep();
+    return;
+  }
+  platform::EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
   while (ReadStep()) {
+  }
+  if (!loop->Alive(id))
+    return;
+  // What the TLS session decrypted already is announced by no socket event.
+  if (m_channel->HoldsInput())
+    PostRead();
+  if (m_writeAfterRead) {
+    m_writeAfterRead = false;
+    loop->Post(id, platform::kEventWrite);
   }
 }
 
 size_t Sink::ReceiveInto(uint8_t *buffer, size_t count) {
-  const int64_t received = platform::ReceiveSome(m_fd, buffer, count);
+  const int64_t received = m_channel->Receive(m_fd, buffer, count);
+  if (!ReportAlerts())
+    return 0;
   if (received > 0)
     return static_cast<size_t>(received);
   if (received == 0) {
     HandleClose(0); // the peer closed, perhaps in the middle of a PDU: that PDU is dropped
     return 0;
   }
-  const int error = static_cast<int>(-received);
-  if (!platform::WouldBlock(error))
-    m_owner->Receive(platform::SocketResult(error), 0, nullptr, 0);
+  const int result = static_cast<int>(-received);
+  if (result == VTDIC_ERR_WOULD_BLOCK)
+    return 0;
+  platform::EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
+  m_owner->Receive(result, 0, nullptr, 0);
+  // A broken TLS session never reads again: the connection ends instead of reporting the
+  // same failure on every event.
+  if (loop->Alive(id) && m_channel->Failed())
+    HandleClose(result);
   return 0;
 }
 

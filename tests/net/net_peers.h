@@ -54,9 +54,10 @@ inline uint16_t LocalPort(const VDicomNet &net) {
 
 class Recorder : public VDicomNet {
 public:
-  Recorder() : VDicomNet(nullptr, kSecurePlain) {}
+  explicit Recorder(uint32_t mode = kSecurePlain) : VDicomNet(nullptr, mode) {}
 
   void OnConnect(int error) override { connects.push_back(error); }
+  void OnSecureLinkReady(int error) override { ready.push_back(error); }
   void OnAccept(int error) override { accepts.push_back(error); }
   void OnClose(int error, VDicomNet *connection) override {
     closes.push_back({error, connection});
@@ -79,7 +80,7 @@ public:
     return VDicomNetInternals::SendRaw(*this, bytes.data(), uint32_t(bytes.size()));
   }
 
-  std::vector<int> connects, accepts, errors;
+  std::vector<int> connects, accepts, errors, ready;
   std::vector<CloseReport> closes;
   std::vector<SendReport> sends;
   std::vector<_DICOMNETDEBUGINFOONSEND> extendedSends;
@@ -91,9 +92,10 @@ public:
 // Accepts every waiting connection into a new Recorder it owns.
 class Server : public Recorder {
 public:
+  explicit Server(uint32_t mode = kSecurePlain) : Recorder(mode), clientMode(mode) {}
   void OnAccept(int error) override {
     Recorder::OnAccept(error);
-    auto client = std::make_unique<Recorder>();
+    auto client = std::make_unique<Recorder>(clientMode);
     if (onClientCreated)
       onClientCreated(*client);
     if (Accept(client.get()) == 0)
@@ -103,6 +105,7 @@ public:
 
   std::vector<std::unique_ptr<Recorder>> clients;
   std::function<void(Recorder &)> onClientCreated;
+  uint32_t clientMode = kSecurePlain;
 };
 
 // A PDU of the given type whose length field matches the body.
