@@ -14,8 +14,8 @@ void PrintHelp() {
   std::printf("usage: vtdic echo [OPTIONS] HOST PORT\n\n"
               "Asks the peer at HOST (a dotted IPv4 address) and PORT for an association with the\n"
               "verification service, sends one C-ECHO and releases. Exit status 0 when the peer\n"
-              "answered with status 0, 1 otherwise.\n\noptions:\n%s",
-              kNetOptionsHelp);
+              "answered with status 0, 1 otherwise.\n\noptions:\n%s%s",
+              kNetOptionsHelp, kTlsOptionsHelp);
 }
 
 } // namespace

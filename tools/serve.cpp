@@ -35,7 +35,8 @@ void PrintHelp() {
               "our own. Runs until interrupted.\n\noptions:\n"
               "  --out FOLDER         where received files go (required; must exist)\n"
               "  --aet TITLE          our AE title; requests calling another are rejected\n"
-              "  --pdu BYTES          the largest P-DATA-TF PDU we take (default 16384)\n");
+              "  --pdu BYTES          the largest P-DATA-TF PDU we take (default 16384)\n%s",
+              kTlsOptionsHelp);
 }
 
 bool Storable(const char *uid) {
@@ -62,16 +63,18 @@ struct Settings {
   std::string folder;
   const char *title = nullptr;
   uint32_t maxPdu = 16384;
+  TlsOptions tls;
   unsigned int received = 0; // instances written, for names of our own
 };
 
 class Association : public VDicomNet {
 public:
   explicit Association(Settings &settings)
-      : VDicomNet(settings.folder.c_str(), kSecurePlain), m_settings(settings) {}
+      : VDicomNet(settings.folder.c_str(), SecureModeOf(settings.tls)), m_settings(settings) {}
   bool Ended() const { return m_ended; }
 
   void OnClose(int, VDicomNet *) override { m_ended = true; }
+  void OnSecureLinkReady(int error) override { m_ended = error != 0; }
   void OnReceiveAbort(uint8_t, uint8_t) override {
     Close();
     m_ended = true;
@@ -141,12 +144,14 @@ private:
 
 class Listener : public VDicomNet {
 public:
-  explicit Listener(Settings &settings) : VDicomNet(nullptr, kSecurePlain), m_settings(settings) {}
+  explicit Listener(Settings &settings)
+      : VDicomNet(nullptr, SecureModeOf(settings.tls)), m_settings(settings) {}
   void OnAccept(int error) override {
     if (error)
       return;
     auto client = std::make_unique<Association>(m_settings);
-    if (Accept(client.get()) == 0)
+    std::string why;
+    if (PrepareTls(*client, m_settings.tls, true, &why) == 0 && Accept(client.get()) == 0)
       m_clients.push_back(std::move(client));
   }
   // Ended associations go; never from inside one of their notifications.
@@ -185,6 +190,9 @@ int RunServe(int argc, char **argv) {
       if (pdu < 4096 || pdu > 131072 || pdu % 2)
         return ReportUsage(kCommand, "--pdu takes an even number from 4096 to 131072");
       settings.maxPdu = static_cast<uint32_t>(pdu);
+    } else if (int usage = 0; TakeTlsOption(kCommand, argc, argv, &i, settings.tls, &usage)) {
+      if (usage)
+        return usage;
     } else if (argv[i][0] == '-' || portText) {
       return ReportUsage(kCommand, std::string("unexpected argument '") + argv[i] + "'");
     } else {
@@ -198,6 +206,9 @@ int RunServe(int argc, char **argv) {
   if (!std::filesystem::is_directory(settings.folder, error))
     return ReportProblem(kCommand, settings.folder.c_str(), "not a folder");
 
+  std::string why;
+  if (Association probe(settings); PrepareTls(probe, settings.tls, true, &why))
+    return ReportProblem(kCommand, portText, why);
   signal(SIGINT, Stop);
   signal(SIGTERM, Stop);
   VDicomNet::StartUp();

@@ -98,12 +98,14 @@ public:
     auto client = std::make_unique<Recorder>(clientMode);
     if (onClientCreated)
       onClientCreated(*client);
-    if (Accept(client.get()) == 0)
-      clients.push_back(std::move(client));
+    acceptResults.push_back(Accept(client.get()));
+    (acceptResults.back() == 0 ? clients : refused).push_back(std::move(client));
   }
   uint16_t Port() const { return LocalPort(*this); }
 
   std::vector<std::unique_ptr<Recorder>> clients;
+  std::vector<std::unique_ptr<Recorder>> refused; // the objects Accept failed for
+  std::vector<int> acceptResults;
   std::function<void(Recorder &)> onClientCreated;
   uint32_t clientMode = kSecurePlain;
 };

@@ -12,8 +12,11 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "net/tls/tls_session.h"
 #include "net_peers.h"
+#include "peer_process.h"
 #include "tls_certificates.h"
 
 namespace {
@@ -376,6 +379,82 @@ TEST_F(Tls, OneThreadHoldsAHundredSessionsAtOnce) {
   for (int i = 0; i < kClients; ++i) {
     EXPECT_EQ(clients[i]->ready, std::vector<int>{VTDIC_OK});
     EXPECT_EQ(clients[i]->received[0], Pdu(4, Bytes(100 + i, uint8_t(i))));
+  }
+}
+
+// Ports for the openssl peers, from the range these tests may use, apart per process.
+uint16_t PeerPort(int index) { return uint16_t(22000 + (getpid() % 300) * 3 + index); }
+
+// Our client against openssl s_server offering only a suite we do not: the peer refuses with
+// handshake_failure, which our client reports.
+TEST_F(Tls, RawServerRefusalGivesItsAlertCode) {
+  const uint16_t port = PeerPort(0);
+  PeerProcess server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
+                      "-cert", Cert("srv.pem"), "-key", Cert("srv.key"), "-naccept", "1",
+                      "-tls1_2", "-cipher", "PSK-AES128-CBC-SHA", "-psk", "0102030405"},
+                     Certificates().Folder() + "/s_server.log", true);
+  ASSERT_TRUE(server.Started());
+  // The peer needs a moment to listen: refused attempts are repeated.
+  Recorder client(kSecureTLS);
+  bool connected = false;
+  for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
+    client.connects.clear();
+    ASSERT_EQ(client.Connect("127.0.0.1", 0, "127.0.0.1", port), VTDIC_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !client.connects.empty(); }));
+    connected = client.connects[0] == VTDIC_OK;
+    if (!connected)
+      PumpFor(50ms);
+  }
+  ASSERT_TRUE(connected) << server.Output();
+  ASSERT_TRUE(PumpUntil([&] {
+    return !client.ready.empty() && Has(client.errors, VTDIC_ERR_TLS_HANDSHAKE_FAILURE);
+  })) << server.Output();
+  EXPECT_EQ(client.ready[0], VTDIC_ERR_TLS_SESSION);
+  EXPECT_FALSE(client.IsActivated());         // the failed session closed its connection
+  EXPECT_FALSE(Has(client.errors, VTDIC_OK)); // never an empty receive that looks fine
+}
+
+struct RawClientCase {
+  const char *name;
+  const char *clientOptions; // of openssl s_client
+  int alert;                 // the code our server reports for the alert it sends
+  const char *peerSees;      // in the peer's output
+};
+
+// openssl s_client set up so that our server refuses it: our server reports the alert it sends
+// and the peer reads the same alert.
+TEST_F(Tls, OurServerSendsItsAlertToARawClient) {
+  const RawClientCase cases[] = {
+      {"protocol too old", "-tls1 -cipher 'DEFAULT:@SECLEVEL=0'", VTDIC_ERR_TLS_PROTOCOL_VERSION,
+       "alert protocol version"},
+      {"no shared cipher", "-tls1_2 -cipher 'ADH-AES128-SHA:@SECLEVEL=0'",
+       VTDIC_ERR_TLS_HANDSHAKE_FAILURE, "alert handshake failure"},
+  };
+  for (const RawClientCase &test : cases) {
+    SCOPED_TRACE(test.name);
+    Server server(kSecureTLS);
+    Listen(server, ServerSide());
+    PeerProcess client({"sh", "-c",
+                        "exec openssl s_client -connect 127.0.0.1:" +
+                            std::to_string(server.Port()) + " " + test.clientOptions +
+                            " </dev/null"},
+                       Certificates().Folder() + "/s_client.log");
+    ASSERT_TRUE(client.Started());
+    // The refusal ends the handshake in Accept itself when the peer's hello came first
+    // (Accept gives 152), or in a later event.
+    const auto accepted = [&]() -> Recorder * {
+      return !server.clients.empty()   ? server.clients[0].get()
+             : !server.refused.empty() ? server.refused[0].get()
+                                       : nullptr;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+      return accepted() && !accepted()->ready.empty() && client.Finished();
+    })) << client.Output();
+    EXPECT_EQ(server.acceptResults[0], server.refused.empty() ? VTDIC_OK : VTDIC_ERR_TLS_HANDSHAKE);
+    EXPECT_EQ(accepted()->ready[0], VTDIC_ERR_TLS_SESSION);
+    EXPECT_TRUE(Has(accepted()->errors, test.alert));
+    EXPECT_FALSE(accepted()->IsActivated());
+    EXPECT_NE(client.Output().find(test.peerSees), std::string::npos) << client.Output();
   }
 }
 
