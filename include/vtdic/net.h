@@ -20,11 +20,13 @@ namespace vtdic::net {
 class Sink;
 class MessageAssembly;
 class TlsSession;
+class IsclConnection;
+class IsclSession;
 struct CommandArguments;
 } // namespace vtdic::net
 
 // Security modes given at construction. TLS while TLS is not available, and any other value,
-// select the plain connection; ISCL is not built yet and runs plain too.
+// select the plain connection.
 constexpr uint32_t kSecurePlain = 0xABCD0000u;
 constexpr uint32_t kSecureISCL = 0xABCD0001u;
 constexpr uint32_t kSecureTLS = 0xABCD0002u;
@@ -61,6 +63,21 @@ public:
   // (1, the peer is verified when it sends a certificate) and OpenSSL's own verdict; the
   // arguments are for overriding classes. 0, or 69 outside TLS.
   virtual int SetVerifyTLS(int mode, void *callback);
+  // The mutual authentication of ISCL, for a smart card or other key holder to compute: a
+  // challenge (also the random number of session key mode), the response to a challenge (also
+  // a session key from a random number), and the check of the peer's response to our own
+  // challenge. 0 on success; the defaults call the callback table's entries, or give 1.
+  virtual int GetChallengeISCL(uint64_t *challenge, uint64_t key);
+  virtual int InternalAuthenticateISCL(uint64_t challenge, uint64_t *response, uint64_t key);
+  virtual int ExternalAuthenticateISCL(uint64_t ownChallenge, uint64_t peerResponse,
+                                       uint64_t key);
+  // Through-mode bytes left the socket (first byte and length), or arrived.
+  virtual void OnNonSecureSendISCL(int error, uint8_t firstByte, uint32_t length);
+  virtual void OnNonSecureReceivedISCL(int error, const uint8_t *bytes, uint32_t length);
+  // Every received ISCL packet (header included), or a read error with null. The default calls
+  // the table's entry and then processes the packet: an override that does not call it stops
+  // the channel.
+  virtual void OnReceivedISCLPacket(int error, const uint8_t *packet, uint32_t length);
   virtual ~VDicomNet();
   VDicomNet(const VDicomNet &) = delete;
   VDicomNet &operator=(const VDicomNet &) = delete;
@@ -75,8 +92,11 @@ public:
   // normally from OnAccept.
   int Accept(VDicomNet *client);
   // Sends what is queued as far as the socket takes it without waiting, then closes without
-  // a notification. A server's accepted connections close with it.
+  // a notification. A server's accepted connections close with it. A secure ISCL link instead
+  // queues its disconnection (CloseForced(0)).
   void Close();
+  // Non-zero: closes at once, as Close does for a plain connection. Zero: an ISCL link queues
+  // its disconnection behind what it sends; anything else closes at once.
   int CloseForced(unsigned int immediate);
 
   unsigned int IsActivated() const;
@@ -135,8 +155,34 @@ public:
   int GetIntegrityAlgorithmTLS(int cipher) const;
   int GetKeyExchangeAlgorithmTLS(int cipher) const;
   int GetMutualAuthKeyLengthTLS(int cipher) const;
-  // 68 when TLS is not available; for TLS the next code of OpenSSL's error queue; 0 for plain.
+  // For ISCL the last ISCL error; else 68 when TLS is not available; for TLS the next code of
+  // OpenSSL's error queue; 0 for plain.
   uint32_t GetErrorSecure() const;
+
+  // ISCL settings: 0, 9 for a value out of range, 69 outside ISCL. Key numbers count from 1
+  // when set and from 0 when read back (16 is session key mode).
+  int SetMaxCommBlockLengthISCL(uint32_t length); // above 167; else 9 and 8160 again
+  uint32_t GetCommBlockLengthISCL() const;        // negotiated; 0 before the line check
+  int SetMaxMessageLengthISCL(uint32_t length);   // stored, at least 128
+  uint32_t GetPeerRequestedMessageLengthISCL() const;
+  int SetMutualAuthAlgISCL(uint32_t algorithm); // 0 only
+  int SetDefaultEncryptionISCL(uint32_t algorithm); // 0 or 4626 (DES-CBC); else 9 and 0
+  uint32_t GetPeerEncryptionISCL() const;
+  int SetDefaultSigningISCL(uint32_t algorithm); // 0, 5185 (MD5), 16385 (DES CBC-MAC); else 9, 5185
+  uint32_t GetPeerMACISCL() const;
+  int SetAuthDataISCL(const uint8_t *bytes, uint32_t length); // 1 to 128 bytes
+  // A null buffer gives the length; a smaller one gives 9 and the length needed.
+  int GetPeerAuthDataISCL(uint8_t *buffer, uint32_t *length) const;
+  int SetMutualAuthKeyISCL(int number, uint64_t key);
+  int SetIndexForMutualAuthISCL(int number);
+  int GetIndexForMutualAuthISCL() const;
+  int SetEncryptKeyISCL(int number, uint64_t key);
+  int SetIndexForEncryptISCL(int number); // 1 to 8, or 16 for session key mode
+  int GetIndexForEncryptISCL() const;
+  int GetStatusISCL() const;
+  unsigned int IsISCLQueueEmpty() const;
+  // Queues bytes that travel unprotected: 0, 2, 9, 49 not open, 69.
+  int SendNonSecureISCL(const uint8_t *bytes, uint32_t length);
 
   // Upper layer. The accept association while associated, else null.
   VDicomAssociate *GetAssociate();
@@ -301,13 +347,22 @@ public:
 
 private:
   friend class vtdic::net::Sink;
+  friend class vtdic::net::IsclConnection;
+  friend class vtdic::net::IsclSession;
   friend struct VDicomNetInternals;
 
   // Queues a copy of the bytes and asks the loop to send them.
   int SendRaw(const uint8_t *bytes, uint32_t length);
   // Interprets one complete received PDU, or passes on a receive error.
   void Receive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length);
+  // A queued packet or PDU has left the socket (error 0), or sending failed.
   void ReportSend(int error, const uint8_t *bytes, uint32_t length);
+  // OnSend, or OnSendExt after SetDebugMode.
+  void RaiseSend(int error, uint8_t pduType, uint32_t length, const uint8_t *bytes);
+  // Sends what the socket takes now and closes without a notification.
+  void CloseNow();
+  // The ISCL session, null outside ISCL.
+  vtdic::net::IsclSession *Iscl() const;
   void ForgetSink();
   // Sends an encoded association as one PDU after parsing it into target.
   int SendAssociate(VDicomAssociate *association, unsigned int request);
@@ -341,6 +396,7 @@ private:
   bool m_secureConnected = false;
   int m_cipherTable[VTDIC_TLS_CIPHER_TABLE_SIZE] = {};
   std::unique_ptr<vtdic::net::TlsSession> m_pTls;
+  std::unique_ptr<vtdic::net::IsclConnection> m_pIscl;
   _DICOMNETCALLBACKEXT m_callbacksExt = {};
   vtdic::net::Sink *m_pSink = nullptr;
   bool m_connected = false;

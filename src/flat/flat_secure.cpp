@@ -52,3 +52,49 @@ int V_DicomGetEncryptKeyLengthTLS(VDicomNet *net, int cipher) {
 int V_DicomGetMutualAuthKeyLengthTLS(VDicomNet *net, int cipher) {
   return net->GetMutualAuthKeyLengthTLS(cipher);
 }
+int V_DicomSetMaxCommBlockLengthISCL(VDicomNet *net, uint32_t length) {
+  return net->SetMaxCommBlockLengthISCL(length);
+}
+uint32_t V_DicomGetCommBlockLengthISCL(VDicomNet *net) { return net->GetCommBlockLengthISCL(); }
+int V_DicomSetMaxMessageLengthISCL(VDicomNet *net, uint32_t length) {
+  return net->SetMaxMessageLengthISCL(length);
+}
+uint32_t V_DicomGetPeerRequestedMessageLengthISCL(VDicomNet *net) {
+  return net->GetPeerRequestedMessageLengthISCL();
+}
+int V_DicomSetMutualAuthAlgISCL(VDicomNet *net, uint32_t algorithm) {
+  return net->SetMutualAuthAlgISCL(algorithm);
+}
+int V_DicomSetDefaultEncryptionISCL(VDicomNet *net, uint32_t algorithm) {
+  return net->SetDefaultEncryptionISCL(algorithm);
+}
+uint32_t V_DicomGetPeerEncryptionISCL(VDicomNet *net) { return net->GetPeerEncryptionISCL(); }
+int V_DicomSetDefaultSigningISCL(VDicomNet *net, uint32_t algorithm) {
+  return net->SetDefaultSigningISCL(algorithm);
+}
+uint32_t V_DicomGetPeerMACISCL(VDicomNet *net) { return net->GetPeerMACISCL(); }
+int V_DicomSetAuthDataISCL(VDicomNet *net, const uint8_t *bytes, uint32_t length) {
+  return net->SetAuthDataISCL(bytes, length);
+}
+int V_DicomGetPeerAuthDataISCL(VDicomNet *net, uint8_t *buffer, uint32_t *length) {
+  return net->GetPeerAuthDataISCL(buffer, length);
+}
+int V_DicomSetMutualAuthKeyISCL(VDicomNet *net, int number, uint64_t key) {
+  return net->SetMutualAuthKeyISCL(number, key);
+}
+int V_DicomSetIndexForMutualAuthISCL(VDicomNet *net, int number) {
+  return net->SetIndexForMutualAuthISCL(number);
+}
+int V_DicomGetIndexForMutualAuthISCL(VDicomNet *net) { return net->GetIndexForMutualAuthISCL(); }
+int V_DicomSetEncryptKeyISCL(VDicomNet *net, int number, uint64_t key) {
+  return net->SetEncryptKeyISCL(number, key);
+}
+int V_DicomSetIndexForEncryptISCL(VDicomNet *net, int number) {
+  return net->SetIndexForEncryptISCL(number);
+}
+int V_DicomGetIndexForEncryptISCL(VDicomNet *net) { return net->GetIndexForEncryptISCL(); }
+int V_DicomGetStatusISCL(VDicomNet *net) { return net->GetStatusISCL(); }
+unsigned int V_DicomIsISCLQueueEmpty(VDicomNet *net) { return net->IsISCLQueueEmpty(); }
+int V_DicomSendNonSecureISCL(VDicomNet *net, const uint8_t *bytes, uint32_t length) {
+  return net->SendNonSecureISCL(bytes, length);
+}

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "net/message_assembly.h"
 #include "net/net_started.h"
 #include "net/sink.h"
+#include "net/iscl/iscl_connection.h"
 #include "net/tls/tls_session.h"
 #include "platform/tcp_socket.h"
 
@@ -32,9 +34,16 @@ int VDicomNet::Initialize(const char *temporaryPath, uint32_t secureMode,
   if (temporaryPath && std::strlen(temporaryPath) <= kNetTemporaryPathLength)
     std::strcpy(m_temporaryPath, temporaryPath);
   m_pTls.reset();
+  m_pIscl.reset();
   m_tlsStatus = 0;
   m_secureConnected = false;
   m_secureMode = kSecurePlain;
+  if (secureMode == kSecureISCL) {
+    m_pIscl.reset(new (std::nothrow) vtdic::net::IsclConnection(this));
+    if (!m_pIscl)
+      return VTDIC_ERR_MEMORY;
+    m_secureMode = kSecureISCL;
+  }
   if (secureMode == kSecureTLS && vtdic::net::TlsAvailable()) {
     m_secureMode = kSecureTLS;
     if (record && (record->flags & VTDIC_TLS_RECORD_METHOD))
@@ -128,7 +137,14 @@ int VDicomNet::SendRaw(const uint8_t *bytes, uint32_t length) {
     return VTDIC_ERR_ARGUMENT;
   if (!IsActivated() || m_pSink->GetState() == Sink::State::kListening)
     return VTDIC_ERR_NOT_CONNECTED;
+  // Over ISCL every PDU becomes one message of the channel's queue.
+  if (m_pIscl)
+    return m_pIscl->Session().Enqueue(vtdic::net::IsclSession::Kind::kMessage, bytes, length);
   return m_pSink->Queue(bytes, length);
+}
+
+vtdic::net::IsclSession *VDicomNet::Iscl() const {
+  return m_pIscl ? &m_pIscl->Session() : nullptr;
 }
 
 void VDicomNet::SetCallback(const _DICOMNETCALLBACK *table) {
@@ -137,7 +153,14 @@ void VDicomNet::SetCallback(const _DICOMNETCALLBACK *table) {
 }
 
 void VDicomNet::ReportSend(int error, const uint8_t *bytes, uint32_t length) {
-  const uint8_t type = bytes && length ? bytes[0] : 0;
+  if (m_pIscl) {
+    m_pIscl->Session().PacketSent(error, bytes, length);
+    return;
+  }
+  RaiseSend(error, bytes && length ? bytes[0] : 0, length, bytes);
+}
+
+void VDicomNet::RaiseSend(int error, uint8_t type, uint32_t length, const uint8_t *bytes) {
   if (!m_extendedReports) {
     OnSend(error, type, length);
     return;

@@ -2,6 +2,7 @@
 #include <vtdic/net.h>
 #include <vtdic/results.h>
 
+#include "net/iscl/iscl_connection.h"
 #include "net/net_started.h"
 #include "net/sink.h"
 #include "platform/tcp_socket.h"
@@ -105,6 +106,8 @@ int VDicomNet::Listen(const char *localAddress, uint16_t localPort, int backlog)
     platform::CloseSocket(fd);
     return VTDIC_ERR_MEMORY;
   }
+  if (m_pIscl)
+    m_pIscl->Session().Reset(vtdic::net::kIsclListening);
   m_connected = true;
   return VTDIC_OK;
 }
@@ -133,6 +136,14 @@ int VDicomNet::Accept(VDicomNet *client) {
     return VTDIC_ERR_MEMORY;
   }
   client->m_connected = true;
+  if (client->m_pIscl) {
+    // The accepting side begins the ISCL set-up with its line check.
+    const int started = client->m_pIscl->Session().Accepted();
+    if (started != VTDIC_OK) {
+      Sink::Destroy(sink);
+      return started;
+    }
+  }
   if (client->IsTls()) {
     // The handshake begins at once; a failure here is the peer's first word already refused.
     sink->BeginSecure(true);
@@ -145,6 +156,13 @@ int VDicomNet::Accept(VDicomNet *client) {
 }
 
 void VDicomNet::Close() {
+  if (m_pIscl && m_pSink && m_pIscl->Session().State() == vtdic::net::kIsclReady)
+    CloseForced(0);
+  else
+    CloseNow();
+}
+
+void VDicomNet::CloseNow() {
   if (!m_pSink)
     return;
   m_pSink->Flush();
@@ -152,7 +170,10 @@ void VDicomNet::Close() {
   Sink::Destroy(m_pSink);
 }
 
-int VDicomNet::CloseForced(unsigned int) {
-  Close(); // without the ISCL channel, both forms close at once
+// Only a secure ISCL link has a disconnection to queue; anything else closes at once.
+int VDicomNet::CloseForced(unsigned int immediate) {
+  if (!immediate && m_pIscl && m_pSink && m_pIscl->Session().State() == vtdic::net::kIsclReady)
+    return m_pIscl->Session().Enqueue(vtdic::net::IsclSession::Kind::kDisconnect, nullptr, 0);
+  CloseNow();
   return VTDIC_OK;
 }

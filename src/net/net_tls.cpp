@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "net/iscl/iscl_session.h"
 #include "net/tls/tls_session.h"
 #include "platform/posix_file.h"
 
@@ -152,6 +153,8 @@ int VDicomNet::GetMutualAuthKeyLengthTLS(int) const {
 }
 
 uint32_t VDicomNet::GetErrorSecure() const {
+  if (Iscl())
+    return static_cast<uint32_t>(Iscl()->Error());
   if (!vtdic::net::TlsAvailable())
     return VTDIC_ERR_TLS_NOT_LOADED;
   return IsTls() ? TlsSession::NextError() : uint32_t{VTDIC_OK};

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <new>
 
+#include "net/iscl/iscl_connection.h"
 #include "net/tls/tls_session.h"
 #include "platform/tcp_socket.h"
 
@@ -17,8 +18,9 @@ namespace vtdic::net {
 using platform::EventLoop;
 
 Sink::Sink(VDicomNet *owner, int fd, Sink *server, State state, EventLoop *loop)
-    : m_owner(owner), m_channel(&PlainChannel()), m_tls(owner->m_pTls.get()), m_fd(fd),
-      m_server(server), m_state(state), m_loop(loop) {
+    : m_owner(owner), m_channel(&PlainChannel()), m_tls(owner->m_pTls.get()),
+      m_iscl(owner->m_pIscl != nullptr), m_fd(fd), m_server(server), m_state(state),
+      m_loop(loop) {
   if (m_tls)
     m_channel = m_tls;
 }
@@ -106,6 +108,8 @@ void Sink::PostRead() { m_loop->Post(m_id, platform::kEventRead); }
 
 void Sink::PostConnected() { m_loop->Post(m_id, platform::kEventConnect); }
 
+void Sink::Post(uint32_t code) { m_loop->Post(m_id, code); }
+
 uint32_t Sink::ConnectedInterest() const {
   const bool handshakeWrites = m_tls && !ChannelOpen() && m_tls->WaitsForWritable();
   return platform::kEventRead |
@@ -132,6 +136,10 @@ void Sink::OnEvent(platform::SinkId, uint32_t code, int error) {
   case platform::kEventClose:
     HandleClose(error);
     break;
+  case kEventIsclQueue:
+    if (m_iscl && m_state == State::kConnected)
+      m_owner->m_pIscl->Session().RunQueue();
+    break;
   default:
     break;
   }
@@ -148,6 +156,8 @@ void Sink::HandleConnect(int error) {
     m_state = State::kConnected;
     owner->m_connected = true;
     loop->SetInterest(id, ConnectedInterest());
+    if (m_iscl)
+      owner->m_pIscl->Session().Connected();
     if (m_tls)
       BeginSecure(false);
     else if (!m_queue.empty())

@@ -53,6 +53,7 @@ public:
   void RearmAccept();
   void PostRead();
   void PostConnected();
+  void Post(uint32_t code);
 
   int Descriptor() const { return m_fd; }
   State GetState() const { return m_state; }
@@ -81,6 +82,8 @@ private:
   void HandleClose(int error);
   void HandleWrite(int error);
   void HandleRead(int error);
+  // A read failed: reported to the upper layer, or to the ISCL channel.
+  void ReportReadError(int result);
   // Reports the alerts the channel saw; false when the sink went away meanwhile.
   bool ReportAlerts();
   // Bytes may move: a plain connection, or a TLS one whose handshake is over.
@@ -88,6 +91,10 @@ private:
   // One step of the PDU reader; false when the event is over (nothing more to read now, a PDU
   // was handed on, or the sink went away).
   bool ReadStep();
+  // The size of the unit whose header is in the buffer (a PDU, or an ISCL packet), header
+  // included; 0 when an ISCL header is refused (the connection is then failed).
+  uint64_t UnitSize() const;
+  size_t HeaderSize() const;
   bool SkipStep();
   // recv into the buffer at the given place; the count, or 0 when the event is over.
   size_t ReceiveInto(uint8_t *buffer, size_t count);
@@ -95,6 +102,7 @@ private:
   VDicomNet *m_owner;
   Channel *m_channel;
   vtdic::net::TlsSession *m_tls; // the owner's session for a TLS connection, else null
+  bool m_iscl;                   // the stream is made of ISCL packets
   int m_fd;
   Sink *m_server;
   State m_state;

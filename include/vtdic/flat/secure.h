@@ -1,6 +1,6 @@
 /* The secure channels of a connection: the TLS context record given to VDicomNet::Initialize,
-   the extended callback record, the cipher suite codes, and the flat functions of the TLS
-   operations. */
+   the extended callback record, the cipher suite codes, the ISCL callback types, and the flat
+   functions of the TLS and ISCL operations. */
 #ifndef VTDIC_FLAT_SECURE_H
 #define VTDIC_FLAT_SECURE_H
 
@@ -63,6 +63,27 @@ enum {
   VTDIC_TLS_ESTABLISHED = 3
 };
 
+/* The ISCL entries of the callback table (_DICOMNETCALLBACK), as their pointers are called:
+   the authentication operations return 0 on success. 64-bit values are challenges, responses,
+   random numbers and keys. */
+typedef int (*VTDIC_ISCL_CHALLENGE)(VDicomNet *net, uint64_t *challenge, uint64_t key,
+                                    void *user);
+typedef int (*VTDIC_ISCL_INTERNAL_AUTHENTICATE)(VDicomNet *net, uint64_t challenge,
+                                                uint64_t *response, uint64_t key, void *user);
+typedef int (*VTDIC_ISCL_EXTERNAL_AUTHENTICATE)(VDicomNet *net, uint64_t ownChallenge,
+                                                uint64_t peerResponse, uint64_t key, void *user);
+typedef void (*VTDIC_SECURE_LINK_READY)(VDicomNet *net, int error, void *user);
+typedef void (*VTDIC_ISCL_NON_SECURE_SENT)(VDicomNet *net, int error, uint8_t firstByte,
+                                           uint32_t length, void *user);
+typedef void (*VTDIC_ISCL_BYTES)(VDicomNet *net, int error, const uint8_t *bytes,
+                                 uint32_t length, void *user);
+
+/* ISCL algorithms and the session key number. */
+#define VTDIC_ISCL_DES_CBC 4626u
+#define VTDIC_ISCL_MD5 5185u
+#define VTDIC_ISCL_DES_MAC 16385u
+#define VTDIC_ISCL_SESSION_KEY 16
+
 /* A connection made with the three-argument constructor and initialised with the record
    (null for the defaults); null when memory runs out or the initialisation fails. */
 VTDIC_FLAT VDicomNet *V_DicomCreateNetExt(const char *temporaryPath, uint32_t secureMode,
@@ -84,5 +105,27 @@ VTDIC_FLAT int V_DicomGetIntegrityAlgorithmTLS(VDicomNet *net, int cipher);
 VTDIC_FLAT int V_DicomGetKeyExchangeAlgorithmTLS(VDicomNet *net, int cipher);
 VTDIC_FLAT int V_DicomGetEncryptKeyLengthTLS(VDicomNet *net, int cipher);
 VTDIC_FLAT int V_DicomGetMutualAuthKeyLengthTLS(VDicomNet *net, int cipher);
+
+/* ISCL settings: 0, 9 for a value out of range, 69 outside ISCL. */
+VTDIC_FLAT int V_DicomSetMaxCommBlockLengthISCL(VDicomNet *net, uint32_t length);
+VTDIC_FLAT uint32_t V_DicomGetCommBlockLengthISCL(VDicomNet *net);
+VTDIC_FLAT int V_DicomSetMaxMessageLengthISCL(VDicomNet *net, uint32_t length);
+VTDIC_FLAT uint32_t V_DicomGetPeerRequestedMessageLengthISCL(VDicomNet *net);
+VTDIC_FLAT int V_DicomSetMutualAuthAlgISCL(VDicomNet *net, uint32_t algorithm);
+VTDIC_FLAT int V_DicomSetDefaultEncryptionISCL(VDicomNet *net, uint32_t algorithm);
+VTDIC_FLAT uint32_t V_DicomGetPeerEncryptionISCL(VDicomNet *net);
+VTDIC_FLAT int V_DicomSetDefaultSigningISCL(VDicomNet *net, uint32_t algorithm);
+VTDIC_FLAT uint32_t V_DicomGetPeerMACISCL(VDicomNet *net);
+VTDIC_FLAT int V_DicomSetAuthDataISCL(VDicomNet *net, const uint8_t *bytes, uint32_t length);
+VTDIC_FLAT int V_DicomGetPeerAuthDataISCL(VDicomNet *net, uint8_t *buffer, uint32_t *length);
+VTDIC_FLAT int V_DicomSetMutualAuthKeyISCL(VDicomNet *net, int number, uint64_t key);
+VTDIC_FLAT int V_DicomSetIndexForMutualAuthISCL(VDicomNet *net, int number);
+VTDIC_FLAT int V_DicomGetIndexForMutualAuthISCL(VDicomNet *net);
+VTDIC_FLAT int V_DicomSetEncryptKeyISCL(VDicomNet *net, int number, uint64_t key);
+VTDIC_FLAT int V_DicomSetIndexForEncryptISCL(VDicomNet *net, int number);
+VTDIC_FLAT int V_DicomGetIndexForEncryptISCL(VDicomNet *net);
+VTDIC_FLAT int V_DicomGetStatusISCL(VDicomNet *net);
+VTDIC_FLAT unsigned int V_DicomIsISCLQueueEmpty(VDicomNet *net);
+VTDIC_FLAT int V_DicomSendNonSecureISCL(VDicomNet *net, const uint8_t *bytes, uint32_t length);
 
 #endif
