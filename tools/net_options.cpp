@@ -72,9 +72,9 @@ int PrepareTls(VDicomNet &net, const TlsOptions &options, bool server, std::stri
   }
   int result = net.Initialize(nullptr, kSecureTLS, &record);
   if (result) {
-    *why = result == VTDIC_ERR_TLS_CA_FILE ? std::string("cannot read the certificates of ") +
-                                                 options.ca
-                                           : "cannot set up TLS";
+    *why = result == VTDIC_ERR_TLS_CA_FILE
+               ? std::string("cannot read the certificates of ") + options.ca
+               : "cannot set up TLS";
     return result;
   }
   result = net.SetServerCertificateTLS(options.certificate, 1, options.key);

@@ -60,7 +60,9 @@ int feedPackets(const uint8_t *data, size_t size) {
   const uint8_t choice = data[0];
   vtdic::net::IsclSettings &settings = session.Settings();
   settings.encryption = choice & 1 ? vtdic::net::kIsclEncryptionDes : 0;
-  settings.code = choice & 2 ? vtdic::net::kIsclCodeMd5 : choice & 4 ? vtdic::net::kIsclCodeDesMac : 0;
+  settings.code = choice & 2   ? vtdic::net::kIsclCodeMd5
+                  : choice & 4 ? vtdic::net::kIsclCodeDesMac
+                               : 0;
   settings.encryptIndex = choice & 8 ? vtdic::net::kIsclSessionKey : 0;
   settings.encryptKeys[0] = settings.mutualKeys[0] = kKey;
   settings.encryptKeySet[0] = true;

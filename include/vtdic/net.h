@@ -69,8 +69,7 @@ public:
   // challenge. 0 on success; the defaults call the callback table's entries, or give 1.
   virtual int GetChallengeISCL(uint64_t *challenge, uint64_t key);
   virtual int InternalAuthenticateISCL(uint64_t challenge, uint64_t *response, uint64_t key);
-  virtual int ExternalAuthenticateISCL(uint64_t ownChallenge, uint64_t peerResponse,
-                                       uint64_t key);
+  virtual int ExternalAuthenticateISCL(uint64_t ownChallenge, uint64_t peerResponse, uint64_t key);
   // Through-mode bytes left the socket (first byte and length), or arrived.
   virtual void OnNonSecureSendISCL(int error, uint8_t firstByte, uint32_t length);
   virtual void OnNonSecureReceivedISCL(int error, const uint8_t *bytes, uint32_t length);
@@ -165,7 +164,7 @@ public:
   uint32_t GetCommBlockLengthISCL() const;        // negotiated; 0 before the line check
   int SetMaxMessageLengthISCL(uint32_t length);   // stored, at least 128
   uint32_t GetPeerRequestedMessageLengthISCL() const;
-  int SetMutualAuthAlgISCL(uint32_t algorithm); // 0 only
+  int SetMutualAuthAlgISCL(uint32_t algorithm);     // 0 only
   int SetDefaultEncryptionISCL(uint32_t algorithm); // 0 or 4626 (DES-CBC); else 9 and 0
   uint32_t GetPeerEncryptionISCL() const;
   int SetDefaultSigningISCL(uint32_t algorithm); // 0, 5185 (MD5), 16385 (DES CBC-MAC); else 9, 5185

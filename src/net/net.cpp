@@ -7,10 +7,10 @@
 #include <iterator>
 #include <new>
 
+#include "net/iscl/iscl_connection.h"
 #include "net/message_assembly.h"
 #include "net/net_started.h"
 #include "net/sink.h"
-#include "net/iscl/iscl_connection.h"
 #include "net/tls/tls_session.h"
 #include "platform/tcp_socket.h"
 
@@ -143,9 +143,7 @@ int VDicomNet::SendRaw(const uint8_t *bytes, uint32_t length) {
   return m_pSink->Queue(bytes, length);
 }
 
-vtdic::net::IsclSession *VDicomNet::Iscl() const {
-  return m_pIscl ? &m_pIscl->Session() : nullptr;
-}
+vtdic::net::IsclSession *VDicomNet::Iscl() const { return m_pIscl ? &m_pIscl->Session() : nullptr; }
 
 void VDicomNet::SetCallback(const _DICOMNETCALLBACK *table) {
   if (table)

@@ -23,7 +23,6 @@ IsclSettings *SettingsOf(IsclSession *session) { return session ? &session->Sett
 
 } // namespace
 
-
 int VDicomNet::SetMaxCommBlockLengthISCL(uint32_t length) {
   IsclSettings *settings = SettingsOf(Iscl());
   if (!settings)

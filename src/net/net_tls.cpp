@@ -164,8 +164,8 @@ void VDicomNet::SetCallbackExt(const _DICOMNETCALLBACKEXT *record) {
   if (!record)
     return;
   // The fields the record's size covers, from the first on.
-  if (record->size >= offsetof(_DICOMNETCALLBACKEXT, PrivateKeyPassword) +
-                          sizeof record->PrivateKeyPassword)
+  if (record->size >=
+      offsetof(_DICOMNETCALLBACKEXT, PrivateKeyPassword) + sizeof record->PrivateKeyPassword)
     m_callbacksExt.PrivateKeyPassword = record->PrivateKeyPassword;
   if (record->size >= sizeof *record)
     m_callbacksExt.userData = record->userData;

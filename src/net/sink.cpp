@@ -19,8 +19,7 @@ using platform::EventLoop;
 
 Sink::Sink(VDicomNet *owner, int fd, Sink *server, State state, EventLoop *loop)
     : m_owner(owner), m_channel(&PlainChannel()), m_tls(owner->m_pTls.get()),
-      m_iscl(owner->m_pIscl != nullptr), m_fd(fd), m_server(server), m_state(state),
-      m_loop(loop) {
+      m_iscl(owner->m_pIscl != nullptr), m_fd(fd), m_server(server), m_state(state), m_loop(loop) {
   if (m_tls)
     m_channel = m_tls;
 }
@@ -98,9 +97,7 @@ void Sink::Flush() {
     }
 }
 
-bool Sink::ChannelOpen() const {
-  return !m_tls || m_owner->m_tlsStatus == VTDIC_TLS_ESTABLISHED;
-}
+bool Sink::ChannelOpen() const { return !m_tls || m_owner->m_tlsStatus == VTDIC_TLS_ESTABLISHED; }
 
 void Sink::RearmAccept() { m_loop->SetInterest(m_id, platform::kEventAccept); }
 

@@ -114,7 +114,7 @@ private:
   uint32_t m_queued = 0;
   bool m_waitingWritable = false;
   bool m_writeAfterRead = false; // a send waits for input (the TLS session renegotiates)
-  int m_sendError = 0; // result of the send that failed; later sends are refused with it
+  int m_sendError = 0;           // result of the send that failed; later sends are refused with it
 
   ValueBuffer m_buffer;   // the PDU being received, kept for the next one
   size_t m_received = 0;  // bytes of it so far

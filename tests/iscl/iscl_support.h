@@ -50,8 +50,7 @@ inline Bytes Openssl(const std::string &arguments, const Bytes &input, bool inpu
   }
   const std::string in = "'" + folder.File("in") + "'", to = "'" + folder.File("out") + "'";
   const std::string files = inputLast ? " -out " + to + " " + in : " -in " + in + " -out " + to;
-  const std::string command =
-      "openssl " + arguments + files + " 2>'" + folder.File("err") + "'";
+  const std::string command = "openssl " + arguments + files + " 2>'" + folder.File("err") + "'";
   if (std::system(command.c_str()) != 0)
     return {};
   std::ifstream out(folder.File("out"), std::ios::binary);
@@ -141,8 +140,8 @@ inline void Configure(VDicomNet &net, Side &side, const Options &options, const 
 inline std::vector<Bytes> OfType(const Side &side, uint32_t type) {
   std::vector<Bytes> found;
   for (const Bytes &packet : side.packets)
-    if (packet.size() >= 8 && uint32_t(packet[4] | packet[5] << 8 | packet[6] << 16 |
-                                       uint32_t(packet[7]) << 24) == type)
+    if (packet.size() >= 8 &&
+        uint32_t(packet[4] | packet[5] << 8 | packet[6] << 16 | uint32_t(packet[7]) << 24) == type)
       found.push_back(packet);
   return found;
 }

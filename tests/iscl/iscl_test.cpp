@@ -21,13 +21,14 @@ using namespace iscltest;
 namespace crypto = vtdic::net::iscl;
 
 constexpr uint32_t kLineCheckRequest = 0x00110001u, kLineCheckResponse = 0x00110003u,
-                   kAuthRequest = 0x00120001u, kAuthResponse = 0x00120003u,
-                   kPass1 = 0x00130002u, kPass2 = 0x00140002u, kPass3 = 0x00150002u,
-                   kCompletion = 0x00160002u, kTransmissionRequest = 0x00200001u,
-                   kTransmissionResponse = 0x00200003u, kRandomRequest = 0x00210001u,
-                   kRandomResponse = 0x00210003u, kBlock = 0x00200002u, kCode = 0x00230002u,
-                   kThrough = 0x00260002u, kDisconnectRequest = 0x00FF0001u;
-constexpr uint64_t kServerChallenge = 0x1111111122222222ull, kClientChallenge = 0x3333333344444444ull;
+                   kAuthRequest = 0x00120001u, kAuthResponse = 0x00120003u, kPass1 = 0x00130002u,
+                   kPass2 = 0x00140002u, kPass3 = 0x00150002u, kCompletion = 0x00160002u,
+                   kTransmissionRequest = 0x00200001u, kTransmissionResponse = 0x00200003u,
+                   kRandomRequest = 0x00210001u, kRandomResponse = 0x00210003u,
+                   kBlock = 0x00200002u, kCode = 0x00230002u, kThrough = 0x00260002u,
+                   kDisconnectRequest = 0x00FF0001u;
+constexpr uint64_t kServerChallenge = 0x1111111122222222ull,
+                   kClientChallenge = 0x3333333344444444ull;
 
 Bytes Words(std::initializer_list<uint32_t> values) {
   Bytes out;
@@ -51,8 +52,8 @@ TEST(IsclCrypto, DesAndCodesMatchOpenssl) {
     EXPECT_EQ(Bytes(encrypted.begin(), encrypted.end()), DesCbc(Padded(message)));
     std::vector<uint8_t> decrypted;
     bool badPadding = true;
-    ASSERT_TRUE(crypto::Decrypt(kEncryptKey, encrypted.data(), encrypted.size(), decrypted,
-                                &badPadding));
+    ASSERT_TRUE(
+        crypto::Decrypt(kEncryptKey, encrypted.data(), encrypted.size(), decrypted, &badPadding));
     EXPECT_EQ(Bytes(decrypted.begin(), decrypted.end()), message);
     EXPECT_FALSE(badPadding);
   }
@@ -116,9 +117,7 @@ protected:
     ASSERT_EQ(client.Connect("127.0.0.1", 0, "127.0.0.1", server.Port()), VTDIC_OK);
   }
   Recorder *Accepted() { return server.clients.empty() ? nullptr : server.clients[0].get(); }
-  bool BothReady() {
-    return !client.ready.empty() && Accepted() && !Accepted()->ready.empty();
-  }
+  bool BothReady() { return !client.ready.empty() && Accepted() && !Accepted()->ready.empty(); }
   void OpenReady(const Options &serverOptions, const Options &clientOptions) {
     Open(serverOptions, clientOptions);
     ASSERT_TRUE(PumpUntil([&] { return BothReady(); }));
@@ -141,10 +140,10 @@ TEST_F(Iscl, SetUpPacketsAreTheChannelsBytes) {
   EXPECT_EQ(Accepted()->GetCommBlockLengthISCL(), 4096u);
 
   // The line check, word by word as it travels.
-  const Bytes lineCheck = {0, 0, 0, 0, 0x01, 0, 0x11, 0, 20, 0, 0, 0, 0, 0, 0, 0,
-                           0, 0, 0, 0, 0,    0, 0,    0, 0,  0, 0, 0, 0, 0, 0, 0,
-                           'M', 'E', 'D', 'I', 'S', '-', 'I', 'S', 'C', 'L', ' ', 'V',
-                           '1', '.', '0', '0', 0xE0, 0x1F, 0, 0};
+  const Bytes lineCheck = {0,   0,   0,   0,   0x01, 0,   0x11, 0,   20,  0,    0,    0,   0,
+                           0,   0,   0,   0,   0,    0,   0,    0,   0,   0,    0,    0,   0,
+                           0,   0,   0,   0,   0,    0,   'M',  'E', 'D', 'I',  'S',  '-', 'I',
+                           'S', 'C', 'L', ' ', 'V',  '1', '.',  '0', '0', 0xE0, 0x1F, 0,   0};
   Bytes pass2;
   Value64(pass2, kServerChallenge ^ kMutualKey);
   Value64(pass2, kClientChallenge);
@@ -163,11 +162,12 @@ TEST_F(Iscl, SetUpPacketsAreTheChannelsBytes) {
                                        Packet(kPass2, 0, pass2), Packet(kCompletion, 0)};
   EXPECT_EQ(clientSide.packets, toClient);
   EXPECT_EQ(serverSide.packets, toServer);
-  EXPECT_EQ(Packet(kLineCheckRequest, 0, [] {
-              Bytes data = Version();
-              Word(data, 8160);
-              return data;
-            }()),
+  EXPECT_EQ(Packet(kLineCheckRequest, 0,
+                   [] {
+                     Bytes data = Version();
+                     Word(data, 8160);
+                     return data;
+                   }()),
             lineCheck);
 
   uint8_t peer[128];
@@ -260,9 +260,8 @@ TEST_P(IsclMessage, TravelsAndItsPacketsAreTheChannelsBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IsclMessage,
     ::testing::Values(
-        MessageCase{"Plain", {}, 14},
-        MessageCase{"Md5WithoutEncryption", {.code = 5185}, 14},
-        MessageCase{"Des", {.encryption = 4626}, 14},    // 20 bytes become 24
+        MessageCase{"Plain", {}, 14}, MessageCase{"Md5WithoutEncryption", {.code = 5185}, 14},
+        MessageCase{"Des", {.encryption = 4626}, 14},              // 20 bytes become 24
         MessageCase{"DesOfWholeBlocks", {.encryption = 4626}, 18}, // 24 bytes become 32
         MessageCase{"DesWithMd5", {.encryption = 4626, .code = 5185}, 14},
         MessageCase{"DesWithCbcMac", {.encryption = 4626, .code = 16385}, 1000},
@@ -275,7 +274,7 @@ TEST_F(Iscl, WithoutAuthenticationCallbacksTheLinkCloses) {
   Open({.callbacks = false}, {.callbacks = false});
   ASSERT_TRUE(PumpUntil([&] { return BothReady(); }));
   EXPECT_EQ(Accepted()->ready[0], VTDIC_ERR_ISCL_AUTHENTICATION); // its first challenge
-  EXPECT_EQ(client.ready[0], VTDIC_ERR_ISCL_REFUSED);            // the refused first pass
+  EXPECT_EQ(client.ready[0], VTDIC_ERR_ISCL_REFUSED);             // the refused first pass
   EXPECT_EQ(client.GetErrorSecure(), uint32_t{VTDIC_ERR_ISCL_REFUSED});
   EXPECT_FALSE(client.IsActivated());
   EXPECT_FALSE(Accepted()->IsActivated());
@@ -325,7 +324,8 @@ TEST_F(Iscl, ACodeThatDoesNotMatchStopsTheMessage) {
   side.challenge = kClientChallenge;
   Configure(receiver, side, {.encryption = 4626, .code = 5185}, "AUTH-C");
   ASSERT_EQ(receiver.Connect("127.0.0.1", 0, "127.0.0.1", server.Port()), VTDIC_OK);
-  ASSERT_TRUE(PumpUntil([&] { return !receiver.ready.empty() && Accepted() && !Accepted()->ready.empty(); }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return !receiver.ready.empty() && Accepted() && !Accepted()->ready.empty(); }));
   ASSERT_EQ(Accepted()->Send(Pdu(4, Bytes(50, 9))), VTDIC_OK);
   ASSERT_TRUE(PumpUntil([&] { return !receiver.aborts.empty(); }));
   EXPECT_EQ(receiver.aborts[0], std::make_pair(uint8_t(0), uint8_t(65)));
@@ -339,7 +339,8 @@ TEST_F(Iscl, ThroughModeAndTheDisconnection) {
   ASSERT_EQ(client.SendNonSecureISCL(up.data(), uint32_t(up.size())), VTDIC_OK);
   ASSERT_EQ(Accepted()->SendNonSecureISCL(down.data(), uint32_t(down.size())), VTDIC_OK);
   ASSERT_TRUE(PumpUntil([&] { return serverSide.through == up && clientSide.through == down; }));
-  ASSERT_TRUE(PumpUntil([&] { return client.IsISCLQueueEmpty() && !clientSide.throughSent.empty(); }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return client.IsISCLQueueEmpty() && !clientSide.throughSent.empty(); }));
   // Close queues the disconnection behind what is queued; both ends close.
   ASSERT_EQ(client.Send(Pdu(5, {0, 0, 0, 0})), VTDIC_OK);
   client.Close();
@@ -378,11 +379,14 @@ TEST_F(Iscl, WhatARawPeerSendsIsBoundedAndChecked) {
       {"unknown type", {unknown}, VTDIC_ERR_ISCL_UNEXPECTED},
       {"reserved header word", {badHeader}, VTDIC_ERR_ISCL_UNEXPECTED},
       {"another packet first", {Packet(kPass1, 0, Bytes(8, 1))}, VTDIC_ERR_ISCL_UNEXPECTED},
-      {"key number 9", {good, Packet(kAuthRequest, 0, Cat({Words({0, 9}), Text("A")}))},
+      {"key number 9",
+       {good, Packet(kAuthRequest, 0, Cat({Words({0, 9}), Text("A")}))},
        VTDIC_ERR_ISCL_REQUEST_REFUSED},
-      {"key number 0", {good, Packet(kAuthRequest, 0, Cat({Words({0, 0}), Text("A")}))},
+      {"key number 0",
+       {good, Packet(kAuthRequest, 0, Cat({Words({0, 0}), Text("A")}))},
        VTDIC_ERR_ISCL_REQUEST_REFUSED},
-      {"no authentication data", {good, Packet(kAuthRequest, 0, Words({0, 1}))},
+      {"no authentication data",
+       {good, Packet(kAuthRequest, 0, Words({0, 1}))},
        VTDIC_ERR_ISCL_LENGTH},
       {"short first pass",
        {good, Packet(kAuthRequest, 0, Cat({Words({0, 1}), Text("A")})),
@@ -442,10 +446,10 @@ TEST_F(Iscl, SettingsTakeTheirRangesOnly) {
   uint32_t length = 0;
   EXPECT_EQ(iscl.GetPeerAuthDataISCL(nullptr, &length), VTDIC_OK);
   EXPECT_EQ(length, 0u);
-  for (int result : {plain.SetMaxCommBlockLengthISCL(8160), plain.SetDefaultEncryptionISCL(0),
-                     plain.SetAuthDataISCL(data, 4), plain.SetEncryptKeyISCL(1, 1),
-                     plain.GetStatusISCL(), plain.SendNonSecureISCL(data, 4),
-                     plain.GetPeerAuthDataISCL(nullptr, &length)})
+  for (int result :
+       {plain.SetMaxCommBlockLengthISCL(8160), plain.SetDefaultEncryptionISCL(0),
+        plain.SetAuthDataISCL(data, 4), plain.SetEncryptKeyISCL(1, 1), plain.GetStatusISCL(),
+        plain.SendNonSecureISCL(data, 4), plain.GetPeerAuthDataISCL(nullptr, &length)})
     EXPECT_EQ(result, VTDIC_ERR_SECURE_MODE);
 }
 

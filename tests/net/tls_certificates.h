@@ -29,8 +29,8 @@ private:
   TlsCertificates() { m_ready = !m_folder.Path().empty() && Make(); }
 
   bool Run(const std::string &command) const {
-    return std::system(("cd '" + m_folder.Path() + "' && " + command + " >>make.log 2>&1").c_str()) ==
-           0;
+    return std::system(
+               ("cd '" + m_folder.Path() + "' && " + command + " >>make.log 2>&1").c_str()) == 0;
   }
 
   void Write(const std::string &name, const std::string &text) const {
@@ -39,8 +39,10 @@ private:
 
   bool Leaf(const std::string &name, const std::string &key) const {
     return Run("openssl req -new -key " + key + " -out " + name + ".csr -subj /CN=" + name) &&
-           Run("openssl x509 -req -in " + name + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial"
-               " -days 30 -out " + name + ".pem -extfile leaf.ext");
+           Run("openssl x509 -req -in " + name +
+               ".csr -CA ca.pem -CAkey ca.key -CAcreateserial"
+               " -days 30 -out " +
+               name + ".pem -extfile leaf.ext");
   }
 
   bool Make() const {
@@ -53,9 +55,11 @@ private:
     const std::string ca = " -days 30 -addext basicConstraints=critical,CA:TRUE"
                            " -addext keyUsage=critical,keyCertSign,cRLSign";
     return Run("openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -subj "
-               "'/CN=Test CA'" + ca) &&
+               "'/CN=Test CA'" +
+               ca) &&
            Run("openssl req -x509 -newkey rsa:2048 -nodes -keyout other-ca.key -out other-ca.pem"
-               " -subj '/CN=Other CA'" + ca) &&
+               " -subj '/CN=Other CA'" +
+               ca) &&
            Run("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out srv.key") &&
            Run("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out cli.key") &&
            Run("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:prime256v1 -out ec.key") &&

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "net/tls/tls_alerts.h"
 #include "net/tls/tls_session.h"
 #include "net_peers.h"
 #include "peer_process.h"
@@ -118,6 +119,19 @@ TEST_F(Tls, ContextRecordIsCheckedBeforeAnythingChanges) {
     EXPECT_EQ(flat != nullptr, test.expected == VTDIC_OK);
     V_DicomFreeNet(flat);
   }
+}
+
+TEST(TlsAlerts, DescriptionsTakeTheirCodesAndLaterOnesTheNearest) {
+  const struct {
+    int description, result;
+  } cases[] = {
+      {0, 128},   {10, 129},  {20, 130},  {21, 131},  {22, 132},  {30, 133},  {40, 134},
+      {42, 135},  {45, 138},  {48, 141},  {51, 144},  {60, 145},  {70, 146},  {71, 147},
+      {80, 148},  {90, 149},  {100, 150}, {116, 135}, {109, 134}, {120, 134}, {113, 135},
+      {41, 0},    {1, 0},     {255, 0},   {-1, 0},
+  };
+  for (const auto &test : cases)
+    EXPECT_EQ(vtdic::net::AlertResult(test.description), test.result) << test.description;
 }
 
 TEST_F(Tls, CipherTablesAndModeChecks) {
@@ -268,7 +282,8 @@ TEST_P(TlsHandshake, EndsWithTheCodesOfTheCase) {
   const Bytes small = Pdu(5, {0, 0, 0, 0});
   ASSERT_EQ(client.Send(big), VTDIC_OK);
   ASSERT_EQ(accepted()->Send(small), VTDIC_OK);
-  ASSERT_TRUE(PumpUntil([&] { return accepted()->received.size() == 1 && client.received.size() == 1; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return accepted()->received.size() == 1 && client.received.size() == 1; }));
   EXPECT_EQ(accepted()->received[0], big);
   EXPECT_EQ(client.received[0], small);
   EXPECT_TRUE(client.errors.size() == 1 && accepted()->errors.size() == 1); // the PDUs only
@@ -276,25 +291,49 @@ TEST_P(TlsHandshake, EndsWithTheCodesOfTheCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TlsHandshake,
-    ::testing::Values(
-        HandshakeCase{"ServerVerified", ServerSide(), VerifyingClient(), 0, 0, 0, 0},
-        HandshakeCase{"BothVerified",
-                      {Cert("srv.pem"), Cert("srv.key"), 1, Cert("ca.pem"), 3},
-                      {Cert("cli.pem"), Cert("cli.key"), 1, Cert("ca.pem"), 1}, 0, 0, 0, 0},
-        HandshakeCase{"ServerInDer", {Cert("srv.der"), Cert("srv.key.der"), 2, "", 0}, VerifyingClient(),
-                      0, 0, 0, 0},
-        HandshakeCase{"ServerWithEcKey", {Cert("ec.pem"), Cert("ec.key"), 1, "", 0}, VerifyingClient(), 0,
-                      0, 0, 0},
-        HandshakeCase{"ClientCertificateRequiredAndAbsent",
-                      {Cert("srv.pem"), Cert("srv.key"), 1, Cert("ca.pem"), 3}, VerifyingClient(),
-                      VTDIC_ERR_TLS_SESSION, 0, VTDIC_ERR_TLS_BAD_CERTIFICATE,
-                      VTDIC_ERR_TLS_BAD_CERTIFICATE},
-        HandshakeCase{"WrongCa", ServerSide(), {"", "", 1, Cert("other-ca.pem"), 1},
-                      VTDIC_ERR_TLS_SESSION, VTDIC_ERR_TLS_SESSION, VTDIC_ERR_TLS_UNKNOWN_CA,
-                      VTDIC_ERR_TLS_UNKNOWN_CA},
-        HandshakeCase{"ExpiredServerCertificate", {Cert("expired.pem"), Cert("srv.key"), 1, "", 0},
-                      VerifyingClient(), VTDIC_ERR_TLS_SESSION, VTDIC_ERR_TLS_SESSION,
-                      VTDIC_ERR_TLS_CERTIFICATE_EXPIRED, VTDIC_ERR_TLS_CERTIFICATE_EXPIRED}),
+    ::testing::Values(HandshakeCase{"ServerVerified", ServerSide(), VerifyingClient(), 0, 0, 0, 0},
+                      HandshakeCase{"BothVerified",
+                                    {Cert("srv.pem"), Cert("srv.key"), 1, Cert("ca.pem"), 3},
+                                    {Cert("cli.pem"), Cert("cli.key"), 1, Cert("ca.pem"), 1},
+                                    0,
+                                    0,
+                                    0,
+                                    0},
+                      HandshakeCase{"ServerInDer",
+                                    {Cert("srv.der"), Cert("srv.key.der"), 2, "", 0},
+                                    VerifyingClient(),
+                                    0,
+                                    0,
+                                    0,
+                                    0},
+                      HandshakeCase{"ServerWithEcKey",
+                                    {Cert("ec.pem"), Cert("ec.key"), 1, "", 0},
+                                    VerifyingClient(),
+                                    0,
+                                    0,
+                                    0,
+                                    0},
+                      HandshakeCase{"ClientCertificateRequiredAndAbsent",
+                                    {Cert("srv.pem"), Cert("srv.key"), 1, Cert("ca.pem"), 3},
+                                    VerifyingClient(),
+                                    VTDIC_ERR_TLS_SESSION,
+                                    0,
+                                    VTDIC_ERR_TLS_BAD_CERTIFICATE,
+                                    VTDIC_ERR_TLS_BAD_CERTIFICATE},
+                      HandshakeCase{"WrongCa",
+                                    ServerSide(),
+                                    {"", "", 1, Cert("other-ca.pem"), 1},
+                                    VTDIC_ERR_TLS_SESSION,
+                                    VTDIC_ERR_TLS_SESSION,
+                                    VTDIC_ERR_TLS_UNKNOWN_CA,
+                                    VTDIC_ERR_TLS_UNKNOWN_CA},
+                      HandshakeCase{"ExpiredServerCertificate",
+                                    {Cert("expired.pem"), Cert("srv.key"), 1, "", 0},
+                                    VerifyingClient(),
+                                    VTDIC_ERR_TLS_SESSION,
+                                    VTDIC_ERR_TLS_SESSION,
+                                    VTDIC_ERR_TLS_CERTIFICATE_EXPIRED,
+                                    VTDIC_ERR_TLS_CERTIFICATE_EXPIRED}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Sends a PDU from inside OnConnect, before the handshake has even begun.
@@ -313,12 +352,14 @@ TEST_F(Tls, PdusQueuedBeforeTheHandshakeAndSeveralInOneRecordAllArrive) {
   Listen(server, ServerSide());
   EarlySender client;
   ASSERT_EQ(client.Connect("127.0.0.1", 0, "127.0.0.1", server.Port()), VTDIC_OK);
-  ASSERT_TRUE(PumpUntil([&] { return !server.clients.empty() && server.clients[0]->received.size() == 1; }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return !server.clients.empty() && server.clients[0]->received.size() == 1; }));
   EXPECT_EQ(client.queued, VTDIC_OK);
   EXPECT_EQ(server.clients[0]->received[0], Pdu(4, Bytes(500, 0x11)));
   // Three PDUs in one write become one TLS record: after the first is taken, the other two
   // wait inside the session, where no socket event announces them.
-  const Bytes first = Pdu(4, Bytes(10, 1)), second = Pdu(4, Bytes(20, 2)), third = Pdu(5, {0, 0, 0, 0});
+  const Bytes first = Pdu(4, Bytes(10, 1)), second = Pdu(4, Bytes(20, 2)),
+              third = Pdu(5, {0, 0, 0, 0});
   Bytes together = Cat({first, second, third});
   ASSERT_EQ(client.Send(together), VTDIC_OK);
   ASSERT_TRUE(PumpUntil([&] { return server.clients[0]->received.size() == 4; }));
@@ -332,7 +373,9 @@ TEST_F(Tls, CloseSendsCloseNotifyAndThePeerSeesAnOrderlyEnd) {
   Listen(server, ServerSide());
   Recorder client(kSecureTLS);
   ASSERT_EQ(client.Connect("127.0.0.1", 0, "127.0.0.1", server.Port()), VTDIC_OK);
-  ASSERT_TRUE(PumpUntil([&] { return !client.ready.empty() && !server.clients.empty() && !server.clients[0]->ready.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] {
+    return !client.ready.empty() && !server.clients.empty() && !server.clients[0]->ready.empty();
+  }));
   const Bytes last = Pdu(6, {0, 0, 0, 0});
   ASSERT_EQ(client.Send(last), VTDIC_OK);
   client.Close();
@@ -370,10 +413,12 @@ TEST_F(Tls, OneThreadHoldsAHundredSessionsAtOnce) {
   // Every PDU is queued while its connection is still being made.
   for (int i = 0; i < kClients; ++i)
     ASSERT_EQ(clients[i]->Send(Pdu(4, Bytes(100 + i, uint8_t(i)))), VTDIC_OK);
-  ASSERT_TRUE(PumpUntil([&] {
-    return std::all_of(clients.begin(), clients.end(),
-                       [](const auto &client) { return client->received.size() == 1; });
-  }, 60s));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return std::all_of(clients.begin(), clients.end(),
+                           [](const auto &client) { return client->received.size() == 1; });
+      },
+      60s));
   EXPECT_EQ(served, kClients);
   EXPECT_EQ(server.clients.size(), size_t(kClients));
   for (int i = 0; i < kClients; ++i) {
@@ -390,8 +435,8 @@ uint16_t PeerPort(int index) { return uint16_t(22000 + (getpid() % 300) * 3 + in
 TEST_F(Tls, RawServerRefusalGivesItsAlertCode) {
   const uint16_t port = PeerPort(0);
   PeerProcess server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
-                      "-cert", Cert("srv.pem"), "-key", Cert("srv.key"), "-naccept", "1",
-                      "-tls1_2", "-cipher", "PSK-AES128-CBC-SHA", "-psk", "0102030405"},
+                      "-cert", Cert("srv.pem"), "-key", Cert("srv.key"), "-naccept", "1", "-tls1_2",
+                      "-cipher", "PSK-AES128-CBC-SHA", "-psk", "0102030405"},
                      Certificates().Folder() + "/s_server.log", true);
   ASSERT_TRUE(server.Started());
   // The peer needs a moment to listen: refused attempts are repeated.
@@ -434,11 +479,11 @@ TEST_F(Tls, OurServerSendsItsAlertToARawClient) {
     SCOPED_TRACE(test.name);
     Server server(kSecureTLS);
     Listen(server, ServerSide());
-    PeerProcess client({"sh", "-c",
-                        "exec openssl s_client -connect 127.0.0.1:" +
-                            std::to_string(server.Port()) + " " + test.clientOptions +
-                            " </dev/null"},
-                       Certificates().Folder() + "/s_client.log");
+    PeerProcess client(
+        {"sh", "-c",
+         "exec openssl s_client -connect 127.0.0.1:" + std::to_string(server.Port()) + " " +
+             test.clientOptions + " </dev/null"},
+        Certificates().Folder() + "/s_client.log");
     ASSERT_TRUE(client.Started());
     // The refusal ends the handshake in Accept itself when the peer's hello came first
     // (Accept gives 152), or in a later event.

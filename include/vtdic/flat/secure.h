@@ -23,14 +23,14 @@ enum {
 /* How the TLS context of a connection is made. Whatever the method, the connection speaks
    TLS 1.2 or later (1.3 when both sides can); the method and the options are kept as given. */
 typedef struct tagSSL_CTX_CREATE {
-  uint32_t size;  /* sizeof the record */
-  uint32_t flags; /* VTDIC_TLS_RECORD_... */
-  int32_t method; /* 1 SSLv2, 2 SSLv3, 4 SSLv23, other TLSv1: all give the flexible method */
-  const char *caFile;  /* trusted certificates in PEM */
-  int32_t verifyMode;  /* 0 to 7: 1 verify the peer, 2 fail without its certificate, 4 once */
-  int32_t verifyDepth; /* 0 to 9; other values are ignored */
-  uint32_t options;    /* option word in the classic layout (bits 0xF8F00000 refused) */
-  int32_t result;      /* written back: 195 when the CA file or folder could not be loaded */
+  uint32_t size;        /* sizeof the record */
+  uint32_t flags;       /* VTDIC_TLS_RECORD_... */
+  int32_t method;       /* 1 SSLv2, 2 SSLv3, 4 SSLv23, other TLSv1: all give the flexible method */
+  const char *caFile;   /* trusted certificates in PEM */
+  int32_t verifyMode;   /* 0 to 7: 1 verify the peer, 2 fail without its certificate, 4 once */
+  int32_t verifyDepth;  /* 0 to 9; other values are ignored */
+  uint32_t options;     /* option word in the classic layout (bits 0xF8F00000 refused) */
+  int32_t result;       /* written back: 195 when the CA file or folder could not be loaded */
   const char *caFolder; /* a folder of hashed certificate names (c_rehash); may be null */
 } tagSSL_CTX_CREATE;
 
@@ -66,8 +66,7 @@ enum {
 /* The ISCL entries of the callback table (_DICOMNETCALLBACK), as their pointers are called:
    the authentication operations return 0 on success. 64-bit values are challenges, responses,
    random numbers and keys. */
-typedef int (*VTDIC_ISCL_CHALLENGE)(VDicomNet *net, uint64_t *challenge, uint64_t key,
-                                    void *user);
+typedef int (*VTDIC_ISCL_CHALLENGE)(VDicomNet *net, uint64_t *challenge, uint64_t key, void *user);
 typedef int (*VTDIC_ISCL_INTERNAL_AUTHENTICATE)(VDicomNet *net, uint64_t challenge,
                                                 uint64_t *response, uint64_t key, void *user);
 typedef int (*VTDIC_ISCL_EXTERNAL_AUTHENTICATE)(VDicomNet *net, uint64_t ownChallenge,
@@ -75,8 +74,8 @@ typedef int (*VTDIC_ISCL_EXTERNAL_AUTHENTICATE)(VDicomNet *net, uint64_t ownChal
 typedef void (*VTDIC_SECURE_LINK_READY)(VDicomNet *net, int error, void *user);
 typedef void (*VTDIC_ISCL_NON_SECURE_SENT)(VDicomNet *net, int error, uint8_t firstByte,
                                            uint32_t length, void *user);
-typedef void (*VTDIC_ISCL_BYTES)(VDicomNet *net, int error, const uint8_t *bytes,
-                                 uint32_t length, void *user);
+typedef void (*VTDIC_ISCL_BYTES)(VDicomNet *net, int error, const uint8_t *bytes, uint32_t length,
+                                 void *user);
 
 /* ISCL algorithms and the session key number. */
 #define VTDIC_ISCL_DES_CBC 4626u

@@ -50,8 +50,8 @@ bool Des(const EVP_CIPHER *cipher, bool encrypt, uint64_t key, const uint8_t *in
   int written = 0, last = 0;
   const bool done =
       context &&
-      EVP_CipherInit_ex2(context.get(), cipher, keyBytes, kZeroVector, encrypt ? 1 : 0,
-                         nullptr) == 1 &&
+      EVP_CipherInit_ex2(context.get(), cipher, keyBytes, kZeroVector, encrypt ? 1 : 0, nullptr) ==
+          1 &&
       EVP_CIPHER_CTX_set_padding(context.get(), 0) == 1 &&
       EVP_CipherUpdate(context.get(), out, &written, in, static_cast<int>(length)) == 1 &&
       EVP_CipherFinal_ex(context.get(), out + written, &last) == 1;

@@ -31,8 +31,8 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> values) {
 bool IsclSession::FixedKey(uint32_t number, uint64_t *key) const {
   if (number < 1 || number > kIsclKeyCount)
     return false;
-  const bool needed = m_settings.encryption != kIsclEncryptionNone ||
-                      m_settings.code == kIsclCodeDesMac;
+  const bool needed =
+      m_settings.encryption != kIsclEncryptionNone || m_settings.code == kIsclCodeDesMac;
   if (needed && !m_settings.encryptKeySet[number - 1])
     return false;
   *key = m_settings.encryptKeys[number - 1];
@@ -236,11 +236,11 @@ void IsclSession::OnTransmissionRequest(const Token &token, const Header &header
 }
 
 void IsclSession::OnRandomRequest(const Token &token, const Header &header, const uint8_t *data) {
-  int result = header.result == kAccepted && header.length == 8 ? VTDIC_OK
-                                                                : VTDIC_ERR_ISCL_AUTHENTICATION;
+  int result =
+      header.result == kAccepted && header.length == 8 ? VTDIC_OK : VTDIC_ERR_ISCL_AUTHENTICATION;
   if (result == VTDIC_OK) {
-    result = m_owner->InternalAuthenticateISCL(
-        Value64(data), &m_messageKey, m_settings.mutualKeys[m_settings.mutualIndex]);
+    result = m_owner->InternalAuthenticateISCL(Value64(data), &m_messageKey,
+                                               m_settings.mutualKeys[m_settings.mutualIndex]);
     if (!Alive(token))
       return;
   }

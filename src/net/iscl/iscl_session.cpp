@@ -48,8 +48,8 @@ size_t IsclSession::FrameSize(const uint8_t *bytes) const {
   bool known = false;
   if (!ReadHeader(bytes, &header))
     return 0;
-  const size_t limit = DataLimit(header.type, m_blockLength ? m_blockLength
-                                                            : m_settings.maxBlockLength, &known);
+  const size_t limit =
+      DataLimit(header.type, m_blockLength ? m_blockLength : m_settings.maxBlockLength, &known);
   return known && header.length <= limit ? kHeaderSize + header.length : 0;
 }
 
@@ -172,9 +172,9 @@ void IsclSession::PacketSent(int error, const uint8_t *packet, size_t length) {
   Outgoing &message = m_outgoing.front();
   if (header.type == kMessageBlock)
     message.sent += header.length;
-  const bool done = header.type == kMessageCode ||
-                    (header.type == kMessageBlock && !message.withCode &&
-                     message.sent >= message.length);
+  const bool done =
+      header.type == kMessageCode ||
+      (header.type == kMessageBlock && !message.withCode && message.sent >= message.length);
   if (!done)
     return;
   const Outgoing finished = message;

@@ -51,10 +51,14 @@ void IsclSession::SetUpStep(const Token &token, const Header &header, const uint
     uint32_t type;
   };
   static constexpr Expected kExpected[] = {
-      {kIsclAwaitLineCheck, kLineCheckRequest},   {kIsclAwaitLineCheckResponse, kLineCheckResponse},
-      {kIsclAwaitAuthRequest, kAuthRequest},      {kIsclAwaitAuthResponse, kAuthResponse},
-      {kIsclAwaitPass1, kPass1},                  {kIsclAwaitPass2, kPass2},
-      {kIsclAwaitPass3, kPass3},                  {kIsclAwaitCompletion, kAuthCompletion},
+      {kIsclAwaitLineCheck, kLineCheckRequest},
+      {kIsclAwaitLineCheckResponse, kLineCheckResponse},
+      {kIsclAwaitAuthRequest, kAuthRequest},
+      {kIsclAwaitAuthResponse, kAuthResponse},
+      {kIsclAwaitPass1, kPass1},
+      {kIsclAwaitPass2, kPass2},
+      {kIsclAwaitPass3, kPass3},
+      {kIsclAwaitCompletion, kAuthCompletion},
   };
   const bool expected = std::any_of(std::begin(kExpected), std::end(kExpected), [&](auto &e) {
     return e.state == m_state && e.type == header.type;

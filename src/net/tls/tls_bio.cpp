@@ -2,7 +2,6 @@
 
 #include <openssl/bio.h>
 
-
 #include "net/tls/tls_session.h"
 #include "platform/tcp_socket.h"
 

@@ -185,7 +185,7 @@ TlsSession::Step TlsSession::Handshake() {
   if (done == 1)
     return Step::kDone;
   return Failure(done, VTDIC_ERR_TLS_SESSION) == -VTDIC_ERR_WOULD_BLOCK ? Step::kWaiting
-                                                                         : Step::kFailed;
+                                                                        : Step::kFailed;
 }
 
 void TlsSession::Shutdown() {
