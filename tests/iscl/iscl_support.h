@@ -19,7 +19,8 @@
 namespace iscltest {
 
 constexpr uint64_t kMutualKey = 0x0F1E2D3C4B5A6978ull;
-constexpr uint64_t kEncryptKey = 0xEFCDAB8967452301ull; // bytes 01 23 45 67 89 AB CD EF
+constexpr uint64_t kSecondMutualKey = 0x8877665544332211ull; // mutual key number 2
+constexpr uint64_t kEncryptKey = 0xEFCDAB8967452301ull;      // bytes 01 23 45 67 89 AB CD EF
 constexpr const char *kEncryptKeyHex = "0123456789abcdef";
 
 inline void Word(Bytes &out, uint32_t value) {
@@ -111,6 +112,7 @@ struct Options {
   int encryptNumber = 1; // 16: session key mode
   uint32_t maxBlock = 8160;
   bool callbacks = true;
+  int mutualNumber = 1; // the accepting side announces it; the connecting side uses it
 };
 
 // Keys, authentication data, algorithms and the callback table of one side.
@@ -127,6 +129,8 @@ inline void Configure(VDicomNet &net, Side &side, const Options &options, const 
   }
   net.SetCallback(&table);
   net.SetMutualAuthKeyISCL(1, kMutualKey);
+  net.SetMutualAuthKeyISCL(2, kSecondMutualKey);
+  net.SetIndexForMutualAuthISCL(options.mutualNumber);
   net.SetEncryptKeyISCL(1, kEncryptKey);
   const std::string auth = authData;
   net.SetAuthDataISCL(reinterpret_cast<const uint8_t *>(auth.data()), uint32_t(auth.size()));

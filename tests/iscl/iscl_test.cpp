@@ -270,6 +270,21 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"ManyBlocks", {.encryption = 4626, .code = 16385, .maxBlock = 200}, 100000}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The connecting side takes the mutual authentication key the accepting side announced, for
+// the set-up and for the session keys of every message, whatever its own selection.
+TEST_F(Iscl, SessionKeysUseTheAnnouncedMutualKey) {
+  OpenReady({.encryption = 4626, .code = 16385, .encryptNumber = 16, .mutualNumber = 2},
+            {.encryption = 4626, .code = 16385, .encryptNumber = 16, .mutualNumber = 1});
+  EXPECT_EQ(OfType(clientSide, kAuthRequest)[0][32 + 4], 2); // the key number announced
+  const Bytes request = Pdu(4, Bytes(300, 0x33)), answer = Pdu(4, Bytes(40, 0x44));
+  ASSERT_EQ(client.Send(request), VTDIC_OK);
+  ASSERT_TRUE(PumpUntil([&] { return Accepted()->received.size() == 1; }));
+  ASSERT_EQ(Accepted()->Send(answer), VTDIC_OK);
+  ASSERT_TRUE(PumpUntil([&] { return client.received.size() == 1; }));
+  EXPECT_EQ(Accepted()->received[0], request);
+  EXPECT_EQ(client.received[0], answer);
+}
+
 TEST_F(Iscl, WithoutAuthenticationCallbacksTheLinkCloses) {
   Open({.callbacks = false}, {.callbacks = false});
   ASSERT_TRUE(PumpUntil([&] { return BothReady(); }));

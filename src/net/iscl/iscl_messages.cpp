@@ -106,7 +106,7 @@ void IsclSession::OnTransmissionResponse(const Token &token, const Header &heade
   }
   // Session key mode: a random number, and the message key derived from it, both through
   // the authentication operations with the mutual authentication key.
-  const uint64_t key = m_settings.mutualKeys[m_settings.mutualIndex];
+  const uint64_t key = MutualKey();
   uint64_t random = 0;
   int result = m_owner->GetChallengeISCL(&random, key);
   if (!Alive(token))
@@ -239,8 +239,7 @@ void IsclSession::OnRandomRequest(const Token &token, const Header &header, cons
   int result =
       header.result == kAccepted && header.length == 8 ? VTDIC_OK : VTDIC_ERR_ISCL_AUTHENTICATION;
   if (result == VTDIC_OK) {
-    result = m_owner->InternalAuthenticateISCL(Value64(data), &m_messageKey,
-                                               m_settings.mutualKeys[m_settings.mutualIndex]);
+    result = m_owner->InternalAuthenticateISCL(Value64(data), &m_messageKey, MutualKey());
     if (!Alive(token))
       return;
   }

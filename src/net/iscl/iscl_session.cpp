@@ -39,6 +39,12 @@ void IsclSession::Reset(int state) {
   m_received.clear();
 }
 
+uint64_t IsclSession::MutualKey() const {
+  // The number is 1 to 8 once the set-up has checked it; before, the first key.
+  const uint32_t number = m_mutualKeyNumber ? m_mutualKeyNumber : 1;
+  return m_settings.mutualKeys[number - 1];
+}
+
 int IsclSession::Send(uint32_t type, uint32_t result, const std::vector<uint8_t> &data) {
   return m_link->SendPacket(Build(type, result, data));
 }

@@ -178,6 +178,9 @@ private:
   // a cipher failed.
   bool CodeFor(const std::vector<uint8_t> &plain, std::vector<uint8_t> &out) const;
   bool Protect(const uint8_t *bytes, size_t length, std::vector<uint8_t> &out) const;
+  // The mutual authentication key both sides agreed on in the set-up (the number the
+  // accepting side announced), also the key of session key mode.
+  uint64_t MutualKey() const;
   // The fixed key a key number (1 to 8) names, when it was set or encryption is off.
   bool FixedKey(uint32_t number, uint64_t *key) const;
 

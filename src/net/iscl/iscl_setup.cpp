@@ -165,7 +165,7 @@ void IsclSession::OnAuthResponse(const Token &token, const Header &header, const
     return;
   }
   m_peerAuthData.assign(data, data + header.length);
-  const uint64_t key = m_settings.mutualKeys[m_mutualKeyNumber - 1];
+  const uint64_t key = MutualKey();
   uint64_t challenge = 0;
   const int made = m_owner->GetChallengeISCL(&challenge, key);
   if (!Alive(token))
@@ -192,7 +192,7 @@ void IsclSession::OnPass1(const Token &token, const Header &header, const uint8_
     Fail(VTDIC_ERR_ISCL_LENGTH);
     return;
   }
-  const uint64_t key = m_settings.mutualKeys[m_mutualKeyNumber - 1];
+  const uint64_t key = MutualKey();
   uint64_t response = 0, challenge = 0;
   int result = m_owner->InternalAuthenticateISCL(Value64(data), &response, key);
   if (!Alive(token))
@@ -225,7 +225,7 @@ void IsclSession::OnPass2(const Token &token, const Header &header, const uint8_
     Fail(VTDIC_ERR_ISCL_LENGTH);
     return;
   }
-  const uint64_t key = m_settings.mutualKeys[m_mutualKeyNumber - 1];
+  const uint64_t key = MutualKey();
   uint64_t response = 0;
   int result = m_owner->InternalAuthenticateISCL(Value64(data + 8), &response, key);
   if (!Alive(token))
@@ -256,7 +256,7 @@ void IsclSession::OnPass3(const Token &token, const Header &header, const uint8_
     Fail(VTDIC_ERR_ISCL_LENGTH);
     return;
   }
-  const uint64_t key = m_settings.mutualKeys[m_mutualKeyNumber - 1];
+  const uint64_t key = MutualKey();
   const int result = m_owner->ExternalAuthenticateISCL(m_ownChallenge, Value64(data), key);
   if (!Alive(token))
     return;
