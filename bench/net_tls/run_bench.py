@@ -11,7 +11,6 @@ leaves Nagle on otherwise. Every process started here is ended by its process id
 usage: run_bench.py VTDIC WORK_DIR MEGABYTES ASSOCIATIONS"""
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import time
@@ -21,39 +20,14 @@ import pydicom
 from pydicom.dataset import FileDataset, FileMetaDataset
 from pydicom.uid import ExplicitVRLittleEndian, generate_uid
 
+# The interop tests' helpers: ports, waiting for a listener, the test certificates.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "interop"))
+from check_dimse import free_port, wait_listening  # noqa: E402
+from check_tls import make_certificates  # noqa: E402
+
 PDU = "131072"
 RUNS = 3
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def wait_listening(port):
-    end = time.time() + 10
-    while time.time() < end:
-        with socket.socket() as s:
-            if s.connect_ex(("127.0.0.1", port)) == 0:
-                return True
-        time.sleep(0.05)
-    return False
-
-
-def make_certificates(folder):
-    def openssl(*arguments):
-        subprocess.run(["openssl", *arguments], cwd=folder, check=True, capture_output=True)
-
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
-            "ca.pem", "-days", "30", "-subj", "/CN=Bench CA", "-addext",
-            "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
-    for name in ("srv", "cli"):
-        openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out",
-                name + ".csr", "-subj", "/CN=" + name)
-        openssl("x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                "-CAcreateserial", "-days", "30", "-out", name + ".pem")
-    return lambda name: os.path.join(folder, name)
 
 
 def make_image(path, megabytes):
