@@ -14,5 +14,7 @@
 #include <vtdic/flat/net.h>
 #include <vtdic/flat/presentation.h>
 #include <vtdic/flat/secure.h>
+#include <vtdic/flat/waveform.h>
+#include <vtdic/filter.h>
 
 #endif
