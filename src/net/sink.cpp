@@ -321,6 +321,8 @@ bool Sink::ReportStaged() {
   }
   if (!m_staging.Data())
     m_staging = std::move(staged);
+  return true;
+}
 
 void Sink::BeginSecure(bool server) {
   m_tls->Attach(m_fd, server);
