@@ -11,7 +11,9 @@ vtdic_packages=(
   libjpeg-turbo-progs # djpeg decodes the lossy streams the decoding checks compare with
   locales # a comma-decimal locale made by the data set tests
   pvrg-jpeg
+  libsqlite3-dev # the index of vtdic serve's query and retrieve
   tshark # decodes our A-ASSOCIATE PDUs in the network tests (text2pcap comes with it)
+  sox # makes and decodes the WAVE files of the waveform tests (soxi comes with it)
 )
 
 vtdic_install_deps() {

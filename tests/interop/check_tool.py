@@ -82,6 +82,15 @@ def command_cases(work, files):
         (["convert", "--to=sideways", mr, sample], 2, "stderr", "unknown value of --to", True),
         (["convert", "-t"], 2, "stderr", "unknown value of -t", True),
         (["convert", "--raw", "--part10", mr, out], 2, "stderr", "contradict", True),
+        (["convert", "-t", "j2k", "--quality", "1", mr, out], 2, "stderr",
+         "unknown value of --quality", True),
+        (["convert", "-t", "rle", "--quality", "20", mr, out], 2, "stderr",
+         "--quality is for -t jpeg-baseline, jpeg-extended and j2k", True),
+        (["convert", "-t", "j2k", "--quality=20", mr, out], 0, "stdout", "", False),
+        (["dump", out], 0, "stdout", ": DICOM file, explicit VR little endian, JPEG 2000\n",
+         False),
+        (["convert", "-t", "implicit", out, out + ".native"], 0, "stdout", "", False),
+        (["dump", out + ".native"], 0, "stdout", "(0028,2110) CS [01]", False),
         (["convert", missing, sample], 1, "stderr",
          f"{missing}: cannot load: no such file (result 3)", True),
         (["convert", mr, no_folder], 1, "stderr",
@@ -157,9 +166,12 @@ def refusal_cases(files):
     jpeg2000 = os.path.join(files, "JPEG2000.dcm")
     rle = os.path.join(files, "MR_small_RLE.dcm")
     return [
-        (["-t", "explicit"], jpeg2000, "compressed (JPEG 2000); -t explicit needs transcoding"),
-        (["-t", "implicit"], rle, "compressed (RLE); -t implicit needs transcoding"),
-        (["--to=deflate"], rle, "compressed (RLE); -t deflate needs transcoding"),
+        (["-t", "jpeg-baseline"], rle, "cannot change the transfer syntax: the target cannot "
+         "hold this image (its bits, sign or syntax) (result 9)"),
+        (["-t", "jpeg-lossless"], os.path.join(files, "rtdose.dcm"),
+         "the target cannot hold this image"),
+        (["-t", "rle", "--raw"], os.path.join(files, "MR_small.dcm"),
+         "a raw data set names no transfer syntax"),
         (["--raw"], jpeg2000, "compressed (JPEG 2000) and a raw data set names no transfer"),
         (["--raw", "-t", "deflate"], os.path.join(files, "MR_small.dcm"), "raw deflated"),
         (["-t", "deflate"], os.path.join(files, "rtstruct.dcm"), "raw deflated"),
