@@ -518,4 +518,38 @@ const SubsampledCase kSubsampledCases[] = {
 INSTANTIATE_TEST_SUITE_P(Peers, SubsampledJ2k, testing::ValuesIn(kSubsampledCases),
                          CaseName<SubsampledCase>);
 
+// 8-bit streams libjpeg-turbo's cjpeg codes from a sample's frame decode as djpeg decodes them.
+struct CjpegCase {
+  const char *what;
+  const char *file;
+  const char *options; // cjpeg's
+};
+
+class CjpegStreams : public testing::TestWithParam<CjpegCase> {};
+
+TEST_P(CjpegStreams, DecodeAsDjpeg) {
+  const CjpegCase &c = GetParam();
+  const std::string source = std::string(peers::kPydicomTestFiles) + "/" + c.file;
+  const std::string missing = peers::Missing({"/usr/bin/python3", source, "cjpeg", "djpeg"});
+  if (!missing.empty())
+    VTDIC_PEER_UNAVAILABLE(missing);
+  TempFolder folder;
+  const std::string command = "/usr/bin/python3 " + std::string(VTDIC_SOURCE_DIR) +
+                              "/tests/decoding/cjpeg_coded.py '" + source + "' '" + folder.Path() +
+                              "' " + c.options + " >'" + folder.File("log.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << FirstLine(folder.File("log.txt"));
+  ExpectSamples(folder.File("coded.dcm"), ReadValues(folder.File("peer.raw")), 2);
+}
+
+const CjpegCase kCjpegCases[] = {
+    {"gray", "image_dfl.dcm", "-quality 90"},
+    {"gray progressive with restarts", "image_dfl.dcm", "-quality 75 -progressive -restart 2"},
+    {"colour YCbCr 4 2 0", "SC_rgb_rle.dcm", "-quality 90"},
+    {"colour YCbCr 4 4 4", "SC_rgb_rle.dcm", "-quality 90 -sample 1x1"},
+    {"colour RGB", "SC_rgb_rle.dcm", "-quality 90 -rgb"},
+    {"colour optimised progressive", "SC_rgb_rle.dcm", "-quality 60 -optimize -progressive"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Peers, CjpegStreams, testing::ValuesIn(kCjpegCases), CaseName<CjpegCase>);
+
 } // namespace
