@@ -125,7 +125,8 @@ def store_runs(out, work, inputs, runs, pdu, files, name, results):
                 seconds, sender_kib, _ = client(sender(files), env)
             finally:
                 server_kib = server.stop()
-            arrived = sum(1 for _ in rx.iterdir())
+            # Hidden names are not instances (vtdic serve's index lives beside them).
+            arrived = sum(1 for name in rx.iterdir() if not name.name.startswith("."))
             if arrived != len(inputs):
                 raise RuntimeError(f"{side}: {arrived} of {len(inputs)} files arrived")
             times, peaks = results.setdefault((name, side), ([], [0, 0]))

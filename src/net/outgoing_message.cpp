@@ -127,8 +127,6 @@ bool OutgoingMessage::NextPdus(uint8_t *out, size_t room, size_t *length) {
 }
 
 bool OutgoingMessage::Fill(const platform::ReadPiece *pieces, size_t count, size_t start) {
-  if (m_next == start)
-    return true; // empty fragments only: an empty message
   const uint8_t *memory = m_file.GetMemory();
   if (!memory && !m_pieces) {
     platform::ReadPiece moving[kMostPieces];
