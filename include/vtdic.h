@@ -16,6 +16,7 @@
 #include <vtdic/presentation.h>
 #include <vtdic/annotation.h>
 #include <vtdic/dataset.h>
+#include <vtdic/waveform.h>
 #include <vtdic/associate.h>
 #include <vtdic/net.h>
 #include <vtdic/flat.h>

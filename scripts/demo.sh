@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demonstration: installs what it needs, builds the release configuration, writes a
 # synthetic CT image with vtdic, dumps it, converts it to every encoding, checks each result
-# with dcmtk's dcmdump, dumps one back, writes PNG pictures, and stores the sample into a
-# vtdic serve on loopback. Files land in build/demo/.
+# with dcmtk's dcmdump, compresses it losslessly and lossy and has the peers decode each,
+# dumps one back, writes PNG pictures, and stores the sample into a vtdic serve on loopback.
+# Files land in build/demo/.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -32,6 +33,38 @@ for file in "$out"/sample-*.dcm; do
   dcmdump -q "$file" >/dev/null
   printf '%-34s %8d bytes  dcmdump -q: ok\n' "$file" "$(stat -c %s "$file")"
 done
+
+step "vtdic convert -t: the sample compressed losslessly and lossy, each decoded by a peer"
+peer_check() { # coded file, peer decoding, PSNR floor (0: exact): the peer's frames beside ours
+  /usr/bin/python3 - "$out/sample.dcm" "$1" "$2" "$3" <<'PY'
+import subprocess, sys
+import numpy, pydicom
+original, coded, peer, floor = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+decoded = coded.replace(".dcm", "-decoded.dcm")
+subprocess.run(peer.split() + [coded, decoded], check=True)
+ds = pydicom.dcmread(original)
+a = ds.pixel_array.astype(float)
+b = pydicom.dcmread(decoded).pixel_array.astype(float)
+error = ((a - b) ** 2).mean()
+psnr = 10 * numpy.log10((2 ** ds.BitsStored - 1) ** 2 / error) if error else None
+verdict = "exact" if psnr is None else f"PSNR {psnr:.1f} dB"
+good = psnr is None if floor == 0 else psnr is None or psnr >= floor
+syntax = pydicom.dcmread(coded, stop_before_pixels=True).file_meta.TransferSyntaxUID.name
+print(f"{coded:42} {syntax[:28]:28} by {peer:14} {verdict} {'ok' if good else 'WRONG'}")
+sys.exit(0 if good else 1)
+PY
+}
+"$vtdic" convert -t rle "$out/sample.dcm" "$out/coded-rle.dcm"
+"$vtdic" convert -t jpeg-lossless "$out/sample.dcm" "$out/coded-jpeg-lossless.dcm"
+"$vtdic" convert -t j2k-lossless "$out/sample.dcm" "$out/coded-j2k-lossless.dcm"
+"$vtdic" convert -t j2k --quality 20 "$out/sample.dcm" "$out/coded-j2k-20.dcm"
+peer_check "$out/coded-rle.dcm" dcmdrle 0
+peer_check "$out/coded-jpeg-lossless.dcm" dcmdjpeg 0
+peer_check "$out/coded-j2k-lossless.dcm" "gdcmconv --raw" 0
+peer_check "$out/coded-j2k-20.dcm" "gdcmconv --raw" 40
+"$vtdic" convert -t explicit "$out/coded-jpeg-lossless.dcm" "$out/decoded-jpeg-lossless.dcm"
+peer_check "$out/decoded-jpeg-lossless.dcm" dcmconv 0
+ls -l "$out"/coded-*.dcm | grep -v decoded
 
 step "vtdic dump $out/sample-big-endian.dcm"
 "$vtdic" dump "$out/sample-big-endian.dcm"

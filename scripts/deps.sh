@@ -7,9 +7,13 @@ vtdic_packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev libssl-dev
   dcmtk dicom3tools libgdcm-tools python3-pydicom python3-numpy
   libjpeg-tools libopenjp2-tools clang libclang-rt-14-dev time
+  python3-pil # pydicom decodes JPEG frames through Pillow in the decoding checks
+  libjpeg-turbo-progs # djpeg decodes the lossy streams the decoding checks compare with
   locales # a comma-decimal locale made by the data set tests
   pvrg-jpeg
+  libsqlite3-dev # the index of vtdic serve's query and retrieve
   tshark # decodes our A-ASSOCIATE PDUs in the network tests (text2pcap comes with it)
+  sox # makes and decodes the WAVE files of the waveform tests (soxi comes with it)
 )
 
 vtdic_install_deps() {

@@ -19,6 +19,10 @@ int RunImage(int argc, char **argv);
 int RunEcho(int argc, char **argv);
 int RunStore(int argc, char **argv);
 int RunServe(int argc, char **argv);
+int RunAudio(int argc, char **argv);
+int RunFind(int argc, char **argv);
+int RunGet(int argc, char **argv);
+int RunMove(int argc, char **argv);
 
 // True for -h and --help.
 bool IsHelpOption(const char *argument);

@@ -1,4 +1,5 @@
-// vtdic convert: loads a file and saves it again with the chosen encoding and form.
+// vtdic convert: loads a file and saves it again with the chosen encoding, compression and
+// form.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "encoding_text.h"
 #include "failure_cause.h"
 #include "save_options.h"
+#include "transcode.h"
 
 namespace {
 
@@ -29,10 +31,16 @@ void PrintHelp() {
       "  - (0002,0010) naming the transfer syntax written; no data set trailing padding.\n"
       "OUT is written under a temporary name beside it and renamed: a failure leaves an\n"
       "existing OUT as it was.\n\n"
-      "Refused, with exit status 1: -t for compressed pixel data (transcoding is not built\n"
-      "yet), --raw for compressed pixel data or with -t deflate (a raw data set names no\n"
-      "transfer syntax), a DICOMDIR in another encoding than explicit VR little endian, and an\n"
-      "incomplete IN (truncated or damaged) unless --allow-incomplete.\n\noptions:\n%s"
+      "With a compressed -t the frames are decoded to their stored values and coded again,\n"
+      "one at a time (a lossless target gives back every stored value); a native -t of\n"
+      "compressed pixel data decodes them. Lossy coding sets Lossy Image Compression with\n"
+      "its ratio and method. Several frames show their progress on a terminal.\n"
+      "Refused, with exit status 1: a target that cannot hold the image (JPEG above 16 bits,\n"
+      "baseline above 8 bits stored, jpeg-extended other than 12, lossy JPEG of signed\n"
+      "samples, lossy palette colour), --raw for compressed pixel data or with -t deflate (a\n"
+      "raw data set names no transfer syntax), a DICOMDIR in another encoding than explicit\n"
+      "VR little endian, and an incomplete IN (truncated or damaged) unless\n"
+      "--allow-incomplete.\n\noptions:\n%s"
       "  --allow-incomplete   write what was read of an incomplete IN, with a warning\n"
       "  --utf8               every text value in UTF-8, every Specific Character Set\n"
       "                       (0008,0005) ISO_IR 192; refused when a value holds bytes\n"
@@ -50,11 +58,7 @@ bool IsDirectory(VDicomDS &dataSet) {
 // Why the data set cannot honestly be written as the options ask, or empty.
 std::string Refusal(VDicomDS &dataSet, const SaveOptions &options) {
   const std::string compression = CompressionOf(dataSet);
-  if (!compression.empty() && options.encoding != 0)
-    return "refused: the pixel data is compressed (" + compression + "); -t " +
-           options.encodingName + " needs transcoding, which is not built yet (leave out -t " +
-           "to keep its transfer syntax)";
-  if (!compression.empty() && TargetIsRaw(dataSet, options))
+  if (!compression.empty() && options.encoding == 0 && TargetIsRaw(dataSet, options))
     return "refused: the pixel data is compressed (" + compression + ") and a raw data set " +
            "names no transfer syntax, so no reader could tell (write a DICOM file, --part10)";
   if (IsDirectory(dataSet) && TargetEncoding(dataSet, options) != kExplicitLittle)
@@ -123,5 +127,7 @@ int RunConvert(int argc, char **argv) {
     return ReportResult(kCommand, files[0], "cannot convert to UTF-8", ResultText(result), result);
   if (dataSet.IsIncompleteDS())
     ReportWarning(kCommand, files[0], IncompleteCause(files[0]) + "; writing only what was read");
+  if (const int status = TranscodeForSave(kCommand, files[0], dataSet, options); status != kExitOk)
+    return status;
   return SaveWithOptions(kCommand, dataSet, files[1], options, FileSize(files[0]));
 }

@@ -20,6 +20,10 @@ constexpr Subcommand kSubcommands[] = {
     {"echo", RunEcho, "ask a DICOM peer for a C-ECHO"},
     {"store", RunStore, "send DICOM files to a storage peer in one association"},
     {"serve", RunServe, "receive DICOM files as a storage and verification peer"},
+    {"audio", RunAudio, "a waveform group as a WAVE file, or a WAVE file as DICOM audio"},
+    {"find", RunFind, "query a DICOM peer with C-FIND"},
+    {"get", RunGet, "retrieve instances from a DICOM peer with C-GET"},
+    {"move", RunMove, "have a DICOM peer send instances elsewhere with C-MOVE"},
 };
 
 void PrintHelp() {

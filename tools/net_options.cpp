@@ -142,6 +142,11 @@ int ReadNetCommandLine(const char *command, int argc, char **argv, void (*help)(
   return -1;
 }
 
+void Identify(VDicomAssociate &association) {
+  association.SetImplementClass(1, VTDIC_IMPLEMENTATION_CLASS_UID);
+  association.SetImplementVersion(1, VTDIC_IMPLEMENTATION_VERSION_NAME);
+}
+
 bool WaitFor(const std::function<bool()> &done, unsigned int seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!done()) {

@@ -3,6 +3,8 @@
 #ifndef VTDIC_TOOLS_NET_OPTIONS_H
 #define VTDIC_TOOLS_NET_OPTIONS_H
 
+#include <vtdic/associate.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,6 +64,9 @@ int ReadNetCommandLine(const char *command, int argc, char **argv, void (*help)(
                        size_t most, const char *give, NetCommandLine &out);
 // Parses a port number; false when it is not one.
 bool ParsePort(const char *text, uint16_t *port);
+// Our Implementation Class UID and Version Name in a request or accept we send: peers may
+// refuse an association without them.
+void Identify(VDicomAssociate &association);
 // Pumps the calling thread's events until done() holds; false when the limit passed first.
 bool WaitFor(const std::function<bool()> &done, unsigned int seconds);
 

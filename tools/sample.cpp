@@ -2,15 +2,16 @@
 // plane and image pixel attributes, native 16-bit signed pixel data) through the library.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include <vtdic.h>
 
 #include "command.h"
+#include "moment.h"
 #include "phantom.h"
 #include "save_options.h"
+#include "transcode.h"
 #include "uid_maker.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr const char *kCommand = "sample";
 constexpr const char *kCtImageStorage = "1.2.840.10008.5.1.4.1.1.2";
 constexpr uint16_t kDefaultSize = 128;
-constexpr double kFieldOfView = 250.0; // millimetres
+constexpr double kFieldOfView = 250.0;     // millimetres
 constexpr uint64_t kAttributeBytes = 4096; // more than the attributes take in any encoding
 
 struct TextAttribute {
@@ -45,20 +46,6 @@ void PrintHelp() {
               "  --size SIZE          64 or 128 (default 128)\n%s\n"
               "An option's value may follow it or be joined to it: --size 64, --size=64.\n",
               kSaveOptionsHelp);
-}
-
-struct Moment {
-  std::string date, time;
-};
-
-Moment Now() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char date[16], time[16];
-  std::strftime(date, sizeof date, "%Y%m%d", &local);
-  std::strftime(time, sizeof time, "%H%M%S", &local);
-  return {date, time};
 }
 
 std::string Decimal(double value) {
@@ -93,10 +80,10 @@ bool SetShorts(VDicomDS &dataSet, const std::vector<ShortAttribute> &list) {
 bool SetProcedureCode(VDicomDS &dataSet) {
   _DICOMELEMENT *sequence =
       dataSet.InsertElement(nullptr, 0, VTDIC_TAG(0x0008, 0x1032), Vr("SQ"), 1, 0);
-  _DICOMELEMENT *item = sequence == nullptr ? nullptr
-                                            : dataSet.InsertElement(sequence, 1,
-                                                                    VTDIC_TAG(0xFFFE, 0xE000),
-                                                                    0, 1, VTDIC_APPEND);
+  _DICOMELEMENT *item =
+      sequence == nullptr
+          ? nullptr
+          : dataSet.InsertElement(sequence, 1, VTDIC_TAG(0xFFFE, 0xE000), 0, 1, VTDIC_APPEND);
   return item != nullptr && SetTexts(dataSet, item,
                                      {{VTDIC_TAG(0x0008, 0x0100), "SH", "PHANTOM"},
                                       {VTDIC_TAG(0x0008, 0x0102), "SH", "99VTDIC"},
@@ -216,6 +203,8 @@ int RunSample(int argc, char **argv) {
                         VTDIC_ERR_MEMORY);
   if (const std::string refusal = SaveRefusal(dataSet, options); !refusal.empty())
     return ReportProblem(kCommand, output, "refused: " + refusal);
+  if (const int status = TranscodeForSave(kCommand, output, dataSet, options); status != kExitOk)
+    return status;
   return SaveWithOptions(kCommand, dataSet, output, options,
                          uint64_t{size} * size * sizeof(int16_t) + kAttributeBytes);
 }

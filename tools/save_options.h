@@ -9,10 +9,13 @@
 #include <vtdic.h>
 
 struct SaveOptions {
-  uint16_t encoding = 0;              // byte order, VR and deflate bits, 0: the data set's own
-  const char *encodingName = nullptr; // as given to -t
-  uint16_t form = 0;                  // DICOM file and raw bits asked for, 0: the data set's own
-  uint16_t extras = 0;                // group lengths, defined lengths
+  uint16_t encoding = 0;                // byte order, VR and deflate bits, 0: the data set's own
+  const char *encodingName = nullptr;   // as given to -t
+  uint16_t form = 0;                    // DICOM file and raw bits asked for, 0: the data set's own
+  uint16_t extras = 0;                  // group lengths, defined lengths
+  const char *transferSyntax = nullptr; // a compressed target's UID, null for the encodings
+  bool lossy = false;                   // the compressed target is lossy
+  int32_t quality = 0;                  // --quality, 0 when not given
 };
 
 enum class OptionResult { kTaken, kNotMine, kBad };

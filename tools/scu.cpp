@@ -66,6 +66,7 @@ bool Scu::Open(const char *host, uint16_t port, VDicomAssociate &request) {
   request.SetCalling(m_options.ownTitle);
   request.SetCalled(m_options.peerTitle);
   request.SetMaxLength(1, m_options.maxPdu);
+  Identify(request);
   const int sent = SendAssociateRequest(&request);
   if (sent)
     return Fail("cannot send the association request (result " + std::to_string(sent) + ")");

@@ -12,16 +12,23 @@
 
 #include "command.h"
 #include "dataset_text.h"
+#include "instance_name.h"
 #include "net_options.h"
+#include "qr_service.h"
 
 namespace {
 
 constexpr const char *kCommand = "serve";
 constexpr const char *kVerification = "1.2.840.10008.1.1";
-constexpr const char *kStoragePrefix = "1.2.840.10008.5.1.4.";
+// The storage classes' branch; beside it only the query and retrieve classes are answered
+// (IsQrClass), and the others there (worklist ...) are refused.
+constexpr const char *kStoragePrefix = "1.2.840.10008.5.1.4.1.1.";
 constexpr uint16_t kStatusCannotStore = 0xA700;
 constexpr uint8_t kAbstractNotSupported = 3;
 constexpr uint8_t kTransferNotSupported = 4;
+// Connections the kernel holds for us before we accept them: a burst of clients waits there
+// instead of retrying its connect a second later.
+constexpr int kBacklog = 1024;
 
 volatile sig_atomic_t g_stop = 0;
 
@@ -32,11 +39,12 @@ void PrintHelp() {
               "library takes (the uncompressed ones, deflate, and the encapsulated ones as they\n"
               "come). Each instance becomes FOLDER/<SOP Instance UID>.dcm, written under a\n"
               "temporary name and renamed when complete; a UID that is not one gets a name of\n"
-              "our own. Runs until interrupted.\n\noptions:\n"
+              "our own. Runs until interrupted.\n\n%s\noptions:\n"
               "  --out FOLDER         where received files go (required; must exist)\n"
               "  --aet TITLE          our AE title; requests calling another are rejected\n"
-              "  --pdu BYTES          the largest P-DATA-TF PDU we take (default 16384)\n%s",
-              kTlsOptionsHelp);
+              "  --pdu BYTES          the largest P-DATA-TF PDU we take (default 16384)\n"
+              "%s%s",
+              kQrServeHelp, kQrServeOptionsHelp, kTlsOptionsHelp);
 }
 
 bool Storable(const char *uid) {
@@ -49,29 +57,22 @@ bool Storable(const char *uid) {
   return !std::strncmp(uid, "1.2.840.10008.1.2.4.", 20);
 }
 
-// Only digits and dots, as a UID has: nothing the peer sends names a path.
-bool UsableAsName(const std::string &uid) {
-  if (uid.empty() || uid.size() > 64 || uid.front() == '.')
-    return false;
-  for (char c : uid)
-    if (!(c == '.' || (c >= '0' && c <= '9')))
-      return false;
-  return true;
-}
-
 struct Settings {
   std::string folder;
   const char *title = nullptr;
   uint32_t maxPdu = 16384;
   TlsOptions tls;
   unsigned int received = 0; // instances written, for names of our own
+  QrSettings qr;
 };
 
 class Association : public VDicomNet {
 public:
   explicit Association(Settings &settings)
-      : VDicomNet(settings.folder.c_str(), SecureModeOf(settings.tls)), m_settings(settings) {}
+      : VDicomNet(settings.folder.c_str(), SecureModeOf(settings.tls)), m_settings(settings),
+        m_qr(*this, settings.qr) {}
   bool Ended() const { return m_ended; }
+  bool Step() { return m_qr.Step(); }
 
   void OnClose(int, VDicomNet *) override { m_ended = true; }
   void OnSecureLinkReady(int error) override { m_ended = error != 0; }
@@ -91,13 +92,15 @@ public:
     }
     VDicomAssociate accept(0);
     accept.SetMaxLength(1, m_settings.maxPdu);
+    Identify(accept);
     accept.SetCalled(request->GetCalled());
     accept.SetCalling(request->GetCalling());
     for (unsigned int i = 0; i < request->GetPresentationCount(); ++i) {
       const uint8_t id = request->GetPresentation(i);
       const char *abstract = request->GetAbstract(id);
       const bool known = !std::strcmp(abstract, kVerification) ||
-                         !std::strncmp(abstract, kStoragePrefix, std::strlen(kStoragePrefix));
+                         !std::strncmp(abstract, kStoragePrefix, std::strlen(kStoragePrefix)) ||
+                         IsQrClass(abstract);
       const char *chosen = nullptr;
       for (unsigned int t = 0; known && !chosen && t < request->GetTransferCount(id); ++t)
         if (Storable(request->GetTransfer(id, t)))
@@ -108,6 +111,8 @@ public:
                                      : kAbstractNotSupported,
                              abstract);
       accept.AddTransfer(id, chosen ? chosen : request->GetTransfer(id, 0));
+      if (chosen && request->IsRoleSelect(id)) // as proposed: C-GET stores back to the SCU
+        accept.SetRoleSelect(id, 1, request->GetUserRole(id), request->GetProviderRole(id));
     }
     SendAssociateAccept(&accept);
   }
@@ -123,10 +128,9 @@ public:
       std::string uid = ElementText(*data, VTDIC_TAG(0x0008, 0x0018));
       if (uid.empty())
         uid = instance;
-      const std::string name =
-          UsableAsName(uid) ? uid : "instance-" + std::to_string(m_settings.received + 1);
-      const std::string path = m_settings.folder + "/" + name + ".dcm";
-      const uint16_t saved = data->SaveDS(path.c_str(), VTDIC_DS_PART10);
+      const std::string path =
+          m_settings.folder + "/" + InstanceFileName(uid, m_settings.received + 1);
+      const uint16_t saved = StoreIndexed(kCommand, *data, path, m_settings.qr);
       if (saved == 0) {
         status = 0;
         ++m_settings.received;
@@ -136,9 +140,29 @@ public:
     }
     SendCStoreResponse(id, messageId, affected, instance, status);
   }
+  void OnReceiveCStoreResponse(uint8_t, uint16_t, const char *, const char *,
+                               uint16_t status) override {
+    m_qr.StoreAnswered(status);
+  }
+  void OnReceiveCFindRequest(uint8_t id, uint16_t messageId, const char *affected, uint16_t,
+                             VDicomDS *data) override {
+    m_qr.Find(id, messageId, affected, data);
+  }
+  void OnReceiveCGetRequest(uint8_t id, uint16_t messageId, const char *affected, uint16_t,
+                            VDicomDS *data) override {
+    m_qr.Get(id, messageId, affected, data);
+  }
+  void OnReceiveCMoveRequest(uint8_t id, uint16_t messageId, const char *affected, uint16_t,
+                             const char *destination, VDicomDS *data) override {
+    m_qr.Move(id, messageId, affected, destination, data);
+  }
+  void OnReceiveCCancelRequest(uint8_t, uint16_t respondedTo) override {
+    m_qr.Cancel(respondedTo);
+  }
 
 private:
   Settings &m_settings;
+  QrSession m_qr;
   bool m_ended = false;
 };
 
@@ -153,6 +177,13 @@ public:
     std::string why;
     if (PrepareTls(*client, m_settings.tls, true, &why) == 0 && Accept(client.get()) == 0)
       m_clients.push_back(std::move(client));
+  }
+  // Advances the associations' running operations; true while one runs.
+  bool Step() {
+    bool running = false;
+    for (const auto &client : m_clients)
+      running = client->Step() || running;
+    return running;
   }
   // Ended associations go; never from inside one of their notifications.
   void Reap() {
@@ -185,6 +216,12 @@ int RunServe(int argc, char **argv) {
       if (!value || !*value || std::strlen(value) > 16)
         return ReportUsage(kCommand, "an AE title has 1 to 16 characters");
       settings.title = value;
+      settings.qr.ownTitle = value;
+    } else if (TakeOptionValue(argc, argv, &i, {"--peer"}, &value)) {
+      QrPeer peer;
+      if (!value || !ParsePeer(value, &peer))
+        return ReportUsage(kCommand, "--peer takes AE=HOST:PORT");
+      settings.qr.peers.push_back(peer);
     } else if (TakeOptionValue(argc, argv, &i, {"--pdu"}, &value)) {
       const long long pdu = value ? std::atoll(value) : 0;
       if (pdu < 4096 || pdu > 131072 || pdu % 2)
@@ -206,6 +243,8 @@ int RunServe(int argc, char **argv) {
   if (!std::filesystem::is_directory(settings.folder, error))
     return ReportProblem(kCommand, settings.folder.c_str(), "not a folder");
 
+  if (!OpenIndex(kCommand, settings.folder, settings.qr))
+    return kExitFailure;
   std::string why;
   if (Association probe(settings); PrepareTls(probe, settings.tls, true, &why))
     return ReportProblem(kCommand, portText, why);
@@ -213,14 +252,15 @@ int RunServe(int argc, char **argv) {
   signal(SIGTERM, Stop);
   VDicomNet::StartUp();
   Listener listener(settings);
-  const int listening = listener.Listen(nullptr, port, 64);
+  const int listening = listener.Listen(nullptr, port, kBacklog);
   if (listening)
     return ReportProblem(kCommand, portText,
                          "cannot listen (result " + std::to_string(listening) + ")");
   std::fprintf(stderr, "vtdic serve: listening on port %u, writing to %s\n", port,
                settings.folder.c_str());
   while (!g_stop) {
-    VDicomNet::PumpEvents(200);
+    const bool running = listener.Step();
+    VDicomNet::PumpEvents(running ? 1 : 200);
     listener.Reap();
   }
   std::printf("received %u files\n", settings.received);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,12 +13,11 @@
 #include "command.h"
 #include "dataset_text.h"
 #include "scu.h"
+#include "storage_contexts.h"
 
 namespace {
 
 constexpr const char *kCommand = "store";
-constexpr const char *kImplicitLittle = "1.2.840.10008.1.2";
-constexpr unsigned int kMaxContexts = 128;
 
 struct Instance {
   std::string path, sopClass, sopInstance, transfer;
@@ -58,15 +56,8 @@ bool Describe(const std::string &path, Instance &out) {
   if (out.sopClass.empty())
     out.sopClass = ElementText(set, VTDIC_TAG(0x0008, 0x0016));
   out.sopInstance = ElementText(set, VTDIC_TAG(0x0008, 0x0018));
-  out.transfer = ElementText(set, VTDIC_TAG(0x0002, 0x0010));
-  if (out.transfer.empty())
-    out.transfer = kImplicitLittle;
+  out.transfer = StoredTransferSyntax(set);
   return !out.sopClass.empty() && !out.sopInstance.empty();
-}
-
-bool Uncompressed(const std::string &uid) {
-  return uid == kImplicitLittle || uid == "1.2.840.10008.1.2.1" || uid == "1.2.840.10008.1.2.2" ||
-         uid == "1.2.840.10008.1.2.1.99";
 }
 
 } // namespace
@@ -96,21 +87,11 @@ int RunStore(int argc, char **argv) {
     }
   }
 
-  // One context per SOP class and transfer syntax; uncompressed data may also travel as
-  // implicit VR little endian, which every peer takes.
-  std::map<std::pair<std::string, std::string>, uint8_t> contexts;
+  std::vector<StorageInstance> proposed;
+  for (const Instance &instance : instances)
+    proposed.push_back({instance.sopClass, instance.transfer});
   VDicomAssociate request(1);
-  for (const Instance &instance : instances) {
-    const auto key = std::make_pair(instance.sopClass, instance.transfer);
-    if (contexts.count(key) || contexts.size() == kMaxContexts)
-      continue;
-    const uint8_t id = static_cast<uint8_t>(2 * contexts.size() + 1);
-    contexts[key] = id;
-    request.AddPresentation(id, 0, instance.sopClass.c_str());
-    request.AddTransfer(id, instance.transfer.c_str());
-    if (Uncompressed(instance.transfer) && instance.transfer != kImplicitLittle)
-      request.AddTransfer(id, kImplicitLittle);
-  }
+  ProposeStorageContexts(proposed, request);
 
   unsigned int stored = 0;
   if (!instances.empty()) {
@@ -124,9 +105,9 @@ int RunStore(int argc, char **argv) {
       if (terminal)
         std::fprintf(stderr, "\r[%zu/%zu] %s\033[K", i + 1, instances.size(),
                      instance.path.c_str());
-      const auto found = contexts.find({instance.sopClass, instance.transfer});
-      VDicomAssociate *accept = scu.GetAssociate();
-      if (found == contexts.end() || !accept || accept->GetResult(found->second) != 0) {
+      const uint8_t context =
+          AcceptedContextFor(scu.GetAssociate(), instance.sopClass, instance.transfer);
+      if (!context) {
         ReportProblem(kCommand, instance.path.c_str(),
                       "its SOP class and syntax were not accepted");
         ++failed;
@@ -136,7 +117,7 @@ int RunStore(int argc, char **argv) {
       const uint16_t loaded = set.LoadDS(instance.path.c_str(), 0);
       const int sent =
           loaded ? loaded
-                 : scu.SendCStoreRequest(found->second, ++messageId, instance.sopClass.c_str(),
+                 : scu.SendCStoreRequest(context, ++messageId, instance.sopClass.c_str(),
                                          instance.sopInstance.c_str(), 0, nullptr, 0, &set);
       if (sent || !scu.AwaitResponse()) {
         ReportProblem(kCommand, instance.path.c_str(),

@@ -74,6 +74,15 @@ def main():
         run(['jpeg', '-q', '90', 'in.pnm', 'jpeg_q90_12bit'], work)
         run(['jpeg', '-q', '50', '-z', '1', 'in.pnm', 'jpeg_q50_restart_12bit'], work)
         seeds['12bit'] += ['dcmtk_extended_12bit', 'jpeg_q90_12bit', 'jpeg_q50_restart_12bit']
+        dicom(path('colour12.dcm'), image(12, 3, 13), 12, work)
+        for source, options, name in (
+                ('gray12.dcm', ['+ep'], 'dcmtk_progressive_12bit'),
+                ('gray12.dcm', ['+es'], 'dcmtk_spectral_12bit'),
+                ('colour12.dcm', ['+ep', '+s4'], 'dcmtk_progressive_ycc_12bit'),
+                ('colour12.dcm', ['+ee', '+cr'], 'dcmtk_extended_rgb_12bit')):
+            run(['dcmcjpeg'] + options + [source, 'coded.dcm'], work)
+            run([sys.executable, FRAMES, 'frame', 'coded.dcm', name], work)
+            seeds['12bit'].append(name)
 
         for components in (1, 3):
             dicom(path('in8.dcm'), image(8, components, 8), 8, work)

@@ -14,12 +14,14 @@
 #include <vtdic/file.h>
 #include <vtdic/image.h>
 #include <vtdic/iod.h>
+#include <vtdic/j2k_options.h>
 #include <vtdic/module.h>
 #include <vtdic/presentation.h>
 #include <vtdic/results.h>
 #include <vtdic/tree.h>
 
 struct VDicomDSState;
+class VDicomWaveformGroup;
 struct VDicomDSInternals;
 struct _IMAGEINFO;
 namespace vtdic {
@@ -535,14 +537,95 @@ public:
   uint16_t GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap, unsigned int recordSize,
                     uint32_t frame, int32_t reserved1, int32_t reserved2, unsigned int flags,
                     VTDIC_IMAGE_CALLBACK *callback, void *user);
+  // Sets the valid bits of a bitmap loaded from the description: low bit high bit - bits stored
+  // + 1, the high bit, the display bits the same, and the signed flag from the pixel
+  // representation (32-bit samples load reduced to 16 unsigned bits and are painted so). 0; 214
+  // a null argument; 0xFCEB a bitmap whose size field is not the bitmap record's.
+  static uint16_t SetPaintParams(struct_VANTRO_Bitmap *bitmap, const _DICOMIMAGE *image);
+  // A palette of the count colours (0 to 256; null above 256 or for null colours with a count);
+  // release it with DeletePalette.
+  static VDICOMPALETTE *CreateColorPalette(const tagRGBQUAD *colours, uint32_t count);
+  // A palette of 2^bits gray levels (bits 0 means 8), level i = i x 255 / (levels - 1); null
+  // for more than 8 bits.
+  static VDICOMPALETTE *CreateGrayPalette(uint32_t bits);
+  static void DeletePalette(VDICOMPALETTE *palette);
   // Frames first .. first + count - 1 (clamped to those present) appended to a kernel bitmap
   // list (VtrBitmapList). Codes of GetImage; 2 an append failed.
   uint16_t GetImageList(_DICOMELEMENT *element, void *list, uint32_t first, uint32_t count,
                         int32_t reserved1, int32_t reserved2, unsigned int flags);
+  // Inserts the bitmap as a new frame before frame `frame` of the pixel data element (at the end
+  // past the last). A null element is the root-level Pixel Data (7FE0,0010), made when absent
+  // (never an icon's). compression: 0 none, 1 RLE, 2 JPEG lossless, 3 JPEG lossy, 6 JPEG 2000
+  // lossless, 7 JPEG 2000; photometric 0 to 3 (MONOCHROME1, MONOCHROME2, PALETTE COLOR, RGB);
+  // bitsPerPixel 0 (the bitmap's), 1, 8, 12, 16 or 24; quality 2 (best) to 255 for lossy
+  // coding (clamped); flags VTDIC_INSERT_... The first frame of an element sets its Image Pixel
+  // attributes and, at the root level, the transfer syntax from the compression; later frames
+  // take the layout and compression already there (the bitmap resized and converted to it),
+  // and the transfer syntax never changes under frames. Everything is checked and the frame
+  // coded before the data set changes; a failure leaves it as it was. Number of Frames
+  // (0028,0008) is set to the new count; lossy coding adds Lossy Image Compression (0028,2110),
+  // its ratio and method. Results: 0; 2 memory or the element not made; 5 a write failed or
+  // the JPEG module missing; 9 a failed handle check, an argument out of range; 10 a row not
+  // read, no such pixel data element, malformed items or a coding failure; 11 a compression
+  // not available for the request (1 bit compressed, JPEG-LS, MPEG-2, a data set in big endian
+  // or implicit VR asked to compress); 12 palette colour with lossy coding, a photometric
+  // interpretation frames cannot be added to; 13 the bitmap not copied, converted or resized,
+  // stored planar configuration 1 or 32-bit samples; 214 a null bitmap; 0xFCEB a bitmap record
+  // of another size; 232 the JPEG 2000 module missing; the callback's own result.
+  uint16_t InsertImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap, uint32_t frame,
+                       int32_t compression, int32_t photometric, int32_t bitsPerPixel,
+                       int32_t quality, unsigned int flags, VTDIC_INSERT_CALLBACK *callback,
+                       void *user);
+  // Every bitmap of a kernel bitmap list (VtrBitmapList) at frame, frame + 1, ...; 10 for an
+  // item that cannot be read. A failure takes out the frames this call inserted.
+  uint16_t InsertImageList(_DICOMELEMENT *element, void *list, uint32_t frame, int32_t compression,
+                           int32_t photometric, int32_t bitsPerPixel, int32_t quality,
+                           unsigned int flags);
+  // Replaces every frame of the element (null: the root-level Pixel Data) with the bitmap, whose
+  // layout and compression are those asked for; the frame is coded before the old frames go.
+  // Results of InsertImage.
+  uint16_t SetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap, int32_t compression,
+                    int32_t photometric, int32_t bitsPerPixel, int32_t quality, unsigned int flags,
+                    VTDIC_INSERT_CALLBACK *callback, void *user);
+  uint16_t SetImageList(_DICOMELEMENT *element, void *list, int32_t compression,
+                        int32_t photometric, int32_t bitsPerPixel, int32_t quality,
+                        unsigned int flags);
+  // The JPEG 2000 options the data set's insertions code with. Get copies the first size bytes
+  // (at most VTDIC_J2K_OPTIONS_SIZE) and, when they hold it, sets the record's size field to
+  // size: 9 for a null record or a size below 1. GetDefault does the same with the defaults:
+  // VTDIC_ERR_J2K_DEFAULTS for a null record or a size below 1. Set takes a whole record whose
+  // fields pass their checks (9 otherwise, the options unchanged); null restores the defaults.
+  uint16_t GetJ2KOptions(_tagFILEJ2KOPTIONS *options, int size);
+  uint16_t GetDefaultJ2KOptions(_tagFILEJ2KOPTIONS *options, int size);
+  uint16_t SetJ2KOptions(_tagFILEJ2KOPTIONS *options);
   // Deletes count frames from firstFrame on (clamped to the frames present), every fragment of
   // an encapsulated frame; the offset table then has one entry per frame and Number of Frames
   // (0028,0008), when present, the new count. 0; 9 a failed handle check; 5 a deletion failed.
   uint16_t DeleteImage(_DICOMELEMENT *element, uint32_t firstFrame, uint32_t count);
+  // Changes the data set to the transfer syntax uid: "1.2.840.10008.1.2", "1.2.840.10008.1.2.1",
+  // "1.2.840.10008.1.2.2" (native pixel data), "1.2.840.10008.1.2.5" (RLE),
+  // "1.2.840.10008.1.2.4.50" (JPEG baseline, 8 bits stored or fewer), "1.2.840.10008.1.2.4.51"
+  // (JPEG 12-bit, 12 bits stored), "1.2.840.10008.1.2.4.57" and "1.2.840.10008.1.2.4.70" (JPEG
+  // lossless, first-order prediction), "1.2.840.10008.1.2.4.90" and "1.2.840.10008.1.2.4.91"
+  // (JPEG 2000 lossless and lossy). The frames of the root-level pixel data are decoded to their
+  // stored samples and coded again one at a time, so a lossless target keeps every stored value;
+  // a stream the target's syntax also names (JPEG lossless with first-order prediction, JPEG 2000
+  // lossless into the lossy syntax) is relabelled as it is. quality: 2 (best) to 255 (smallest)
+  // for the lossy targets (a JPEG quality factor; for JPEG 2000 the compression ratio), ignored
+  // by the others. flags: bit 0x1 computes Huffman tables for each JPEG frame. Lossy coding sets
+  // Lossy Image Compression (0028,2110) "01" and adds its ratio and method. The new pixel data
+  // and data set are built apart and take the place of the old ones only on success: after a
+  // failure the data set is as it was. Element handles are not valid after a change. progress,
+  // when given, is called after each frame with the frames done and their count. Results: 0
+  // (also when the data set already has that syntax); 9 an unknown uid or current transfer
+  // syntax, a raw data set asked for a compressed syntax, a bit depth the target cannot hold
+  // (JPEG above 16 bits, baseline above 8, 12-bit JPEG other than 12 bits stored, lossy JPEG of
+  // signed samples); 208 lossy coding of a PALETTE COLOR image; 12 a photometric interpretation
+  // the target does not take; codes of the frame decoding (1, 4, 5, 8, 10, 11, 15, 231, 232),
+  // of the coding (5 the JPEG module missing, 10, 232), of SaveDS and of LoadDS.
+  uint16_t ChangeTransferSyntax(const char *uid, int32_t quality, uint32_t flags);
+  uint16_t ChangeTransferSyntax(const char *uid, int32_t quality, uint32_t flags,
+                                VTDIC_FRAME_PROGRESS *progress, void *user);
   // Checks the frames of the first root-level pixel data element: a frame is bad when it cannot
   // be described or its element is empty. 1 when there is no such element or a frame is bad.
   unsigned int IsBadPixelData(uint32_t *badFrames, uint32_t *goodFrames);
@@ -632,6 +715,24 @@ public:
   // Deletes the overlay's group at the root level; an unknown index changes nothing.
   uint16_t DeleteOverlay(unsigned int index, unsigned int);
 
+  // Waveforms: the items of the root-level Waveform Sequence (5400,0100), one multiplex group
+  // each, numbered from 0 here and from 1 in the references of the root-level Waveform
+  // Annotation Sequence (0040,B020), which follow insertions and deletions of groups.
+  uint32_t GetWaveformGroupCount();
+  // Stores the group as a new item at position (VTDIC_APPEND or past the end: appended), its
+  // annotations as items of (0040,B020). 8-bit samples are packed as bytes (OB in an explicit
+  // VR data set, else OW). 0; 214 null group, 2 an element that cannot be set (nothing of the
+  // group stays).
+  uint16_t AddWaveformGroup(VDicomWaveformGroup *group, uint16_t, uint32_t position);
+  // Fills the group (reset first) from the index-th item. 0; 214 null group, 9 no such item,
+  // 8 a sample interpretation or width the group cannot hold, 4 Waveform Data shorter than
+  // channels x samples, 2 exhausted memory.
+  uint16_t GetWaveformGroup(uint32_t index, VDicomWaveformGroup *group);
+  // Deletes the index-th item (the sequence with its last item) and the annotation references
+  // to it; references to later groups move down by one. 0; 9 no such item, 2 a value that
+  // cannot be set.
+  uint16_t DeleteWaveformGroup(uint32_t index, uint16_t);
+
   // Additions: text values in their character sets.
   //
   // The bytes of SH, LO, ST, LT, UT, PN and UC values are characters of the Specific Character
@@ -698,8 +799,13 @@ private:
   void ApplyClass(uint32_t classCode, uint16_t flags);
   // The class code of the data set's SOP class UID, 0xFFFF when there is none or it is unknown.
   uint32_t GetClassCode();
+  // Copies the children of sourceParent but skip (with everything below it).
   uint16_t CopyLevel(_DICOMELEMENT *destinationParent, VDicomDS &source,
-                     _DICOMELEMENT *sourceParent, bool copyRecordOffsets);
+                     _DICOMELEMENT *sourceParent, bool copyRecordOffsets,
+                     const _DICOMELEMENT *skip = nullptr);
+  // The transfer syntax change with the new data set built in work, then loaded from a
+  // temporary file in its place.
+  uint16_t ReloadFrom(VDicomDS &work, uint16_t encoding);
   uint16_t CopyValue(_DICOMELEMENT *destination, VDicomDS &source, _DICOMELEMENT *element);
 
   // Value storage. Segments that lie in the input are never written to; every byte written

@@ -29,6 +29,36 @@ typedef int VTDIC_IMAGE_CALLBACK(struct_file_information *load, struct_VANTRO_Bi
                                  uint8_t *row, unsigned int flags, int32_t rowIndex,
                                  int32_t lines, void *user);
 
+/* A palette colour, in the kernel's quad order. */
+typedef struct tagRGBQUAD {
+  uint8_t blue;
+  uint8_t green;
+  uint8_t red;
+  uint8_t reserved;
+} tagRGBQUAD;
+
+/* A palette of up to 256 colours made by CreateColorPalette or CreateGrayPalette and released by
+   DeletePalette. */
+#define VTDIC_PALETTE_MAX_COLOURS 256
+typedef struct tagVDICOMPALETTE {
+  uint32_t count;
+  tagRGBQUAD entries[VTDIC_PALETTE_MAX_COLOURS];
+} VDICOMPALETTE;
+
+/* Called by a transfer syntax change after each frame it has coded: frames done, of count. */
+typedef void VTDIC_FRAME_PROGRESS(uint32_t done, uint32_t count, void *user);
+/* Called by InsertImage and SetImage with each row of the bitmap being inserted, before the row
+   is converted to stored samples (reserved is 0); a result other than 1 stops the insertion,
+   which then returns that result and leaves the data set as it was. */
+typedef int VTDIC_INSERT_CALLBACK(struct_VANTRO_Bitmap *bitmap, uint8_t *row, int32_t rowIndex,
+                                  uint32_t reserved, void *user);
+
+/* Insert flags of InsertImage and SetImage. */
+#define VTDIC_INSERT_OVERLAYS 0x1u    /* also store the bitmap's overlay planes */
+#define VTDIC_INSERT_GRAY_WINDOW 0x2u /* gray images: rescale 1/0 and the window or VOI table
+                                         that shows the bitmap, with the value range */
+#define VTDIC_INSERT_JPEG_OPTION 0x4u /* JPEG: Huffman tables computed for the image */
+
 /* Photometric codes: the library's number for Photometric Interpretation (0028,0004). */
 enum {
   VTDIC_PHOTOMETRIC_MONOCHROME1 = 0,

@@ -352,6 +352,8 @@ private:
 
   // Queues a copy of the bytes and asks the loop to send them.
   int SendRaw(const uint8_t *bytes, uint32_t length);
+  // 0 when the connection can queue bytes, else 61 or 49.
+  int CheckSendable() const;
   // Interprets one complete received PDU, or passes on a receive error.
   void Receive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length);
   // A queued packet or PDU has left the socket (error 0), or sending failed.

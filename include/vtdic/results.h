@@ -101,7 +101,8 @@ enum {
   VTDIC_ERR_IMGPROC_MODULE = 215,
   VTDIC_ERR_JPEG_MODULE = 231,
   VTDIC_ERR_J2K_MODULE = 232,
-  VTDIC_ERR_RECORD_SIZE_WRITE = 0xFCEB
+  VTDIC_ERR_RECORD_SIZE_WRITE = 0xFCEB,
+  VTDIC_ERR_J2K_DEFAULTS = 0xFFF3 /* null record or size below 1 for GetDefaultJ2KOptions */
 };
 
 /* 32-bit sentinels: undefined length, "append", VM "n", placeholder offsets. */

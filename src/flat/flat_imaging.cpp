@@ -32,6 +32,10 @@ unsigned int V_DicomInsertUncompressedFrame(VDicomDS *ds, _DICOMELEMENT *element
                                             uint32_t frame) {
   return vtdic::imaging::InsertUncompressedFrame(*ds, element, buffer, length, frame);
 }
+uint16_t V_DicomChangeTransferSyntax(VDicomDS *ds, const char *uid, int32_t quality,
+                                     uint32_t flags) {
+  return ds->ChangeTransferSyntax(uid, quality, flags);
+}
 
 uint16_t V_DicomGetModalityLUTAttributes(VDicomDS *ds, tagDICOMMLUTATTRIBS *attributes,
                                          unsigned int size, unsigned int reserved) {
@@ -135,4 +139,39 @@ uint16_t V_DicomSetOverlayBitmapList(VDicomDS *ds, unsigned int index, void *lis
 }
 uint16_t V_DicomDeleteOverlay(VDicomDS *ds, unsigned int index, unsigned int reserved) {
   return ds->DeleteOverlay(index, reserved);
+}
+
+uint16_t V_DicomInsertImage(VDicomDS *ds, _DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap,
+                            uint32_t frame, int32_t compression, int32_t photometric,
+                            int32_t bitsPerPixel, int32_t quality, unsigned int flags,
+                            VTDIC_INSERT_CALLBACK *callback, void *user) {
+  return ds->InsertImage(element, bitmap, frame, compression, photometric, bitsPerPixel, quality,
+                         flags, callback, user);
+}
+uint16_t V_DicomInsertImageList(VDicomDS *ds, _DICOMELEMENT *element, void *list, uint32_t frame,
+                                int32_t compression, int32_t photometric, int32_t bitsPerPixel,
+                                int32_t quality, unsigned int flags) {
+  return ds->InsertImageList(element, list, frame, compression, photometric, bitsPerPixel,
+                             quality, flags);
+}
+uint16_t V_DicomSetImage(VDicomDS *ds, _DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap,
+                         int32_t compression, int32_t photometric, int32_t bitsPerPixel,
+                         int32_t quality, unsigned int flags, VTDIC_INSERT_CALLBACK *callback,
+                         void *user) {
+  return ds->SetImage(element, bitmap, compression, photometric, bitsPerPixel, quality, flags,
+                      callback, user);
+}
+uint16_t V_DicomSetImageList(VDicomDS *ds, _DICOMELEMENT *element, void *list,
+                             int32_t compression, int32_t photometric, int32_t bitsPerPixel,
+                             int32_t quality, unsigned int flags) {
+  return ds->SetImageList(element, list, compression, photometric, bitsPerPixel, quality, flags);
+}
+uint16_t V_DicomGetJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options, int size) {
+  return ds->GetJ2KOptions(options, size);
+}
+uint16_t V_DicomGetDefaultJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options, int size) {
+  return ds->GetDefaultJ2KOptions(options, size);
+}
+uint16_t V_DicomSetJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options) {
+  return ds->SetJ2KOptions(options);
 }

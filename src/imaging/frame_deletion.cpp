@@ -11,32 +11,6 @@ using namespace vtdic::imaging;
 
 namespace {
 
-// The offset table item holds one entry per frame: the offset of the frame's first item from
-// the first item after the table. Offsets past 32 bits cannot be written; the table is then
-// left empty, as the standard allows.
-uint16_t WriteOffsetTable(VDicomDS &ds, _DICOMELEMENT *pixelData,
-                          const std::vector<_DICOMELEMENT *> &starts) {
-  _DICOMELEMENT *table = ds.GetChildElement(pixelData, 1);
-  std::vector<uint8_t> entries;
-  size_t next = 0;
-  uint64_t position = 0;
-  for (_DICOMELEMENT *item = NextFragment(table); item && next < starts.size();
-       item = NextFragment(item)) {
-    if (item == starts[next]) {
-      if (position > UINT32_MAX) {
-        entries.clear();
-        break;
-      }
-      for (int shift = 0; shift < 32; shift += 8)
-        entries.push_back(static_cast<uint8_t>(position >> shift));
-      ++next;
-    }
-    position += 8 + uint64_t{item->length};
-  }
-  const auto length = static_cast<uint32_t>(entries.size());
-  return ds.SetBinaryValue(table, entries.data(), length) ? VTDIC_OK : VTDIC_ERR_WRITE;
-}
-
 uint32_t ItemCount(_DICOMELEMENT *pixelData) {
   uint32_t count = 0;
   for (_DICOMLINK *walk = pixelData->link.firstChild; walk; walk = walk->next)

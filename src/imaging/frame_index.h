@@ -31,6 +31,12 @@ private:
 _DICOMELEMENT *NextFragment(_DICOMELEMENT *item);
 _DICOMELEMENT *FrameEnd(const FrameIndex &index, uint32_t frame);
 
+// Writes the offset table item (the element's first item) with one entry per frame: the offset
+// of the frame's first item from the first item after the table. Offsets past 32 bits cannot
+// be written; the table is then left empty, as the standard allows. 0; 5 a failed write.
+uint16_t WriteOffsetTable(VDicomDS &ds, _DICOMELEMENT *pixelData,
+                          const std::vector<_DICOMELEMENT *> &starts);
+
 } // namespace vtdic::imaging
 
 #endif

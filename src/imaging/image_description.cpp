@@ -53,8 +53,7 @@ _DICOMELEMENT *FindNearest(VDicomDS &ds, _DICOMELEMENT *context, uint32_t tag) {
 void ReadDescriptors(VDicomDS &ds, _DICOMELEMENT *pixelData, _IMAGEINFO &info) {
   for (int colour = 0; colour < 3; ++colour) {
     int32_t values[3] = {};
-    if (ds.FindGetValue(pixelData, kTagRedDescriptor + colour, values, 0, 3, VTDIC_VALUE_LONG) !=
-        3)
+    if (ds.FindGetValue(pixelData, kTagRedDescriptor + colour, values, 0, 3, VTDIC_VALUE_LONG) != 3)
       continue;
     Palette palette = PaletteOf(info, colour);
     *palette.entries = (values[0] & 0xFFFF) == 0 ? 65536 : values[0] & 0xFFFF;
@@ -144,6 +143,9 @@ uint16_t ChooseBitmap(_IMAGEINFO &info) {
   case VTDIC_PHOTOMETRIC_RGB:
   case VTDIC_PHOTOMETRIC_ARGB:
   case VTDIC_PHOTOMETRIC_CMYK:
+    // the rows are made from every sample these name: a pixel must hold them all
+    if (info.samplesPerPixel != (info.photometricCode == VTDIC_PHOTOMETRIC_RGB ? 3 : 4))
+      return VTDIC_ERR_NOT_DICOM;
     info.bitmapBitsPerPixel = 24;
     break;
   default: // the YBR family

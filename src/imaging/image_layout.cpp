@@ -44,6 +44,8 @@ uint64_t FrameSizeOf(const _IMAGEINFO &info) {
   const uint64_t columns = static_cast<uint32_t>(info.columns);
   if (info.bitsAllocated == 1 && info.samplesPerPixel == 1)
     return (columns + 7) / 8 * rows;
+  if (info.bitsAllocated == 12) // two samples in three bytes, a stream across rows
+    return (uint64_t{12} * static_cast<uint32_t>(info.samplesPerPixel) * columns * rows + 7) / 8;
   const uint64_t bytes = static_cast<uint64_t>((info.bitsAllocated - 1) / 8 + 1);
   if (IsNative422(info)) // two luminance samples share one Cb and one Cr
     return bytes * 4 * ((columns + 1) / 2) * rows;
@@ -57,8 +59,8 @@ uint16_t CheckSampleLayout(const _IMAGEINFO &info) {
   const int32_t stored = info.bitsStored;
   const int32_t samples = info.samplesPerPixel;
   // Every later shift by (high bit - bits stored + 1) and every sample read relies on these.
-  if (!IsBitsAllocated(allocated) || stored < 1 || stored > allocated || info.highBit < stored - 1 ||
-      info.highBit >= allocated)
+  if (!IsBitsAllocated(allocated) || stored < 1 || stored > allocated ||
+      info.highBit < stored - 1 || info.highBit >= allocated)
     return VTDIC_ERR_NOT_DICOM;
   if (samples != 1 && samples != 3 && samples != 4)
     return VTDIC_ERR_NOT_DICOM;

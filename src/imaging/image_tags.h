@@ -6,6 +6,7 @@
 
 namespace vtdic::imaging {
 
+constexpr uint32_t kTagManufacturer = 0x00080070;
 constexpr uint32_t kTagImagerPixelSpacing = 0x00181164;
 constexpr uint32_t kTagNominalScannedPixelSpacing = 0x00182010;
 constexpr uint32_t kTagSamplesPerPixel = 0x00280002;

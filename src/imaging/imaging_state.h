@@ -22,10 +22,12 @@ struct RescaleAdjustment {
 };
 
 struct ImagingState {
+  ImagingState() { VtJ2kDefaultOptions(&j2kOptions); }
   FrameIndexCache frames;
   ImageProcessing processing;
   CodecModules codecs;
   RescaleAdjustment rescale;
+  _tagFILEJ2KOPTIONS j2kOptions; // what insertions hand to the JPEG 2000 module
 };
 
 ImagingState &StateOf(VDicomDS &ds);

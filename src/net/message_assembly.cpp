@@ -2,6 +2,8 @@
 
 #include <vtdic/results.h>
 
+#include <cstring>
+
 namespace vtdic::net {
 namespace {
 
@@ -13,8 +15,9 @@ constexpr uint32_t kNoClass = 0xFFFF; // InitDS: a plain data set, no IOD module
 } // namespace
 
 MessageAssembly::MessageAssembly(const char *temporaryPath)
-    : m_temporaryPath(temporaryPath), m_command(temporaryPath), m_data(temporaryPath) {
+    : m_dataFile(temporaryPath), m_command(temporaryPath), m_data(temporaryPath) {
   m_commandFile.Open(nullptr, kFileMemory | kFileRead | kFileWrite);
+  m_dataFile.SetSpillSize(kDataInMemory);
 }
 
 void MessageAssembly::Empty(VDicomFile &file) {
@@ -30,17 +33,34 @@ bool MessageAssembly::AppendCommand(const uint8_t *bytes, size_t count) {
   return !count || m_commandFile.Write(bytes, static_cast<uint32_t>(count));
 }
 
+// Once the data set has moved into its file, fragments gather in memory and go there a few
+// hundred KiB at a time rather than one write each.
 bool MessageAssembly::AppendData(const uint8_t *bytes, size_t count) {
-  if (!m_dataFileOpen) {
-    m_dataFileOpen = m_dataFile.Open(m_temporaryPath, kFileCreate | kFileTemporary | kFileRead |
-                                                          kFileWrite | kFileDeleteOnClose) != 0;
-    if (!m_dataFileOpen)
-      return false;
+  if (count > kFileMaxSize - m_dataFile.File()->GetSize() - m_pendingUsed) {
+    ClearData();
+    return false;
   }
-  if (!count)
+  if (m_dataFile.InFile() && count < kWriteBehind &&
+      (m_pending.Data() || m_pending.Resize(kWriteBehind))) {
+    if (m_pendingUsed + count > kWriteBehind && !WritePending())
+      return false;
+    std::memcpy(m_pending.Data() + m_pendingUsed, bytes, count);
+    m_pendingUsed += count;
     return true;
-  if (count > kFileMaxSize - m_dataFile.GetSize() ||
-      !m_dataFile.Write(bytes, static_cast<uint32_t>(count))) {
+  }
+  uint32_t offset;
+  if (!WritePending() || !m_dataFile.Append(bytes, static_cast<uint32_t>(count), &offset)) {
+    ClearData();
+    return false;
+  }
+  return true;
+}
+
+bool MessageAssembly::WritePending() {
+  uint32_t offset;
+  const size_t used = m_pendingUsed;
+  m_pendingUsed = 0;
+  if (used && !m_dataFile.Append(m_pending.Data(), static_cast<uint32_t>(used), &offset)) {
     ClearData();
     return false;
   }
@@ -63,9 +83,16 @@ uint16_t MessageAssembly::LoadCommand() {
 }
 
 uint16_t MessageAssembly::LoadData(uint16_t flags) {
-  if (!m_dataFileOpen || !m_dataFile.GetSize())
-    return VTDIC_ERR_NOT_DICOM;
-  return m_data.LoadDS(&m_dataFile, flags | VTDIC_DS_RAW);
+  if (!WritePending())
+    return VTDIC_ERR_WRITE;
+  m_pending.Clear();
+  // A data set without elements (one empty last fragment) is a data set all the same: the
+  // message it belongs to is handed on, not lost.
+  if (!m_dataFile.File()->GetSize()) {
+    m_data.InitDS(kNoClass, flags | VTDIC_DS_RAW);
+    return VTDIC_OK;
+  }
+  return m_data.LoadDS(m_dataFile.File(), flags | VTDIC_DS_RAW);
 }
 
 bool MessageAssembly::CommandWantsData() {
@@ -81,8 +108,9 @@ void MessageAssembly::ClearCommand() {
 
 void MessageAssembly::ClearData() {
   m_data.InitDS(kNoClass, kCommandEncoding);
-  if (m_dataFileOpen)
-    Empty(m_dataFile);
+  m_dataFile.Clear();
+  m_pending.Clear();
+  m_pendingUsed = 0;
 }
 
 void MessageAssembly::Clear() {

@@ -1,5 +1,6 @@
 // What a connection collects of the message being received: command fragments in memory,
-// data set fragments in a temporary file, and the two data sets they are loaded into.
+// data set fragments in memory up to a bound and in a temporary file past it, and the two data
+// sets they are loaded into.
 #ifndef VTDIC_NET_MESSAGE_ASSEMBLY_H
 #define VTDIC_NET_MESSAGE_ASSEMBLY_H
 
@@ -9,12 +10,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dataset/storage/scratch_storage.h"
 #include "net/value_buffer.h"
 
 namespace vtdic::net {
 
 // Real command sets stay below 1 KiB; fragments that pile up past this are a fault.
 constexpr size_t kMaxCommandSet = 64 * 1024;
+// Received data sets up to this size are kept in memory: no file to write, read back and
+// truncate for each small message.
+constexpr uint32_t kDataInMemory = 1u << 20;
+// What gathers of a data set in its file before it is written there.
+constexpr size_t kWriteBehind = 256 * 1024;
 
 class MessageAssembly {
 public:
@@ -39,11 +46,14 @@ public:
 private:
   static void Empty(VDicomFile &file);
 
-  const char *m_temporaryPath;
   VDicomFile m_commandFile;
   ValueBuffer m_loadedCommand; // the bytes the command set reads its values from
-  VDicomFile m_dataFile;
-  bool m_dataFileOpen = false;
+  // Writes out what gathered; false (the data set dropped) when the file refuses it.
+  bool WritePending();
+
+  ScratchStorage m_dataFile;
+  ValueBuffer m_pending; // fragments not yet written to the data file
+  size_t m_pendingUsed = 0;
   VDicomDS m_command;
   VDicomDS m_data;
 };

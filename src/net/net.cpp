@@ -130,13 +130,21 @@ uint32_t VDicomNet::SetDebugMode(uint32_t mode) {
   return previous;
 }
 
+int VDicomNet::CheckSendable() const {
+  if (!vtdic::net::NetworkStarted())
+    return VTDIC_ERR_NOT_STARTED;
+  if (!IsActivated() || m_pSink->GetState() == Sink::State::kListening)
+    return VTDIC_ERR_NOT_CONNECTED;
+  return VTDIC_OK;
+}
+
 int VDicomNet::SendRaw(const uint8_t *bytes, uint32_t length) {
   if (!vtdic::net::NetworkStarted())
     return VTDIC_ERR_NOT_STARTED;
   if (!bytes || !length)
     return VTDIC_ERR_ARGUMENT;
-  if (!IsActivated() || m_pSink->GetState() == Sink::State::kListening)
-    return VTDIC_ERR_NOT_CONNECTED;
+  if (const int unable = CheckSendable(); unable != VTDIC_OK)
+    return unable;
   // Over ISCL every PDU becomes one message of the channel's queue.
   if (m_pIscl)
     return m_pIscl->Session().Enqueue(vtdic::net::IsclSession::Kind::kMessage, bytes, length);

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <new>
 
+#include "dataset/storage/byte_order.h"
 #include "net/iscl/iscl_connection.h"
+#include "net/pdu_codes.h"
 #include "net/tls/tls_session.h"
 #include "platform/tcp_socket.h"
 
@@ -19,7 +21,8 @@ using platform::EventLoop;
 
 Sink::Sink(VDicomNet *owner, int fd, Sink *server, State state, EventLoop *loop)
     : m_owner(owner), m_channel(&PlainChannel()), m_tls(owner->m_pTls.get()),
-      m_iscl(owner->m_pIscl != nullptr), m_fd(fd), m_server(server), m_state(state), m_loop(loop) {
+      m_iscl(owner->m_pIscl != nullptr), m_fd(fd), m_server(server),
+      m_accepting(server != nullptr), m_state(state), m_loop(loop) {
   if (m_tls)
     m_channel = m_tls;
 }
@@ -67,37 +70,63 @@ void Sink::Destroy(Sink *sink) {
   delete sink;
 }
 
-int Sink::Queue(const uint8_t *bytes, uint32_t length) {
+int Sink::Append(Node &&node, uint64_t bytes) {
   if (m_sendError)
     return m_sendError;
   try {
-    m_queue.emplace_back();
+    m_queue.push_back(std::move(node));
   } catch (const std::bad_alloc &) {
     return VTDIC_ERR_MEMORY;
   }
-  if (!m_queue.back().bytes.Assign(bytes, length)) {
-    m_queue.pop_back();
-    return VTDIC_ERR_MEMORY;
-  }
-  m_queued += length;
+  m_queued += bytes;
   m_loop->Post(m_id, platform::kEventWrite);
   return VTDIC_OK;
 }
 
-void Sink::Flush() {
-  if (m_state != State::kConnected || m_sendError || !ChannelOpen())
-    return;
-  for (Node &node : m_queue)
-    while (node.sent < node.bytes.Size()) {
-      const int64_t sent =
-          m_channel->Send(m_fd, node.bytes.Data() + node.sent, node.bytes.Size() - node.sent);
-      if (sent <= 0)
-        return;
-      node.sent += static_cast<size_t>(sent);
-    }
+int Sink::Queue(const uint8_t *bytes, uint32_t length) {
+  Node node;
+  if (!node.bytes.Assign(bytes, length))
+    return VTDIC_ERR_MEMORY;
+  return Append(std::move(node), length);
 }
 
-bool Sink::ChannelOpen() const { return !m_tls || m_owner->m_tlsStatus == VTDIC_TLS_ESTABLISHED; }
+int Sink::Queue(std::unique_ptr<OutgoingMessage> message) {
+  if (m_iscl)
+    return QueueIscl(*message);
+  const uint64_t bytes = message->PduBytes();
+  Node node;
+  node.message = std::move(message);
+  return Append(std::move(node), bytes);
+}
+
+int Sink::QueueIscl(OutgoingMessage &message) {
+  ValueBuffer pdus;
+  if (!pdus.Resize(message.LargestPdu()))
+    return VTDIC_ERR_MEMORY;
+  while (!message.Finished()) {
+    size_t length = 0;
+    if (!message.NextPdus(pdus.Data(), pdus.Size(), &length))
+      return VTDIC_ERR_READ;
+    for (size_t offset = 0; offset < length;) {
+      const size_t pdu = Get32(pdus.Data() + offset + 2, false) + kPduHeaderSize;
+      const int queued = m_owner->m_pIscl->Session().Enqueue(IsclSession::Kind::kMessage,
+                                                             pdus.Data() + offset, pdu);
+      if (queued != VTDIC_OK)
+        return queued;
+      offset += pdu;
+    }
+  }
+  return VTDIC_OK;
+}
+
+void Sink::Flush() {
+  if (m_state == State::kConnected && !m_sendError && ChannelOpen())
+    SendQueue(false);
+}
+
+bool Sink::ChannelOpen() const {
+  return !m_tls || m_owner->m_tlsStatus == VTDIC_TLS_ESTABLISHED;
+}
 
 void Sink::RearmAccept() { m_loop->SetInterest(m_id, platform::kEventAccept); }
 
@@ -131,6 +160,15 @@ void Sink::OnEvent(platform::SinkId, uint32_t code, int error) {
       HandleWrite(error);
     break;
   case platform::kEventClose:
+    // Bytes read ahead before the peer closed are PDUs it sent: they go first, one an event.
+    if (m_state == State::kConnected && ReadAheadLeft()) {
+      platform::EventLoop *loop = m_loop;
+      const platform::SinkId id = m_id;
+      HandleRead(0);
+      if (loop->Alive(id))
+        loop->Post(id, platform::kEventClose);
+      break;
+    }
     HandleClose(error);
     break;
   case kEventIsclQueue:
@@ -181,63 +219,129 @@ void Sink::HandleClose(int error) {
     Destroy(this);
 }
 
-// Sends the queue in order, each PDU reported once it is out. A socket that refuses with an
-// error other than would-block is reported once and not tried again; its close event follows.
+// A socket that refuses with an error other than would-block is reported once and not tried
+// again; its close event follows.
 void Sink::HandleWrite(int error) {
   EventLoop *loop = m_loop;
   const platform::SinkId id = m_id;
-  VDicomNet *owner = m_owner;
   if (m_sendError)
     return;
   if (error) {
-    owner->ReportSend(platform::SocketResult(error), nullptr, 0);
+    m_owner->ReportSend(platform::SocketResult(error), nullptr, 0);
     return;
   }
   if (!ChannelOpen()) {
-    if (m_tls && owner->m_tlsStatus != VTDIC_TLS_NONE)
+    if (m_owner->m_tlsStatus != VTDIC_TLS_NONE)
       SecureStep(); // the handshake wanted room to write
     return;
   }
+  const Sending sending = SendQueue(true);
+  if (sending == Sending::kFailed) {
+    m_waitingWritable = false;
+    loop->SetInterest(id, ConnectedInterest());
+    if (!ReportAlerts())
+      return;
+    m_owner->ReportSend(m_sendError, nullptr, 0);
+    // A broken TLS session never reads or writes again: the connection ends here.
+    if (loop->Alive(id) && m_channel->Failed())
+      HandleClose(m_sendError);
+    return;
+  }
+  if (!loop->Alive(id))
+    return;
+  if (sending == Sending::kAwaitingInput)
+    m_writeAfterRead = true;
+  if (m_waitingWritable != (sending == Sending::kBlocked)) {
+    m_waitingWritable = sending == Sending::kBlocked;
+    loop->SetInterest(id, ConnectedInterest());
+  }
+}
+
+// PDUs of the front message up to this many bytes (at least one PDU) go to the socket in one
+// call. An idle connection keeps at most a small staging buffer: a server holds thousands.
+constexpr size_t kStagingBytes = 256 * 1024;
+constexpr size_t kIdleStagingBytes = 64 * 1024;
+
+Sink::Sending Sink::SendQueue(bool report) {
+  EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
   while (!m_queue.empty()) {
     Node &node = m_queue.front();
-    while (node.sent < node.bytes.Size()) {
-      const int64_t sent =
-          m_channel->Send(m_fd, node.bytes.Data() + node.sent, node.bytes.Size() - node.sent);
-      if (sent == -VTDIC_ERR_WOULD_BLOCK) {
-        // A TLS session may need the peer's input before it can write on: the next read
-        // event takes the write up again, with no write interest spinning meanwhile.
-        if (m_channel->WaitsForWritable())
-          m_waitingWritable = true;
-        else
-          m_writeAfterRead = true;
-        loop->SetInterest(id, ConnectedInterest());
-        return;
+    if (node.message && !m_staged) {
+      if (node.message->Finished()) {
+        m_queue.pop_front();
+        continue;
       }
+      if (!Stage(node)) {
+        m_sendError = VTDIC_ERR_READ;
+        return Sending::kFailed;
+      }
+    }
+    const uint8_t *bytes = node.message ? m_staging.Data() : node.bytes.Data();
+    const size_t size = node.message ? m_staged : node.bytes.Size();
+    while (node.sent < size) {
+      const int64_t sent = m_channel->Send(m_fd, bytes + node.sent, size - node.sent);
+      if (sent == -VTDIC_ERR_WOULD_BLOCK)
+        return m_channel->WaitsForWritable() ? Sending::kBlocked : Sending::kAwaitingInput;
       if (sent <= 0) {
         m_sendError = sent < 0 ? static_cast<int>(-sent) : VTDIC_ERR_SOCKET;
-        m_waitingWritable = false;
-        loop->SetInterest(id, ConnectedInterest());
-        if (!ReportAlerts())
-          return;
-        owner->ReportSend(m_sendError, nullptr, 0);
-        // A broken TLS session never reads or writes again: the connection ends here.
-        if (loop->Alive(id) && m_channel->Failed())
-          HandleClose(m_sendError);
-        return;
+        return Sending::kFailed;
       }
       node.sent += static_cast<size_t>(sent);
     }
+    if (node.message) {
+      if (!report) {
+        node.sent = m_staged = 0;
+        continue;
+      }
+      if (!ReportStaged())
+        return Sending::kDone;
+      continue;
+    }
     ValueBuffer done = std::move(node.bytes);
     m_queue.pop_front();
-    m_queued -= static_cast<uint32_t>(done.Size());
-    owner->ReportSend(VTDIC_OK, done.Data(), static_cast<uint32_t>(done.Size()));
+    m_queued -= done.Size();
+    if (report) {
+      m_owner->ReportSend(VTDIC_OK, done.Data(), static_cast<uint32_t>(done.Size()));
+      if (!loop->Alive(id))
+        return Sending::kDone;
+    }
+  }
+  if (m_staging.Size() > kIdleStagingBytes)
+    m_staging.Clear();
+  return Sending::kDone;
+}
+
+bool Sink::Stage(Node &node) {
+  OutgoingMessage &message = *node.message;
+  const size_t largest = message.LargestPdu();
+  const size_t room = std::max(largest, std::min<size_t>(kStagingBytes, message.PduBytes()));
+  if (m_staging.Size() < room && !m_staging.Resize(room))
+    return false;
+  node.sent = 0;
+  return message.NextPdus(m_staging.Data(), room, &m_staged);
+}
+
+// The staged PDUs leave the sink before they are reported: a notification that sends or
+// pumps again stages the next ones into a buffer of its own.
+bool Sink::ReportStaged() {
+  EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
+  ValueBuffer staged = std::move(m_staging);
+  const size_t size = m_staged;
+  m_staged = 0;
+  m_queue.front().sent = 0;
+  for (size_t offset = 0; offset < size;) {
+    const uint32_t length = Get32(staged.Data() + offset + 2, false) + kPduHeaderSize;
+    m_queued -= length;
+    m_owner->ReportSend(VTDIC_OK, staged.Data() + offset, length);
     if (!loop->Alive(id))
-      return;
+      return false;
+    offset += length;
   }
-  if (m_waitingWritable) {
-    m_waitingWritable = false;
-    loop->SetInterest(id, ConnectedInterest());
-  }
+  if (!m_staging.Data())
+    m_staging = std::move(staged);
+  return true;
 }
 
 void Sink::BeginSecure(bool server) {

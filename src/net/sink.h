@@ -4,12 +4,15 @@
 #ifndef VTDIC_NET_SINK_H
 #define VTDIC_NET_SINK_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "net/channel.h"
+#include "net/outgoing_message.h"
 #include "net/value_buffer.h"
 #include "platform/event_loop.h"
 
@@ -25,6 +28,8 @@ class TlsSession;
 // announces more is reported (44) and its bytes are read past without being stored.
 constexpr size_t kMaxAssociatePdu = 256 * 1024;
 constexpr size_t kMaxOtherPdu = 16 * 1024 * 1024 + 6;
+// The most one receive takes from the socket ahead of the PDU being read.
+constexpr size_t kReadAhead = 64 * 1024;
 
 class Sink final : public platform::EventTarget {
 public:
@@ -39,8 +44,15 @@ public:
 
   // Queues a copy of the bytes and posts a write event: 0, 2, or the error a failed send left.
   int Queue(const uint8_t *bytes, uint32_t length);
+  // Queues a message whose PDUs are made as the socket drains; the same results.
+  int Queue(std::unique_ptr<OutgoingMessage> message);
   // Sends what is queued as far as the socket takes it now; no notification.
   void Flush();
+  // Listening again after an accept.
+  void RearmAccept();
+  void PostRead();
+  void PostConnected();
+  void Post(uint32_t code);
   // A TLS connection: the session takes up the socket as client or server (TLS status 1 or
   // 2); SecureStep then drives the handshake, here and on each event until it ends.
   void BeginSecure(bool server);
@@ -49,18 +61,20 @@ public:
   void SecureStep();
   // A TLS connection sends close_notify, if its session is established.
   void EndSecure();
-  // Listening again after an accept.
-  void RearmAccept();
-  void PostRead();
-  void PostConnected();
-  void Post(uint32_t code);
 
   int Descriptor() const { return m_fd; }
   State GetState() const { return m_state; }
   VDicomNet *Owner() const { return m_owner; }
   Sink *Server() const { return m_server; }
+  // Whether the connection is the accepting side of its associations: accepted by a server,
+  // or adopted as one (a socket pair end fed a requester's stream).
+  bool Accepting() const { return m_accepting; }
+  void SetAccepting() { m_accepting = true; }
   const std::vector<Sink *> &Clients() const { return m_clients; }
-  uint32_t Queued() const { return m_queued; }
+  // Bytes of the PDUs queued and not yet sent completely.
+  uint32_t Queued() const {
+    return static_cast<uint32_t>(std::min<uint64_t>(m_queued, UINT32_MAX));
+  }
   // Whether the sink still exists after a notification: its loop and its number there.
   platform::EventLoop *Loop() const { return m_loop; }
   platform::SinkId Id() const { return m_id; }
@@ -70,10 +84,15 @@ public:
   void OnLoopEnd(platform::SinkId) override { Destroy(this); }
 
 private:
+  // A whole PDU, or a message whose next PDUs are staged as the socket takes the last ones.
   struct Node {
     ValueBuffer bytes;
-    size_t sent = 0;
+    std::unique_ptr<OutgoingMessage> message;
+    size_t sent = 0; // of the PDU, or of the PDUs staged from the message
   };
+  // kAwaitingInput: the channel needs the peer's input before it writes on (a TLS session
+  // renegotiating); the next read event takes the writing up again.
+  enum class Sending { kDone, kBlocked, kAwaitingInput, kFailed };
 
   Sink(VDicomNet *owner, int fd, Sink *server, State state, platform::EventLoop *loop);
   ~Sink() = default;
@@ -81,6 +100,16 @@ private:
   void HandleConnect(int error);
   void HandleClose(int error);
   void HandleWrite(int error);
+  int Append(Node &&node, uint64_t bytes);
+  // Over ISCL each PDU of a message is one message of the channel's queue: made at once.
+  int QueueIscl(OutgoingMessage &message);
+  // Sends the queue in order as far as the socket takes it, reporting each PDU sent when
+  // report is set; kFailed leaves the error in m_sendError.
+  Sending SendQueue(bool report);
+  // Stages the next PDUs of the front message; false when its bytes cannot be read back.
+  bool Stage(Node &node);
+  // Reports the staged PDUs that went out; false when the sink went away meanwhile.
+  bool ReportStaged();
   void HandleRead(int error);
   // A read failed: reported to the upper layer, or to the ISCL channel.
   void ReportReadError(int result);
@@ -98,6 +127,10 @@ private:
   bool SkipStep();
   // recv into the buffer at the given place; the count, or 0 when the event is over.
   size_t ReceiveInto(uint8_t *buffer, size_t count);
+  // Up to count bytes from the read-ahead, refilled from the socket when empty; as ReceiveInto.
+  size_t Take(uint8_t *buffer, size_t count);
+  bool ReadAheadLeft() const;
+  void PostReadAhead();
 
   VDicomNet *m_owner;
   Channel *m_channel;
@@ -105,17 +138,22 @@ private:
   bool m_iscl;                   // the stream is made of ISCL packets
   int m_fd;
   Sink *m_server;
+  bool m_accepting;
   State m_state;
   platform::EventLoop *m_loop;
   platform::SinkId m_id = 0;
   std::vector<Sink *> m_clients; // in the order they were accepted
 
   std::deque<Node> m_queue;
-  uint32_t m_queued = 0;
+  uint64_t m_queued = 0;
+  ValueBuffer m_staging; // PDUs made from the front message, sent in one go
+  size_t m_staged = 0;
   bool m_waitingWritable = false;
-  bool m_writeAfterRead = false; // a send waits for input (the TLS session renegotiates)
-  int m_sendError = 0;           // result of the send that failed; later sends are refused with it
+  bool m_writeAfterRead = false; // a send waits for input (Sending::kAwaitingInput)
+  int m_sendError = 0; // result of the send that failed; later sends are refused with it
 
+  ValueBuffer m_ahead; // bytes read from the socket and not yet taken
+  size_t m_aheadStart = 0, m_aheadEnd = 0;
   ValueBuffer m_buffer;   // the PDU being received, kept for the next one
   size_t m_received = 0;  // bytes of it so far
   size_t m_pduSize = 0;   // header included; 0 while the header is incomplete

@@ -1,12 +1,15 @@
 // Event sink: the read event. Bytes are gathered into one PDU at a time (6-byte header, then
 // the length it announces); a complete PDU is handed to the connection and the event ends,
-// so one read event completes at most one PDU and the rest waits for the next event.
+// so one read event completes at most one PDU and the rest waits for the next event. The
+// socket is read ahead: one receive takes what is there up to kReadAhead bytes (a long PDU
+// body goes straight to its place), and bytes left over after a PDU post the next read event.
 #include "net/sink.h"
 
 #include <vtdic/net.h>
 #include <vtdic/results.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "dataset/storage/byte_order.h"
 #include "net/iscl/iscl_connection.h"
@@ -72,14 +75,35 @@ size_t Sink::ReceiveInto(uint8_t *buffer, size_t count) {
   return 0;
 }
 
+size_t Sink::Take(uint8_t *buffer, size_t count) {
+  if (m_aheadStart == m_aheadEnd) {
+    if (count >= kReadAhead || (!m_ahead.Data() && !m_ahead.Resize(kReadAhead)))
+      return ReceiveInto(buffer, count);
+    const size_t received = ReceiveInto(m_ahead.Data(), kReadAhead);
+    if (!received)
+      return 0; // the sink may be gone
+    m_aheadStart = 0;
+    m_aheadEnd = received;
+  }
+  const size_t take = std::min(count, m_aheadEnd - m_aheadStart);
+  std::memcpy(buffer, m_ahead.Data() + m_aheadStart, take);
+  m_aheadStart += take;
+  return take;
+}
+
+bool Sink::ReadAheadLeft() const { return m_aheadStart < m_aheadEnd; }
+
 bool Sink::SkipStep() {
   uint8_t scratch[4096];
   const size_t received =
-      ReceiveInto(scratch, static_cast<size_t>(std::min<uint64_t>(m_skipped, sizeof scratch)));
+      Take(scratch, static_cast<size_t>(std::min<uint64_t>(m_skipped, sizeof scratch)));
   if (!received)
     return false;
   m_skipped -= received;
-  return m_skipped > 0;
+  if (m_skipped > 0)
+    return true;
+  PostReadAhead(); // the next PDU may be read already
+  return false;
 }
 
 size_t Sink::HeaderSize() const { return m_iscl ? iscl::kHeaderSize : kPduHeaderSize; }
@@ -99,7 +123,7 @@ bool Sink::ReadStep() {
       ReportReadError(VTDIC_ERR_MEMORY);
       return false;
     }
-    const size_t received = ReceiveInto(m_buffer.Data() + m_received, header - m_received);
+    const size_t received = Take(m_buffer.Data() + m_received, header - m_received);
     if (!received)
       return false;
     m_received += received;
@@ -117,12 +141,14 @@ bool Sink::ReadStep() {
     if (!m_iscl && size > m_owner->ReceiveLimit(type)) {
       m_received = 0;
       m_skipped = size - kPduHeaderSize;
+      PostReadAhead();
       m_owner->Receive(VTDIC_ERR_PDU_TOO_LONG, type, nullptr, 0);
       return false; // the sink may be gone; the skipping goes on with the next event
     }
     if (m_buffer.Size() < size && !m_buffer.Resize(static_cast<size_t>(size))) {
       m_received = 0;
       m_skipped = size - header;
+      PostReadAhead();
       if (m_iscl)
         ReportReadError(VTDIC_ERR_MEMORY);
       else
@@ -132,7 +158,7 @@ bool Sink::ReadStep() {
     m_pduSize = static_cast<size_t>(size);
   }
   if (m_received < m_pduSize) {
-    const size_t received = ReceiveInto(m_buffer.Data() + m_received, m_pduSize - m_received);
+    const size_t received = Take(m_buffer.Data() + m_received, m_pduSize - m_received);
     if (!received)
       return false;
     m_received += received;
@@ -146,6 +172,7 @@ bool Sink::ReadStep() {
   m_received = m_pduSize = 0;
   platform::EventLoop *loop = m_loop;
   const platform::SinkId id = m_id;
+  PostReadAhead();
   if (m_iscl)
     m_owner->OnReceivedISCLPacket(VTDIC_OK, pdu.Data(), static_cast<uint32_t>(size));
   else
@@ -153,6 +180,15 @@ bool Sink::ReadStep() {
   if (loop->Alive(id) && !m_buffer.Data())
     m_buffer = std::move(pdu);
   return false;
+}
+
+// Bytes already read wait for an event of their own, as they would in the socket; an idle
+// connection keeps no read-ahead buffer.
+void Sink::PostReadAhead() {
+  if (ReadAheadLeft())
+    PostRead();
+  else
+    m_ahead.Clear();
 }
 
 } // namespace vtdic::net

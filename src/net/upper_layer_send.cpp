@@ -13,7 +13,7 @@ VDicomAssociate *VDicomNet::GetAssociate() {
   return IsAssociated() ? &m_acceptAssociation : nullptr;
 }
 
-bool VDicomNet::Accepting() const { return m_pSink && m_pSink->Server(); }
+bool VDicomNet::Accepting() const { return m_pSink && m_pSink->Accepting(); }
 
 // Outside an association nothing we announced holds, and the ceiling applies.
 uint32_t VDicomNet::OwnMaxLength() const {

@@ -37,10 +37,10 @@ uint32_t EpollMask(uint32_t interest) {
   return mask;
 }
 
+// One read takes the whole count and leaves the descriptor unreadable.
 void DrainWake(int wake) {
   uint64_t count;
-  while (read(wake, &count, sizeof count) > 0) {
-  }
+  [[maybe_unused]] const ssize_t taken = read(wake, &count, sizeof count);
 }
 
 } // namespace
@@ -175,6 +175,9 @@ void EventLoop::UpdateRegistration(Slot &slot, SinkId id) {
     slot.registered = mask;
 }
 
+// What is posted while a Pump delivers is delivered before that Pump returns, so only events
+// posted from outside a Pump need the wake descriptor, and only when an application waits on
+// ours.
 void EventLoop::Post(SinkId id, uint32_t code) {
   const bool wasEmpty = m_posted.empty();
   try {
@@ -182,11 +185,12 @@ void EventLoop::Post(SinkId id, uint32_t code) {
   } catch (const std::bad_alloc &) {
     return;
   }
-  if (wasEmpty)
+  if (wasEmpty && !m_pumping && m_descriptorShared)
     Wake();
 }
 
 void EventLoop::Wake() {
+  m_woken.store(true);
   const uint64_t one = 1;
   // A full counter already wakes the loop, so a failed write loses nothing.
   [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof one);
@@ -219,10 +223,14 @@ void EventLoop::Deliver(SinkId id, uint32_t code, int error) {
 }
 
 void EventLoop::DeliverPosted() {
-  std::deque<std::pair<SinkId, uint32_t>> round;
+  Posted round = std::move(m_spare);
+  round.clear();
   round.swap(m_posted);
   for (const auto &[id, code] : round)
     Deliver(id, code, 0);
+  round.clear();
+  if (round.capacity() > m_spare.capacity())
+    m_spare = std::move(round);
 }
 
 // Readiness in the order a connection expects: a pending connect or accept alone; otherwise
@@ -246,7 +254,11 @@ void EventLoop::DeliverReadiness(SinkId id, uint32_t ready) {
     }
     return;
   }
-  if ((interest & kEventRead) && (ready & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+  // Readable without a hang-up or error: data waits, and nothing needs asking.
+  if ((interest & kEventRead) &&
+      (ready & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == EPOLLIN) {
+    Deliver(id, kEventRead, 0);
+  } else if ((interest & kEventRead) && (ready & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
     size_t waiting = 0;
     const int error = PendingBytes(fd, &waiting);
     int closeError = 0;
@@ -263,9 +275,20 @@ void EventLoop::DeliverReadiness(SinkId id, uint32_t ready) {
 }
 
 int EventLoop::Pump(uint32_t milliseconds) {
-  DrainWake(m_wake);
+  if (m_woken.exchange(false))
+    DrainWake(m_wake);
   if (m_quit.exchange(false))
     return kPumpQuit;
+  ++m_pumping;
+  const int result = PumpRound(milliseconds);
+  --m_pumping;
+  // Left over for a later Pump: an application waiting on the descriptor must see it.
+  if (!m_posted.empty() && !m_pumping && m_descriptorShared)
+    Wake();
+  return result;
+}
+
+int EventLoop::PumpRound(uint32_t milliseconds) {
   const bool posted = !m_posted.empty();
   DeliverPosted();
   if (m_quit.exchange(false))
@@ -280,11 +303,15 @@ int EventLoop::Pump(uint32_t milliseconds) {
   if (count < 0)
     count = 0; // interrupted: the caller pumps again
   for (int i = 0; i < count; ++i) {
-    if (events[i].data.u64 == kWakeId)
+    if (events[i].data.u64 == kWakeId) {
+      m_woken.store(false);
       DrainWake(m_wake);
-    else
+    } else {
       DeliverReadiness(events[i].data.u64, events[i].events);
+    }
   }
+  // What the notifications posted (a reply's write, most often) goes out in this round.
+  DeliverPosted();
   return m_quit.exchange(false) ? kPumpQuit : kPumpDone;
 }
 

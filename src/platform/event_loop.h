@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace vtdic::platform {
@@ -65,14 +64,18 @@ public:
   void Post(SinkId id, uint32_t code);
 
   // Delivers the posted events, then waits up to milliseconds (kWaitForever: no limit) for
-  // readiness when nothing was posted, and delivers what came. kPumpQuit when a quit was asked
-  // (the request is used up), else kPumpDone.
+  // readiness when nothing was posted, delivers what came and what that posted. kPumpQuit
+  // when a quit was asked (the request is used up), else kPumpDone.
   int Pump(uint32_t milliseconds);
   // Asks the loop to return kPumpQuit from its current or next Pump; safe from any thread.
   void Quit();
   // Readable while the loop has something to deliver: an application with its own loop polls
-  // it and calls Pump(0).
-  int Descriptor() const { return m_epoll; }
+  // it and calls Pump(0). From the first call on, events posted outside a Pump make it
+  // readable too; before, nobody waits on it but Pump, which looks at them first.
+  int Descriptor() {
+    m_descriptorShared = true;
+    return m_epoll;
+  }
 
 private:
   struct Slot {
@@ -90,6 +93,7 @@ private:
   const Slot *Resolve(SinkId id) const;
   void UpdateRegistration(Slot &slot, SinkId id);
   void Wake();
+  int PumpRound(uint32_t milliseconds);
   void DeliverPosted();
   void DeliverReadiness(SinkId id, uint32_t ready);
   // Hands one event to the target; a read for a sink whose delivery is still running waits
@@ -100,7 +104,12 @@ private:
   int m_wake;
   std::vector<Slot> m_slots;
   std::vector<uint32_t> m_free;
-  std::deque<std::pair<SinkId, uint32_t>> m_posted;
+  using Posted = std::vector<std::pair<SinkId, uint32_t>>;
+  Posted m_posted;
+  Posted m_spare;             // a delivered round's storage, kept for the next round
+  unsigned int m_pumping = 0; // Pump calls in progress on this thread (a notification may pump)
+  bool m_descriptorShared = false;
+  std::atomic<bool> m_woken{false}; // the wake descriptor may be readable
   std::atomic<bool> m_quit{false};
 };
 

@@ -58,6 +58,15 @@ int CreateTcpSocket(int *fd) {
   return *fd < 0 ? LastError() : 0;
 }
 
+int CreateSocketPair(int *first, int *second) {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds) != 0)
+    return LastError();
+  *first = fds[0];
+  *second = fds[1];
+  return 0;
+}
+
 void CloseSocket(int fd) {
   if (fd >= 0)
     close(fd); // not retried on EINTR: the descriptor is released either way on Linux

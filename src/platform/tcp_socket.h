@@ -45,6 +45,9 @@ int ConnectIPv4(int fd, uint32_t address, uint16_t port, bool *pending);
 int ListenOn(int fd, int backlog);
 // Accepts one waiting connection as a non-blocking, close-on-exec socket.
 int AcceptConnection(int listener, int *fd);
+// Two connected local stream sockets, non-blocking and close-on-exec: a byte stream that
+// reaches a connection without a network (the stream harness feeds one this way).
+int CreateSocketPair(int *first, int *second);
 
 // Moves bytes without blocking, retrying interruptions: the count moved (0 from Receive means
 // the peer closed), or -error.

@@ -1,15 +1,23 @@
 // Frames decoded to stored samples beside the peers on real files: every frame of each file
 // gives the values pydicom reads from it, or from a peer's native decompression of it (dcmdjpeg
-// for JPEG, gdcmconv --raw for JPEG 2000), each masked to Bits Stored.
+// for JPEG, gdcmconv --raw for JPEG 2000), each masked to Bits Stored; first a table of chosen
+// files and the streams peers code, then every sample file the peers' packages install.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <vtdic.h>
+#include <vtr/bitmap_ops.h>
 
 #include "imaging/decode/native_frame.h"
 #include "imaging/image_description.h"
@@ -51,7 +59,16 @@ std::vector<uint32_t> SampleValues(const std::vector<uint8_t> &native, const _IM
       values.push_back(native[i / 8] >> (i % 8) & 1u);
     return values;
   }
-  const uint32_t bytes = uint32_t(info.bitsAllocated) / 8;
+  if (info.bitsAllocated == 12) { // a stream of 12-bit samples
+    for (uint64_t i = 0; i < pixels * samples; ++i) {
+      const uint64_t at = i * 3 / 2;
+      const uint32_t pair = native[at] | uint32_t{at + 1 < native.size() ? native[at + 1] : 0u}
+                                             << 8;
+      values.push_back((i % 2 ? pair >> 4 : pair) & 0xFFF & mask);
+    }
+    return values;
+  }
+  const uint32_t bytes = uint32_t(info.bitsAllocated + 7) / 8;
   const auto columns = uint32_t(info.columns);
   for (uint64_t p = 0; p < pixels; ++p)
     for (uint32_t s = 0; s < samples; ++s) {
@@ -79,34 +96,54 @@ std::vector<uint32_t> ReadValues(const std::string &path) {
   return values;
 }
 
-// Our stored values of every frame of `path`, beside the helper's output; the largest
-// difference over `tolerance` fails the test.
-void ExpectSamples(const std::string &path, const std::vector<uint32_t> &expected,
-                   int32_t tolerance) {
+// Our stored values of every frame of the file's root pixel data, frame after frame; the result
+// of the first frame that does not decode (0 when all do).
+uint16_t OurValues(const std::string &path, std::vector<uint32_t> &ours) {
   VDicomDS ds;
-  ASSERT_EQ(ds.LoadDS(path.c_str(), 0), VTDIC_OK);
+  if (uint16_t result = ds.LoadDS(path.c_str(), 0))
+    return result;
   _DICOMELEMENT *pixelData = vtdic::imaging::RootPixelData(ds);
-  ASSERT_NE(pixelData, nullptr);
+  if (!pixelData)
+    return VTDIC_ERR_FRAME;
   _IMAGEINFO info;
-  ASSERT_EQ(vtdic::imaging::Describe(ds, pixelData, info, false), VTDIC_OK);
-  std::vector<uint32_t> ours;
+  if (uint16_t result = vtdic::imaging::Describe(ds, pixelData, info, false))
+    return result;
   for (uint32_t frame = 0; frame < uint32_t(info.frameCount); ++frame) {
     std::vector<uint8_t> native;
-    ASSERT_EQ(DecodeFrameToNative(ds, pixelData, info, frame, native), VTDIC_OK)
-        << "frame " << frame;
-    ASSERT_EQ(native.size(), info.frameSize);
+    if (uint16_t result = DecodeFrameToNative(ds, pixelData, info, frame, native))
+      return result;
+    EXPECT_EQ(native.size(), info.frameSize);
     const std::vector<uint32_t> values = SampleValues(native, info);
     ours.insert(ours.end(), values.begin(), values.end());
   }
-  ASSERT_EQ(ours.size(), expected.size());
+  return VTDIC_OK;
+}
+
+// How many values differ by more than `tolerance` (all of them when the counts differ), and
+// the largest difference.
+size_t Differing(const std::vector<uint32_t> &ours, const std::vector<uint32_t> &expected,
+                 int32_t tolerance, int64_t &largest) {
+  largest = 0;
+  if (ours.size() != expected.size())
+    return std::max(ours.size(), expected.size());
   size_t differing = 0;
-  int64_t largest = 0;
   for (size_t i = 0; i < ours.size(); ++i) {
     const int64_t difference = std::llabs(int64_t{ours[i]} - int64_t{expected[i]});
     differing += difference > tolerance;
     largest = std::max(largest, difference);
   }
-  EXPECT_EQ(differing, 0u) << "largest difference " << largest;
+  return differing;
+}
+
+// Our stored values of every frame of `path`, beside the helper's output; the largest
+// difference over `tolerance` fails the test.
+void ExpectSamples(const std::string &path, const std::vector<uint32_t> &expected,
+                   int32_t tolerance) {
+  std::vector<uint32_t> ours;
+  ASSERT_EQ(OurValues(path, ours), VTDIC_OK);
+  ASSERT_EQ(ours.size(), expected.size());
+  int64_t largest = 0;
+  EXPECT_EQ(Differing(ours, expected, tolerance, largest), 0u) << "largest difference " << largest;
 }
 
 class PeerSamples : public testing::TestWithParam<PeerCase> {};
@@ -212,5 +249,251 @@ const CodedCase kCodedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Peers, PeerStreams, testing::ValuesIn(kCodedCases), CaseName<CodedCase>);
+
+// Lossy streams a peer codes from a 12-bit native file made from a sample: we decode coded.dcm
+// to what dcmdjpeg decodes from it (native.dcm), within a step or two. The 12-bit sources: the
+// gray of JPGExtended.dcm as dcmdjpeg gives it, the colour of SC_rgb_rle.dcm times 16.
+const std::string kGray12 = "dcmdjpeg source.dcm n.dcm && mv n.dcm source.dcm";
+const std::string kColour12 =
+    "/usr/bin/python3 -c \"import pydicom; d = pydicom.dcmread('source.dcm'); "
+    "a = d.pixel_array.astype('<u2') * 16 + 7; d.BitsAllocated = 16; d.BitsStored = 12; "
+    "d.HighBit = 11; d.PixelData = a.tobytes(); d.file_meta.TransferSyntaxUID = "
+    "'1.2.840.10008.1.2.1'; d.save_as('source.dcm')\"";
+
+struct LossyCase {
+  const char *what;
+  const char *file;
+  const std::string *prepare; // makes the 12-bit source.dcm
+  const char *coding;         // dcmcjpeg's options
+};
+
+class PeerLossyStreams : public testing::TestWithParam<LossyCase> {};
+
+TEST_P(PeerLossyStreams, DecodeAsDcmdjpeg) {
+  const LossyCase &c = GetParam();
+  const std::string source = std::string(peers::kPydicomTestFiles) + "/" + c.file;
+  const std::string missing = peers::Missing({"/usr/bin/python3", source, "dcmcjpeg", "dcmdjpeg"});
+  if (!missing.empty())
+    VTDIC_PEER_UNAVAILABLE(missing);
+  TempFolder folder;
+  const std::string command = "cd '" + folder.Path() + "' && cp '" + source + "' source.dcm && " +
+                              *c.prepare + " && dcmcjpeg " + c.coding +
+                              " source.dcm coded.dcm && dcmdjpeg coded.dcm native.dcm && " +
+                              "/usr/bin/python3 " + kHelper + " coded.dcm peer.raw native.dcm";
+  ASSERT_EQ(std::system((command + " >log.txt 2>&1").c_str()), 0) << command;
+  ExpectSamples(folder.File("coded.dcm"), ReadValues(folder.File("peer.raw")), 2);
+}
+
+const LossyCase kLossyCases[] = {
+    {"12-bit gray extended", "JPGExtended.dcm", &kGray12, "+ee"},
+    {"12-bit gray progressive", "JPGExtended.dcm", &kGray12, "+ep"},
+    {"12-bit gray spectral selection", "JPGExtended.dcm", &kGray12, "+es"},
+    {"12-bit colour extended YCbCr 444", "SC_rgb_rle.dcm", &kColour12, "+ee +s4"},
+    {"12-bit colour extended RGB", "SC_rgb_rle.dcm", &kColour12, "+ee +cr"},
+    {"12-bit colour progressive YCbCr 444", "SC_rgb_rle.dcm", &kColour12, "+ep +s4"},
+    {"12-bit colour spectral selection RGB", "SC_rgb_rle.dcm", &kColour12, "+es +cr"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Peers, PeerLossyStreams, testing::ValuesIn(kLossyCases),
+                         CaseName<LossyCase>);
+
+// Every file with pixel data among the sample files the peers' packages install: what a peer
+// decodes from it (peer_reference.py chooses the peer), we decode to the same stored values of
+// every frame; 8-bit lossy JPEG also within 2 of djpeg on the same streams. Files that differ
+// for a known reason, or that no peer decodes, are listed with the reason and the result we give
+// in sample_expectations.txt.
+const char *const kSampleRoots[][2] = {
+    {"pydicom", "/usr/lib/python3/dist-packages/pydicom/data"},
+    {"gdcm", "/usr/share/doc/libgdcm3.0/examples"},
+    {"dicom3tools", "/usr/share/doc/dicom3tools/examples"},
+};
+
+struct SampleFile {
+  std::string name; // the test's name: root and relative path
+  std::string path;
+};
+
+std::vector<SampleFile> ListSampleFiles() {
+  const std::set<std::string> skipped = {".py", ".pyc", ".json", ".md", ".txt", ".gz", ".dump"};
+  std::vector<SampleFile> files;
+  for (const auto &root : kSampleRoots) {
+    std::error_code missing; // a missing root fails in the test of its files' helper instead
+    for (auto it = std::filesystem::recursive_directory_iterator(root[1], missing);
+         !missing && it != std::filesystem::recursive_directory_iterator(); it.increment(missing)) {
+      const std::filesystem::path &path = it->path();
+      if (!it->is_regular_file() || skipped.count(path.extension().string()) ||
+          path.filename().string().rfind("README", 0) == 0)
+        continue;
+      std::string name =
+          std::string(root[0]) + "_" + std::filesystem::relative(path, root[1]).string();
+      for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+          c = '_';
+      files.push_back({name, path.string()});
+    }
+  }
+  std::sort(files.begin(), files.end(),
+            [](const SampleFile &a, const SampleFile &b) { return a.name < b.name; });
+  return files;
+}
+
+// One reviewed difference: the file (by its name in its folder), what differs, the reason.
+struct Expectation {
+  // "result N": we give result N; "peer NAME": compared with NAME's values; "djpeg-differs";
+  // "pixel-data-pydicom-misses"
+  std::string kind;
+  std::string peer;
+  int32_t result = 0;
+  std::string reason;
+};
+
+std::map<std::string, Expectation> Expectations() {
+  std::ifstream in(std::string(VTDIC_SOURCE_DIR) + "/tests/decoding/sample_expectations.txt");
+  std::map<std::string, Expectation> expectations;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#')
+      continue;
+    std::istringstream fields(line);
+    std::string file;
+    Expectation e;
+    fields >> file >> e.kind;
+    if (e.kind == "result")
+      fields >> e.result;
+    else if (e.kind == "peer")
+      fields >> e.peer;
+    std::getline(fields >> std::ws, e.reason);
+    expectations[file] = e;
+  }
+  return expectations;
+}
+
+std::string FirstLine(const std::string &path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+class SampleFiles : public testing::TestWithParam<SampleFile> {};
+
+TEST_P(SampleFiles, DecodeAsThePeersDo) {
+  const SampleFile &sample = GetParam();
+  const std::string reference = std::string(VTDIC_SOURCE_DIR) + "/tests/decoding/peer_reference.py";
+  const std::string missing =
+      peers::Missing({"/usr/bin/python3", "dcmdjpeg", "dcmdrle", "gdcmconv", "djpeg", sample.path});
+  if (!missing.empty())
+    VTDIC_PEER_UNAVAILABLE(missing);
+  const std::string file = std::filesystem::path(sample.path).filename().string();
+  const std::map<std::string, Expectation> expectations = Expectations();
+  const auto listed = expectations.find(file);
+  const Expectation *expected = listed == expectations.end() ? nullptr : &listed->second;
+  SCOPED_TRACE(expected
+                   ? "listed: " + expected->kind + " " + expected->peer + " " + expected->reason
+                   : std::string("not listed"));
+  TempFolder folder;
+  const std::string command = "/usr/bin/python3 " + reference + " '" + sample.path + "' '" +
+                              folder.Path() + "' " + (expected ? expected->peer : "") + " >'" +
+                              folder.File("log.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << FirstLine(folder.File("log.txt"));
+  const std::string status = FirstLine(folder.File("status.txt"));
+  SCOPED_TRACE(status);
+
+  std::vector<uint32_t> ours;
+  const uint16_t result = OurValues(sample.path, ours);
+  if (status == "no-pixel-data") { // nor do we find a frame, unless listed
+    const bool listedMiss = expected && expected->kind == "pixel-data-pydicom-misses";
+    EXPECT_EQ(result != VTDIC_OK || ours.empty(), !listedMiss) << "our result " << result;
+    return;
+  }
+  if (status.rfind("undecoded", 0) == 0) { // no peer decodes it: we give the listed result
+    ASSERT_TRUE(expected && expected->kind == "result") << "not in sample_expectations.txt";
+    EXPECT_EQ(result, expected->result);
+    return;
+  }
+  std::istringstream fields(status);
+  std::string word, peer;
+  int32_t tolerance = 0;
+  fields >> word >> peer >> tolerance;
+  ASSERT_EQ(word, "peer");
+  if (expected && expected->kind == "result") {
+    EXPECT_EQ(result, expected->result) << "a result listed for a file " << peer << " decodes";
+    return;
+  }
+  ASSERT_EQ(result, VTDIC_OK) << peer << " decodes it";
+  int64_t largest = 0;
+  EXPECT_EQ(Differing(ours, ReadValues(folder.File("reference.raw")), tolerance, largest), 0u)
+      << "beside " << peer << ", largest difference " << largest;
+  if (std::filesystem::exists(folder.File("djpeg.raw"))) {
+    const size_t differing = Differing(ours, ReadValues(folder.File("djpeg.raw")), 2, largest);
+    if (expected && expected->kind == "djpeg-differs")
+      EXPECT_GT(differing, 0u) << "listed as differing from djpeg, but it does not";
+    else
+      EXPECT_EQ(differing, 0u) << "beside djpeg, largest difference " << largest;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Installed, SampleFiles, testing::ValuesIn(ListSampleFiles()),
+                         [](const testing::TestParamInfo<SampleFile> &info) {
+                           return info.param.name;
+                         });
+
+// JPEG 2000 frames whose chroma components are subsampled decode to full-size samples, each
+// subsampled value standing for the pixels it covers (opj_decompress decodes the streams).
+struct SubsampledCase {
+  const char *what;
+  int width, height, dx, dy;
+  const char *photometric;
+};
+
+class SubsampledJ2k : public testing::TestWithParam<SubsampledCase> {};
+
+TEST_P(SubsampledJ2k, DecodeToFullSizeSamples) {
+  const SubsampledCase &c = GetParam();
+  const std::string missing =
+      peers::Missing({"/usr/bin/python3", "opj_compress", "opj_decompress"});
+  if (!missing.empty())
+    VTDIC_PEER_UNAVAILABLE(missing);
+  TempFolder folder;
+  const std::string command = "/usr/bin/python3 " + std::string(VTDIC_SOURCE_DIR) +
+                              "/tests/decoding/j2k_subsampled.py '" + folder.Path() + "' " +
+                              std::to_string(c.width) + " " + std::to_string(c.height) + " " +
+                              std::to_string(c.dx) + " " + std::to_string(c.dy) + " " +
+                              c.photometric + " >'" + folder.File("log.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << FirstLine(folder.File("log.txt"));
+  const std::vector<uint32_t> ycc = ReadValues(folder.File("peer.raw"));
+  ExpectSamples(folder.File("coded.dcm"), ycc, 0);
+
+  // The bitmap shows them as colours: YCbCr is not what JPEG 2000 turns into RGB itself.
+  VDicomDS ds;
+  ASSERT_EQ(ds.LoadDS(folder.File("coded.dcm").c_str(), 0), VTDIC_OK);
+  struct_VANTRO_Bitmap bitmap{};
+  ASSERT_EQ(ds.GetImage(nullptr, &bitmap, VTR_BITMAP_RECORD_SIZE, 0, 0, 0, 0, nullptr, nullptr),
+            VTDIC_OK);
+  int64_t largest = 0;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const uint32_t *p = &ycc[3 * size_t(y * c.width + x)];
+      const double cb = p[1] - 128.0, cr = p[2] - 128.0;
+      const double rgb[3] = {p[0] + 1.402 * cr, p[0] - 0.344136 * cb - 0.714136 * cr,
+                             p[0] + 1.772 * cb};
+      const uint8_t *bgr = bitmap.pixels + size_t(y) * bitmap.bytesPerLine + 3 * size_t(x);
+      for (int k = 0; k < 3; ++k)
+        largest = std::max<int64_t>(
+            largest, std::llabs(bgr[2 - k] - std::lround(std::clamp(rgb[k], 0.0, 255.0))));
+    }
+  VtrBitmapFree(&bitmap);
+  EXPECT_LE(largest, 1);
+}
+
+const SubsampledCase kSubsampledCases[] = {
+    // opj_compress reads raw planes of odd subsampled sizes short, so those sizes are even
+    {"4 2 2", 16, 6, 2, 1, "YBR_FULL_422"},
+    {"4 2 0", 16, 8, 2, 2, "YBR_FULL"},
+    {"every other row, odd width", 15, 8, 1, 2, "YBR_FULL"},
+    {"every fourth column and row", 24, 16, 4, 4, "YBR_FULL"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Peers, SubsampledJ2k, testing::ValuesIn(kSubsampledCases),
+                         CaseName<SubsampledCase>);
 
 } // namespace

@@ -41,13 +41,13 @@ const LayoutCase kLayouts[] = {
     {"lower case text", [](VDicomDS &ds) { SetLayout(ds, 2, 2, 8, 8, 7, 1, "monochrome2"); },
      VTDIC_ERR_PHOTOMETRIC, 0, 0},
     {"RGB", [](VDicomDS &ds) { SetLayout(ds, 2, 2, 8, 8, 7, 3, "RGB"); }, 0, 24, 0},
-    {"YBR_FULL with one sample",
-     [](VDicomDS &ds) { SetLayout(ds, 2, 2, 8, 8, 7, 1, "YBR_FULL"); }, 0, 8, 1},
+    {"YBR_FULL with one sample", [](VDicomDS &ds) { SetLayout(ds, 2, 2, 8, 8, 7, 1, "YBR_FULL"); },
+     0, 8, 1},
     {"palette of 256 entries", [](VDicomDS &ds) { Palette(ds, 8, "256"); }, 0, 8, 0},
     {"16-bit palette of 4096 entries", [](VDicomDS &ds) { Palette(ds, 16, "4096"); }, 0, 24, 0},
     {"palette of 65536 entries stored as 0", [](VDicomDS &ds) { Palette(ds, 16, "0"); }, 0, 24, 0},
-    {"gray with 24 bits allocated", [](VDicomDS &ds) { Gray(ds, 24, 24, 23); }, VTDIC_ERR_FRAME,
-     0, 0},
+    {"gray with 24 bits allocated", [](VDicomDS &ds) { Gray(ds, 24, 24, 23); }, VTDIC_ERR_FRAME, 0,
+     0},
     {"bits stored above bits allocated", [](VDicomDS &ds) { Gray(ds, 8, 12, 11); },
      VTDIC_ERR_NOT_DICOM, 0, 0},
     {"bits stored 0", [](VDicomDS &ds) { Gray(ds, 16, 0, 11); }, VTDIC_ERR_NOT_DICOM, 0, 0},
@@ -59,6 +59,13 @@ const LayoutCase kLayouts[] = {
     {"bits allocated 7", [](VDicomDS &ds) { Gray(ds, 7, 7, 6); }, VTDIC_ERR_NOT_DICOM, 0, 0},
     {"two samples per pixel", [](VDicomDS &ds) { SetLayout(ds, 2, 2, 8, 8, 7, 2, "RGB"); },
      VTDIC_ERR_NOT_DICOM, 0, 0},
+    {"RGB with one sample", [](VDicomDS &ds) { SetLayout(ds, 2, 2, 8, 8, 7, 1, "RGB"); },
+     VTDIC_ERR_NOT_DICOM, 0, 0},
+    {"CMYK with three samples", [](VDicomDS &ds) { SetLayout(ds, 2, 2, 8, 8, 7, 3, "CMYK"); },
+     VTDIC_ERR_NOT_DICOM, 0, 0},
+    {"ARGB with three samples", [](VDicomDS &ds) { SetLayout(ds, 2, 2, 8, 8, 7, 3, "ARGB"); },
+     VTDIC_ERR_NOT_DICOM, 0, 0},
+    {"CMYK", [](VDicomDS &ds) { SetLayout(ds, 2, 2, 8, 8, 7, 4, "CMYK"); }, 0, 24, 0},
     {"rows 0", [](VDicomDS &ds) { SetLayout(ds, 0, 2, 8, 8, 7); }, VTDIC_ERR_ROWS_COLUMNS, 0, 0},
     {"columns missing",
      [](VDicomDS &ds) {
@@ -84,8 +91,7 @@ TEST_P(Layouts, DescribeOrRefuse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Image, Layouts, testing::ValuesIn(kLayouts),
-                         CaseName<LayoutCase>);
+INSTANTIATE_TEST_SUITE_P(Image, Layouts, testing::ValuesIn(kLayouts), CaseName<LayoutCase>);
 
 TEST(Image, PublicDescriptionCarriesTheAttributes) {
   VDicomDS ds;

@@ -1,7 +1,9 @@
-"""DIMSE both ways with dcmtk on 127.0.0.1: echoscu and storescu against `vtdic serve`, and
-`vtdic echo` and `vtdic store` against storescp. Received data sets are compared with what was
-sent: byte for byte when the transfer syntax stayed, element by element otherwise. Every
-process started here is ended by its process id; every wait has a time limit.
+"""DIMSE both ways with dcmtk on 127.0.0.1: echoscu and storescu against `vtdic serve`,
+`vtdic echo` and `vtdic store` against storescp, and `vtdic echo` against wlmscpfs and
+dcmqrscp, in a network namespace of its own when the machine allows it. Received data sets
+are compared with what was sent: byte for byte when the transfer syntax stayed, element by
+element otherwise. Every process started here is ended by its process id; every wait has a
+time limit.
 
 usage: check_dimse.py BIN_DIR WORK_DIR PYDICOM_FILES"""
 import os
@@ -9,11 +11,10 @@ import shutil
 import socket
 import subprocess
 import sys
-import time
 
 import pydicom
 
-from runner import Programs, crash_of
+from runner import Programs, crash_of, run_in_own_network, wait_listening
 
 LIMIT = 60  # seconds for any one peer run
 FILES = ["CT_small.dcm", "MR_small_bigendian.dcm", "rtplan.dcm", "JPEG2000.dcm",
@@ -89,16 +90,6 @@ class Started:
         return open(self.log, "rb").read().decode("utf-8", "replace")
 
 
-def wait_listening(port):
-    end = time.time() + 10
-    while time.time() < end:
-        with socket.socket() as s:
-            if s.connect_ex(("127.0.0.1", port)) == 0:
-                return True
-        time.sleep(0.05)
-    return False
-
-
 def run(command, what, expect=0):
     try:
         done = subprocess.run(command, capture_output=True, timeout=LIMIT)
@@ -127,6 +118,12 @@ def serve_cases(programs, work, files):
         run(["echoscu", "127.0.0.1", str(port)], "echoscu")
         run(["echoscu", "--repeat", "5", "127.0.0.1", str(port)], "echoscu --repeat 5")
         run(["echoscu", "--abort", "127.0.0.1", str(port)], "echoscu --abort")
+        # A worklist context, which serve does not answer, is refused, not accepted and then
+        # left unanswered (its query and retrieve classes are checked by check_qr.py).
+        done = run(["findscu", "-W", "-k", "ScheduledProcedureStepSequence[0].Modality",
+                    "127.0.0.1", str(port)], "findscu -W to vtdic serve", expect=2)
+        if done and b"No Acceptable Presentation Contexts" not in done.stderr + done.stdout:
+            problems.append("findscu -W to vtdic serve: the worklist context was not refused")
         for option in ["", "-xe", "-xb", "-xi", "-xd", "-xs"]:
             for pdu in ["4096", "16384", "131072"]:
                 for sent in files:
@@ -165,7 +162,7 @@ def store_cases(programs, work, files):
     uncompressed = [f for f in files if not pydicom.dcmread(
         f, stop_before_pixels=True).file_meta.TransferSyntaxUID.is_compressed]
     for option in [["+B", "+xa"], ["+B", "+xe"], ["+B", "+xb"], ["+B", "+xd"], ["+B", "+xi"],
-                   ["--sleep-during", "1"], ["--abort-during"]]:
+                   ["--sleep-during", "1"], ["--abort-during"], ["--reject"], ["--refuse"]]:
         what = "storescp " + " ".join(option)
         folder = os.path.join(work, "scp_" + "_".join(o.strip("+-") for o in option))
         os.makedirs(folder)
@@ -177,15 +174,24 @@ def store_cases(programs, work, files):
                 problems.append(f"{what} does not listen")
                 continue
             aborting = "--abort-during" in option
+            refused = "--refuse" in option  # every association rejected
             if not aborting:
-                run([programs.vtdic, "echo", "127.0.0.1", str(port)], f"vtdic echo to {what}")
+                echo = run([programs.vtdic, "echo", "127.0.0.1", str(port)],
+                           f"vtdic echo to {what}", expect=1 if refused else 0)
+                if refused and echo and b"rejected" not in echo.stderr:
+                    problems.append(f"vtdic echo to {what}: no rejection reported")
+                if not refused:
+                    run([programs.vtdic, "echo", "--repeat", "20", "127.0.0.1", str(port)],
+                        f"vtdic echo --repeat 20 to {what}")
+                run([programs.vtdic, "echo", "--repeat", "0", "127.0.0.1", str(port)],
+                    "vtdic echo --repeat 0", expect=2)
             # storescp takes compressed data only with +xa.
             sent = files if "+xa" in option else uncompressed
             if "--sleep-during" in option:
-                sent = sent[:2]
+                sent = sent[:2]  # it sleeps on every PDU
             done = run([programs.vtdic, "store", "127.0.0.1", str(port)] + sent,
-                       f"vtdic store to {what}", expect=1 if aborting else 0)
-            if aborting or done is None:
+                       f"vtdic store to {what}", expect=1 if aborting or refused else 0)
+            if aborting or refused or done is None:
                 continue
             for path in sent:
                 uid = pydicom.dcmread(path, stop_before_pixels=True).SOPInstanceUID
@@ -201,16 +207,76 @@ def store_cases(programs, work, files):
             scp.stop()
 
 
+def echo_cases(programs, work):
+    """vtdic echo against dcmtk's worklist and query/retrieve servers."""
+    worklists = os.path.join(work, "worklists")
+    os.makedirs(os.path.join(worklists, "WLMSCP"))
+    open(os.path.join(worklists, "WLMSCP", "lockfile"), "w").close()
+    storage = os.path.join(work, "qr_db", "QRSCP")
+    os.makedirs(storage)
+    for name, called in [("wlmscpfs", "WLMSCP"), ("dcmqrscp", "QRSCP")]:
+        port = free_port()
+        if name == "wlmscpfs":
+            command = ["wlmscpfs", "-dfp", worklists, str(port)]
+        else:
+            config = os.path.join(work, "qr.cfg")
+            with open(config, "w") as f:
+                f.write(f"NetworkTCPPort = {port}\nMaxPDUSize = 16384\nMaxAssociations = 16\n"
+                        "HostTable BEGIN\nHostTable END\nVendorTable BEGIN\nVendorTable END\n"
+                        f"AETable BEGIN\nQRSCP {storage} RW (200, 1024mb) ANY\nAETable END\n")
+            command = ["dcmqrscp", "-c", config, str(port)]
+        scp = Started(command, os.path.join(work, name + ".log"))
+        try:
+            if not wait_listening(port):
+                problems.append(f"{name} does not listen")
+                continue
+            run([programs.vtdic, "echo", "--call", called, "127.0.0.1", str(port)],
+                f"vtdic echo to {name}")
+            # The check has teeth: a title the server does not serve is refused.
+            if name == "dcmqrscp":
+                run([programs.vtdic, "echo", "--call", "NOBODY", "127.0.0.1", str(port)],
+                    "vtdic echo to dcmqrscp as NOBODY", expect=1)
+        finally:
+            scp.stop()
+
+
+def write_large(path):
+    """An 8 MiB CT image of noise in explicit VR little endian: a message past what either side
+    keeps in memory, whose pixels the sender takes from the file piece by piece."""
+    import numpy
+    from pydicom.dataset import Dataset, FileMetaDataset
+    from pydicom.uid import ExplicitVRLittleEndian, generate_uid
+    ds = Dataset()
+    ds.file_meta = FileMetaDataset()
+    ds.file_meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.2"
+    ds.file_meta.MediaStorageSOPInstanceUID = generate_uid()
+    ds.file_meta.TransferSyntaxUID = ExplicitVRLittleEndian
+    ds.SOPClassUID = ds.file_meta.MediaStorageSOPClassUID
+    ds.SOPInstanceUID = ds.file_meta.MediaStorageSOPInstanceUID
+    ds.Modality = "CT"
+    ds.Rows = ds.Columns = 2048
+    ds.SamplesPerPixel = 1
+    ds.PhotometricInterpretation = "MONOCHROME2"
+    ds.BitsAllocated, ds.BitsStored, ds.HighBit, ds.PixelRepresentation = 16, 16, 15, 0
+    ds.PixelData = numpy.random.default_rng(17).integers(0, 65536, 2048 * 2048,
+                                                         dtype="<u2").tobytes()
+    ds.save_as(path, write_like_original=False)
+
+
 def main(argv):
+    run_in_own_network()
     programs = Programs(argv[1])
     work = argv[2]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     sample = os.path.join(work, "sample.dcm")
     subprocess.run([programs.vtdic, "sample", sample], check=True, timeout=LIMIT)
-    files = [sample] + [os.path.join(argv[3], name) for name in FILES]
+    large = os.path.join(work, "large.dcm")
+    write_large(large)
+    files = [sample] + [os.path.join(argv[3], name) for name in FILES] + [large]
     serve_cases(programs, work, files)
     store_cases(programs, work, files)
+    echo_cases(programs, work)
     for problem in problems:
         print("FAIL:", problem)
     return 1 if problems else 0

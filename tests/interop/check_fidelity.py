@@ -7,7 +7,8 @@ peers:
   included);
 - our dump of the output, and of the input when dcmdump reads it, agrees with dcmdump's on
   every element: VR, value (formatting aside), value multiplicity and length.
-Compressed inputs are written in their own transfer syntax (the tool does not transcode).
+Compressed inputs are written in their own transfer syntax (their decoding is
+check_transcode.py's).
 Differences are allowed only as rows of expected_differences.tsv (scopes "dcmconv",
 "dciodvfy", "dump", "dump-input"); failures of ours that a change in flight mends are rows of pending.tsv.
 A row that is not needed fails the test, so both tables stay true.

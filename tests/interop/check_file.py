@@ -5,10 +5,10 @@ Reading: when pydicom reads the file, our element tree (vtdic_canon) must equal 
 (pydicom_canon), up to the deliberate differences of expected_differences.tsv; when pydicom
 cannot read it, our load must end with a result code or a tree, never a crash.
 Writing: the tree saved in every encoding must be read by `dcmdump -q` with exit status 0 and
-by pydicom to the same canonical form as our tree. Compressed pixel data is written in its own
-transfer syntax only, a DICOMDIR in explicit VR little endian only, an incomplete input (cut or
-damaged) only with --allow-incomplete: the tool refuses the rest, and the test checks that it
-does.
+by pydicom to the same canonical form as our tree. Compressed pixel data is written here in its
+own transfer syntax only (its decoding into the native encodings is check_transcode.py's), a
+DICOMDIR in explicit VR little endian only, an incomplete input (cut or damaged) only with
+--allow-incomplete: the tool refuses the rest, and the test checks that it does.
 
 usage: check_file.py BIN_DIR WORK_DIR TEST_FILES_DIR FILE
 """
@@ -195,9 +195,10 @@ class Check:
             self.refused("incomplete", ["-t", "explicit"])
             self.allowance = ["--allow-incomplete"]
         for encoding, options, raw in ENCODINGS:
-            if compressed or (directory and encoding not in ("explicit", "raw")):
-                # Transcoding is not built; a DICOMDIR is explicit VR little endian by
-                # definition.
+            if compressed:
+                continue  # decoded frames change the tree: check_transcode.py compares them
+            if directory and encoding not in ("explicit", "raw"):
+                # A DICOMDIR is explicit VR little endian by definition.
                 self.refused(encoding, options)
             else:
                 self.write(tree, as_bytes_tree, encoding, options, raw)

@@ -157,9 +157,12 @@ def refusal_cases(files):
     jpeg2000 = os.path.join(files, "JPEG2000.dcm")
     rle = os.path.join(files, "MR_small_RLE.dcm")
     return [
-        (["-t", "explicit"], jpeg2000, "compressed (JPEG 2000); -t explicit needs transcoding"),
-        (["-t", "implicit"], rle, "compressed (RLE); -t implicit needs transcoding"),
-        (["--to=deflate"], rle, "compressed (RLE); -t deflate needs transcoding"),
+        (["-t", "jpeg-baseline"], rle, "cannot change the transfer syntax: the target cannot "
+         "hold this image (its bits, sign or syntax) (result 9)"),
+        (["-t", "jpeg-lossless"], os.path.join(files, "rtdose.dcm"),
+         "the target cannot hold this image"),
+        (["-t", "rle", "--raw"], os.path.join(files, "MR_small.dcm"),
+         "a raw data set names no transfer syntax"),
         (["--raw"], jpeg2000, "compressed (JPEG 2000) and a raw data set names no transfer"),
         (["--raw", "-t", "deflate"], os.path.join(files, "MR_small.dcm"), "raw deflated"),
         (["-t", "deflate"], os.path.join(files, "rtstruct.dcm"), "raw deflated"),

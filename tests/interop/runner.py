@@ -1,6 +1,9 @@
 """Running our programs and the peers' from the interop tests."""
 import os
+import socket
 import subprocess
+import sys
+import time
 
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
@@ -64,3 +67,31 @@ def report(results, noun="files"):
                 print(f"  {problem}")
     print(f"{compared} {noun} compared, {failed} with differences")
     return 1 if failed or compared == 0 else 0
+
+
+def wait_listening(port):
+    """Whether something listens on 127.0.0.1:port within 10 seconds."""
+    end = time.time() + 10
+    while time.time() < end:
+        with socket.socket() as s:
+            if s.connect_ex(("127.0.0.1", port)) == 0:
+                return True
+        time.sleep(0.05)
+    return False
+
+
+def run_in_own_network():
+    """Runs this script again in a network namespace of its own with its loopback up, and
+    exits with its status, when the machine allows it (root, namespaces): dcmtk's servers
+    listen on every address, so there they are reachable only on that loopback and no port
+    clashes with anyone's. Returns, and everything stays on the host's 127.0.0.1, inside the
+    namespace already or where it cannot be made."""
+    if os.environ.get("VTDIC_OWN_NETWORK") or os.geteuid() != 0:
+        return
+    if subprocess.run(["unshare", "-n", "true"], capture_output=True).returncode != 0:
+        return
+    env = dict(os.environ, VTDIC_OWN_NETWORK="1")
+    script = 'ip link set lo up && exec "$@"'
+    done = subprocess.run(["unshare", "-n", "sh", "-c", script, "sh", sys.executable] + sys.argv,
+                          env=env)
+    sys.exit(done.returncode)

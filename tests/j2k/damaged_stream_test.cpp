@@ -77,13 +77,14 @@ TEST_F(DamagedStream, ImpossibleMainHeadersAreRefused) {
     size_t offset;
     std::vector<uint8_t> bytes;
   };
-  // SIZ starts after SOC: marker at 2, Lsiz at 4, Xsiz at 8, XTsiz at 24, Csiz at 42.
+  // SIZ starts after SOC: marker at 2, Lsiz at 4, Xsiz at 8, XTsiz at 24, Csiz at 40, the first
+  // component's Ssiz at 42.
   for (const Edit &e :
        {Edit{"huge width", 8, {0x7F, 0xFF, 0xFF, 0xFF}},
         Edit{"one-pixel tiles", 24, {0, 0, 0, 1, 0, 0, 0, 1}},
         Edit{"tiles too small for the image", 24, {0, 0, 0, 8, 0, 0, 0, 8}},
-        Edit{"no components", 42, {0, 0}}, Edit{"length not matching the components", 4, {0, 44}},
-        Edit{"no SIZ marker", 2, {0xFF, 0x52}}, Edit{"precision 39", 44, {0x26}}}) {
+        Edit{"no components", 40, {0, 0}}, Edit{"length not matching the components", 4, {0, 44}},
+        Edit{"no SIZ marker", 2, {0xFF, 0x52}}, Edit{"precision 39", 42, {0x26}}}) {
     SCOPED_TRACE(e.what);
     std::vector<uint8_t> edited = stream;
     std::copy(e.bytes.begin(), e.bytes.end(), edited.begin() + static_cast<long>(e.offset));

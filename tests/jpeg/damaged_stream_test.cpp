@@ -24,7 +24,6 @@ struct StreamCase {
 };
 void PrintTo(const StreamCase &c, std::ostream *out) { *out << c.name; }
 
-
 // Decodes into rows followed by a guard area, checking that the guard stays untouched.
 int32_t guardedDecode(const std::vector<uint8_t> &stream, int width, int height, int bitsPerPixel) {
   const size_t size = rowStride(width, bitsPerPixel) * height;
@@ -95,7 +94,8 @@ TEST_P(Damaged, CorruptHuffmanDataFails) {
     corrupt.push_back(0x00);
   }
   corrupt.insert(corrupt.end(), stream.begin() + markers[sos + 1], stream.end());
-  EXPECT_EQ(guardedDecode(corrupt, kWidth, kHeight, GetParam().bitsPerPixel), VTJPEG_FAILED_CORRUPT);
+  EXPECT_EQ(guardedDecode(corrupt, kWidth, kHeight, GetParam().bitsPerPixel),
+            VTJPEG_FAILED_CORRUPT);
 }
 
 TEST_P(Damaged, OtherSizesAreRefused) {
@@ -108,7 +108,9 @@ TEST_P(Damaged, OtherSizesAreRefused) {
 TEST_P(Damaged, DepthsThatDoNotHoldTheStreamAreRefused) {
   const StreamCase &c = GetParam();
   for (int bpp : {8, 12, 16, 24, 32, 48, 64}) {
-    bool holds = componentsOf(bpp) == c.components && (bpp == 12 ? 12 : bpp > 32 || bpp == 16 ? 16 : 8) >= c.bits;
+    bool holds = componentsOf(bpp) == c.components && (bpp == 12               ? 12
+                                                       : bpp > 32 || bpp == 16 ? 16
+                                                                               : 8) >= c.bits;
     int32_t result = guardedDecode(stream, kWidth, kHeight, bpp);
     if (holds) {
       EXPECT_EQ(result, VTJPEG_SUCCESS) << bpp << " bits per pixel";
@@ -118,14 +120,15 @@ TEST_P(Damaged, DepthsThatDoNotHoldTheStreamAreRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, Damaged,
-    testing::Values(StreamCase{"lossless_gray16", 16, 1, 16, 0},
-                    StreamCase{"lossless_rgb", 8, 3, 24, 0},
-                    StreamCase{"extended12", 12, 1, 12, 30},
-                    StreamCase{"baseline_gray", 8, 1, 8, 30},
-                    StreamCase{"baseline_rgb", 8, 3, 24, 30}),
-    [](const testing::TestParamInfo<StreamCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, Damaged,
+                         testing::Values(StreamCase{"lossless_gray16", 16, 1, 16, 0},
+                                         StreamCase{"lossless_rgb", 8, 3, 24, 0},
+                                         StreamCase{"extended12", 12, 1, 12, 30},
+                                         StreamCase{"baseline_gray", 8, 1, 8, 30},
+                                         StreamCase{"baseline_rgb", 8, 3, 24, 30}),
+                         [](const testing::TestParamInfo<StreamCase> &info) {
+                           return std::string(info.param.name);
+                         });
 
 // Processes outside the module's coders are refused as such, not taken for damage.
 TEST(DamagedFrame, UnsupportedProcessesAreReported) {
@@ -134,11 +137,13 @@ TEST(DamagedFrame, UnsupportedProcessesAreReported) {
     int bitsPerPixel;
     int quality;
     uint8_t marker;
+    int32_t result;
   } cases[] = {
-      {12, 12, 0, 0xC7},  // differential lossless (hierarchical)
-      {12, 12, 0, 0xCB},  // lossless, arithmetic coding
-      {12, 12, 30, 0xC2}, // progressive 12-bit
-      {12, 12, 30, 0xC5}, // differential sequential
+      {12, 12, 0, 0xC7, VTJPEG_FAILED_UNSUPPORTED},  // differential lossless (hierarchical)
+      {12, 12, 0, 0xCB, VTJPEG_FAILED_UNSUPPORTED},  // lossless, arithmetic coding
+      {12, 12, 30, 0xC5, VTJPEG_FAILED_UNSUPPORTED}, // differential sequential
+      // progressive 12-bit is decoded; a sequential scan (Ss 0, Se 63) is no progressive scan
+      {12, 12, 30, 0xC2, VTJPEG_FAILED_CORRUPT},
   };
   for (const Case &c : cases) {
     std::vector<uint8_t> stream;
@@ -150,7 +155,7 @@ TEST(DamagedFrame, UnsupportedProcessesAreReported) {
         stream[offset + 1] = c.marker;
       }
     }
-    EXPECT_EQ(guardedDecode(stream, kWidth, kHeight, c.bitsPerPixel), VTJPEG_FAILED_UNSUPPORTED)
+    EXPECT_EQ(guardedDecode(stream, kWidth, kHeight, c.bitsPerPixel), c.result)
         << std::hex << int{c.marker};
   }
 }

@@ -52,7 +52,7 @@ struct SocketPair {
 constexpr uint32_t kRead = vtdic::platform::kEventRead;
 constexpr uint32_t kWrite = vtdic::platform::kEventWrite;
 
-TEST(EventLoop, PostedEventsComeInOrderBeforeReadinessAndLaterPostsWaitARound) {
+TEST(EventLoop, PostedEventsComeInOrderAroundReadinessAndPostsOfTheLastPassWaitAPump) {
   EventLoop *loop = EventLoop::ForThread();
   ASSERT_NE(loop, nullptr);
   std::vector<Delivery> log;
@@ -64,21 +64,23 @@ TEST(EventLoop, PostedEventsComeInOrderBeforeReadinessAndLaterPostsWaitARound) {
   ASSERT_EQ(write(one.fd[1], "x", 1), 1); // a is readable as well
   b.onEvent = [&](uint32_t code) {
     if (code == kWrite)
-      loop->Post(idb, 0x40); // posted during a round: delivered in the next one
+      loop->Post(idb, 0x40); // posted during delivery: after the readiness, in this Pump
+    if (code == 0x40)
+      loop->Post(idb, 0x80); // posted in the last pass: in the next Pump
   };
   loop->Post(ida, kWrite);
   loop->Post(idb, kWrite);
   loop->Post(idb, kRead);
   loop->Post(ida, 0x40);
   EXPECT_EQ(loop->Pump(0), vtdic::platform::kPumpDone);
-  const std::vector<Delivery> first = {
-      {"a", kWrite}, {"b", kWrite}, {"b", kRead}, {"a", 0x40}, {"a", kRead}};
+  const std::vector<Delivery> first = {{"a", kWrite}, {"b", kWrite}, {"b", kRead},
+                                       {"a", 0x40},   {"a", kRead},  {"b", 0x40}};
   EXPECT_EQ(log, first);
   log.clear();
   char byte;
   ASSERT_EQ(read(one.fd[0], &byte, 1), 1);
   EXPECT_EQ(loop->Pump(0), vtdic::platform::kPumpDone);
-  EXPECT_EQ(log, (std::vector<Delivery>{{"b", 0x40}}));
+  EXPECT_EQ(log, (std::vector<Delivery>{{"b", 0x80}}));
   loop->Remove(ida);
   loop->Remove(idb);
 }

@@ -110,6 +110,14 @@ public:
   uint32_t clientMode = kSecurePlain;
 };
 
+// A port that was free a moment ago, for a peer that cannot be told to let the kernel choose.
+inline uint16_t FreePort() {
+  Server probe;
+  if (probe.Listen("127.0.0.1", 0, 1) != VTDIC_OK)
+    return 0;
+  return probe.Port();
+}
+
 // A PDU of the given type whose length field matches the body.
 inline Bytes Pdu(uint8_t type, const Bytes &body) {
   return Cat({{type, 0}, U32(uint32_t(body.size())), body});

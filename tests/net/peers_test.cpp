@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "associate_fixtures.h"
+#include "isolated_network.h"
 #include "net/associate_wire.h"
 #include "net_peers.h"
 #include "peer_process.h"
@@ -212,15 +213,8 @@ TEST(Peers, EchoscuAssociatesWithOurServer) {
   }
 }
 
-// A port that was free a moment ago, for a peer that cannot be told to let the kernel choose.
-uint16_t FreePort() {
-  Server probe;
-  if (probe.Listen("127.0.0.1", 0, 1) != VTDIC_OK)
-    return 0;
-  return probe.Port();
-}
-
 TEST(Peers, StorescpAcceptsOurRequests) {
+  IsolateNetwork(); // storescp listens on every address
   ASSERT_EQ(VDicomNet::StartUp(), VTDIC_OK);
   TempFolder folder;
   const uint16_t port = FreePort();

@@ -23,9 +23,10 @@ static int LoadsFrames(VDicomDS *ds) {
   VtrBitmapList *list;
   memset(&bitmap, 0, sizeof bitmap);
   VtrBitmapInit(&bitmap);
-  failed = V_DicomGetImage(ds, NULL, &bitmap, VTR_BITMAP_RECORD_SIZE, 1, 0, 0, 0, NULL, NULL) != 0 ||
-           bitmap.bitsPerPixel != 8 || VtrGetRow(&bitmap, row, 0, 3) != 3 ||
-           memcmp(row, "\7\10\11", 3) != 0;
+  failed =
+      V_DicomGetImage(ds, NULL, &bitmap, VTR_BITMAP_RECORD_SIZE, 1, 0, 0, 0, NULL, NULL) != 0 ||
+      bitmap.bitsPerPixel != 8 || VtrGetRow(&bitmap, row, 0, 3) != 3 ||
+      memcmp(row, "\7\10\11", 3) != 0;
   VtrBitmapFree(&bitmap);
   list = VtrListCreate();
   if (!list)
@@ -58,8 +59,8 @@ int vtdic_c99_imaging(void) {
   SetText(ds, VTDIC_TAG(0x0028, 0x0100), "8");
   SetText(ds, VTDIC_TAG(0x0028, 0x0101), "8");
   SetText(ds, VTDIC_TAG(0x0028, 0x0102), "7");
-  pixels = V_DicomInsertElement(ds, NULL, 0, VTDIC_TAG(0x7FE0, 0x0010), VTDIC_VR_CODE('O', 'B'),
-                                0, 0);
+  pixels =
+      V_DicomInsertElement(ds, NULL, 0, VTDIC_TAG(0x7FE0, 0x0010), VTDIC_VR_CODE('O', 'B'), 0, 0);
   if (!pixels)
     return 2;
   if (!V_DicomInsertUncompressedFrame(ds, pixels, padded, sizeof padded, 0) ||
@@ -89,6 +90,16 @@ int vtdic_c99_imaging(void) {
     result = 11;
   if (!result && (V_DicomDeleteImage(ds, pixels, 0, 1) != 0 || V_DicomGetCountImage(ds, NULL) != 1))
     result = 10;
+  /* To RLE and back: the frame comes back as it was; an unknown syntax is refused. */
+  if (!result && (V_DicomChangeTransferSyntax(ds, "1.2.840.10008.1.2.5", 0, 0) != 0 ||
+                  V_DicomGetCountImage(ds, NULL) != 1 ||
+                  V_DicomChangeTransferSyntax(ds, "1.2.3", 0, 0) != VTDIC_ERR_ARGUMENT ||
+                  V_DicomChangeTransferSyntax(ds, "1.2.840.10008.1.2.1", 0, 0) != 0))
+    result = 12;
+  pixels = V_DicomFindFirstElement(ds, NULL, VTDIC_TAG(0x7FE0, 0x0010), 1);
+  if (!result && (!pixels || !V_DicomGetBinaryValue(ds, pixels, value, 6) ||
+                  memcmp(value, "\7\10\11\12\13\14", 6) != 0))
+    result = 13;
   V_DicomFreeDS(ds);
   return result;
 }

@@ -10,6 +10,7 @@
 #include <vtdic/export.h>
 #include <vtdic/flat/dataset.h>
 #include <vtdic/image.h>
+#include <vtdic/j2k_options.h>
 
 /* Images. A null pixel data element stands for all of them, the root-level one first. */
 VTDIC_FLAT uint32_t V_DicomGetCountImage(VDicomDS *ds, _DICOMELEMENT *element);
@@ -22,6 +23,30 @@ VTDIC_FLAT uint16_t V_DicomGetImage(VDicomDS *ds, _DICOMELEMENT *element,
 VTDIC_FLAT uint16_t V_DicomGetImageList(VDicomDS *ds, _DICOMELEMENT *element, void *list,
                                         uint32_t first, uint32_t count, int32_t reserved1,
                                         int32_t reserved2, unsigned int flags);
+/* Inserting and replacing frames from bitmaps (see VDicomDS::InsertImage and SetImage). */
+VTDIC_FLAT uint16_t V_DicomInsertImage(VDicomDS *ds, _DICOMELEMENT *element,
+                                       struct_VANTRO_Bitmap *bitmap, uint32_t frame,
+                                       int32_t compression, int32_t photometric,
+                                       int32_t bitsPerPixel, int32_t quality, unsigned int flags,
+                                       VTDIC_INSERT_CALLBACK *callback, void *user);
+VTDIC_FLAT uint16_t V_DicomInsertImageList(VDicomDS *ds, _DICOMELEMENT *element, void *list,
+                                           uint32_t frame, int32_t compression,
+                                           int32_t photometric, int32_t bitsPerPixel,
+                                           int32_t quality, unsigned int flags);
+VTDIC_FLAT uint16_t V_DicomSetImage(VDicomDS *ds, _DICOMELEMENT *element,
+                                    struct_VANTRO_Bitmap *bitmap, int32_t compression,
+                                    int32_t photometric, int32_t bitsPerPixel, int32_t quality,
+                                    unsigned int flags, VTDIC_INSERT_CALLBACK *callback,
+                                    void *user);
+VTDIC_FLAT uint16_t V_DicomSetImageList(VDicomDS *ds, _DICOMELEMENT *element, void *list,
+                                        int32_t compression, int32_t photometric,
+                                        int32_t bitsPerPixel, int32_t quality,
+                                        unsigned int flags);
+/* The JPEG 2000 options of the data set's insertions (see VDicomDS::GetJ2KOptions). */
+VTDIC_FLAT uint16_t V_DicomGetJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options, int size);
+VTDIC_FLAT uint16_t V_DicomGetDefaultJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options,
+                                                int size);
+VTDIC_FLAT uint16_t V_DicomSetJ2KOptions(VDicomDS *ds, _tagFILEJ2KOPTIONS *options);
 VTDIC_FLAT uint16_t V_DicomDeleteImage(VDicomDS *ds, _DICOMELEMENT *element, uint32_t firstFrame,
                                        uint32_t count);
 /* Inserts one uncompressed frame before frame `frame` of native pixel data: the buffer holds the
@@ -30,6 +55,10 @@ VTDIC_FLAT uint16_t V_DicomDeleteImage(VDicomDS *ds, _DICOMELEMENT *element, uin
 VTDIC_FLAT unsigned int V_DicomInsertUncompressedFrame(VDicomDS *ds, _DICOMELEMENT *element,
                                                        const uint8_t *buffer, uint32_t length,
                                                        uint32_t frame);
+/* Changes the data set to the transfer syntax uid, coding its frames anew (quality and flags as
+   there). */
+VTDIC_FLAT uint16_t V_DicomChangeTransferSyntax(VDicomDS *ds, const char *uid, int32_t quality,
+                                                uint32_t flags);
 
 /* Modality transformation, windows and VOI tables. */
 VTDIC_FLAT uint16_t V_DicomGetModalityLUTAttributes(VDicomDS *ds, tagDICOMMLUTATTRIBS *attributes,

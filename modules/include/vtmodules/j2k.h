@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <vtdic/j2k_options.h>
 #include <vtr/bitmap.h>
 
 #ifdef __cplusplus
@@ -36,48 +37,8 @@ extern "C" {
 #define VTJ2K_ERROR_MODULE_LOAD (-541) /* never returned by the module: the loader's result when
                                           the module or an entry point cannot be loaded */
 
-/* Coding options: 35 fields of 32 bits. Unnamed fields are kept for the caller and not applied. */
-typedef struct _tagFILEJ2KOPTIONS {
-  uint32_t size;           /* VTJ2K_OPTIONS_SIZE */
-  uint32_t colorTransform; /* non-zero: 3-component images use the reversible (lossless) or
-                              irreversible (lossy) component transform */
-  uint32_t reserved3;
-  uint32_t compressionControl; /* 0: lossless (reversible 5/3 wavelet, no quantisation);
-                                  1 to 3: lossy (irreversible 9/7 wavelet, ratio from quality) */
-  float reserved5;
-  uint32_t reserved6;
-  uint32_t imageOffsetX; /* image origin on the reference grid */
-  uint32_t imageOffsetY;
-  uint32_t tileWidth;
-  uint32_t tileHeight;
-  uint32_t tileOffsetX; /* tile grid origin */
-  uint32_t tileOffsetY;
-  uint32_t reserved13;
-  uint32_t reserved14;
-  uint32_t reserved15;
-  uint32_t reserved16;
-  uint32_t reserved17;
-  uint32_t reserved18;
-  uint32_t decompositionLevels; /* wavelet levels */
-  uint32_t progressionOrder;    /* 0 LRCP, 1 RLCP, 2 RPCL, 3 PCRL, 4 CPRL */
-  uint32_t codeBlockWidth;
-  uint32_t codeBlockHeight;
-  uint32_t reserved23;
-  uint32_t reserved24; /* at most 7 (guard bits; the encoder always uses 2) */
-  uint32_t reserved25; /* 0 to 2047 */
-  uint32_t reserved26; /* 0 to 16 */
-  uint32_t reserved27;
-  uint32_t reserved28;
-  uint32_t reserved29;
-  uint32_t reserved30;
-  float reserved31;
-  uint32_t reserved32;
-  uint32_t reserved33;
-  uint32_t reserved34;
-  uint32_t reserved35;
-} _tagFILEJ2KOPTIONS;
-
-#define VTJ2K_OPTIONS_SIZE 140u
+/* Coding options: the record of vtdic/j2k_options.h, which the library's data sets keep. */
+#define VTJ2K_OPTIONS_SIZE VTDIC_J2K_OPTIONS_SIZE
 #ifdef __cplusplus
 static_assert(sizeof(_tagFILEJ2KOPTIONS) == VTJ2K_OPTIONS_SIZE, "35 fields of 32 bits");
 #else

@@ -12,23 +12,26 @@ namespace {
 int checkHeader(const StreamHeader &header, const BitmapLayout &layout) {
   if (header.width != layout.width || header.height != layout.height ||
       header.components != layout.components || header.maxDepth > layout.depth ||
-      header.subsampled) {
+      (header.subsampled && header.offsetOrigin)) {
     return VTJ2K_ERROR_MISMATCH;
   }
   return VTJ2K_OK;
 }
 
 // OpenJPEG's view of the image must be the one our header reader had (both after its header read,
-// before it allocates for decoding, and after decoding): full-size planes of at most the layout's
-// depth, one per bitmap component, holding data once decoded.
+// before it allocates for decoding, and after decoding): one plane per bitmap component, of the
+// image's size divided by its sampling factors, of at most the layout's depth, holding data once
+// decoded.
 bool imageFits(const opj_image_t &image, const BitmapLayout &layout, bool decoded) {
   if (image.numcomps != layout.components || image.comps == nullptr) {
     return false;
   }
   for (uint32_t c = 0; c < image.numcomps; ++c) {
     const opj_image_comp_t &comp = image.comps[c];
-    if ((decoded && comp.data == nullptr) || comp.w != layout.width || comp.h != layout.height ||
-        comp.dx != 1 || comp.dy != 1 || comp.prec < 1 || comp.prec > layout.depth) {
+    if ((decoded && comp.data == nullptr) || comp.dx < 1 || comp.dy < 1 ||
+        comp.w != (layout.width + comp.dx - 1) / comp.dx ||
+        comp.h != (layout.height + comp.dy - 1) / comp.dy || comp.prec < 1 ||
+        comp.prec > layout.depth) {
       return false;
     }
   }
@@ -40,11 +43,13 @@ void writeComponent(const opj_image_comp_t &comp, const BitmapLayout &layout, ui
                     Store store) {
   const SampleFormat format(layout, comp.prec, comp.sgnd != 0);
   const uint32_t step = layout.bytesPerPixel();
+  // A subsampled component's sample stands for each grid point it covers, as opj_decompress
+  // -upsample repeats it.
   for (uint32_t y = 0; y < layout.height; ++y) {
-    const OPJ_INT32 *source = comp.data + size_t{y} * layout.width;
+    const OPJ_INT32 *source = comp.data + size_t{y / comp.dy} * comp.w;
     uint8_t *target = layout.row(y) + byte;
     for (uint32_t x = 0; x < layout.width; ++x, target += step) {
-      store(target, format.held(source[x]));
+      store(target, format.held(source[x / comp.dx]));
     }
   }
 }

@@ -111,6 +111,7 @@ int readStreamHeader(const uint8_t *bytes, size_t size, StreamHeader &header) {
   header.width = xsiz - xosiz;
   header.height = ysiz - yosiz;
   header.components = csiz;
+  header.offsetOrigin = xosiz != 0 || yosiz != 0;
   header.tiles = static_cast<uint32_t>(tiles);
   for (uint32_t c = 0; c < csiz; ++c) {
     const uint8_t *component = siz + kSizFixedLength + 3 * size_t{c};

@@ -18,7 +18,8 @@ struct StreamHeader {
   uint32_t bitsPerPixel = 0; // sum of the components' depths
   uint32_t maxDepth = 0;     // the deepest component's bits
   bool anySigned = false;
-  bool subsampled = false; // a component is not sampled at every grid point
+  bool subsampled = false;   // a component is not sampled at every grid point
+  bool offsetOrigin = false; // the image area does not start at the grid's origin
 };
 
 // Most tiles accepted for an image of this many grid samples: OpenJPEG keeps several kilobytes of

@@ -1,5 +1,6 @@
 #include "codec.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "dct.h"
@@ -19,8 +20,10 @@ bool isDct8(const FrameHeader &frame) {
   case kSof1:
   case kSof2:
   case kSof9:
-  case kSof10: return frame.precision == 8;
-  default: return false;
+  case kSof10:
+    return frame.precision == 8;
+  default:
+    return false;
   }
 }
 
@@ -33,6 +36,42 @@ bool fullySampled(const FrameHeader &frame) {
     }
   }
   return true;
+}
+
+// Whether three DCT components are YCbCr, by the same rule the libjpeg-turbo path follows: as
+// the file labels them, unless a stream labelled RGB declares YCbCr itself; without a label,
+// YCbCr unless an Adobe marker says otherwise or the components are named R, G and B.
+bool codedAsYcc(const FrameHeader &frame, const SampleImage &image, uint32_t colour) {
+  const bool declaresYcc = image.jfif || image.adobeTransform == 1;
+  if (colour == VTJPEG_LOAD_LABELLED_RGB) {
+    return declaresYcc;
+  }
+  if (colour == VTJPEG_LOAD_LABELLED_YBR || image.jfif) {
+    return true;
+  }
+  if (image.adobeTransform >= 0) {
+    return image.adobeTransform != 0;
+  }
+  return !(frame.components[0].id == 'R' && frame.components[1].id == 'G' &&
+           frame.components[2].id == 'B');
+}
+
+// Full-range YCbCr (T.871) to RGB in place, rounded and clamped to the precision.
+void ycbcrToRgb(SampleImage &image) {
+  const float centre = static_cast<float>(1 << (image.precision - 1));
+  const float top = static_cast<float>((1 << image.precision) - 1);
+  auto clamp = [&](float v) {
+    return static_cast<uint16_t>(std::min(std::max(v + 0.5f, 0.0f), top));
+  };
+  std::vector<uint16_t> &ys = image.planes[0].samples;
+  std::vector<uint16_t> &cbs = image.planes[1].samples;
+  std::vector<uint16_t> &crs = image.planes[2].samples;
+  for (size_t i = 0; i < ys.size(); ++i) {
+    const float y = ys[i], cb = cbs[i] - centre, cr = crs[i] - centre;
+    ys[i] = clamp(y + 1.402f * cr);
+    cbs[i] = clamp(y - 0.344136f * cb - 0.714136f * cr);
+    crs[i] = clamp(y + 1.772f * cb);
+  }
 }
 
 int32_t decodeChecked(const uint8_t *data, size_t size, uint8_t *rows, int32_t width,
@@ -55,19 +94,23 @@ int32_t decodeChecked(const uint8_t *data, size_t size, uint8_t *rows, int32_t w
   if (isDct8(frame) && frame.componentCount != 4) {
     return turboDecode(data, size, *layout, rows, colour);
   }
-  // 12-bit DCT colour would need a guess at its colour space: only gray is decoded.
+  // The own decoder: lossless streams, and 12-bit DCT streams, sequential or progressive.
   bool own = frame.marker == kSof3 ||
-             ((frame.marker == kSof0 || frame.marker == kSof1) && frame.precision == 12 &&
-              frame.componentCount == 1);
+             ((frame.marker == kSof0 || frame.marker == kSof1 || frame.marker == kSof2) &&
+              frame.precision == 12 && frame.componentCount != 4);
   if (!own || !fullySampled(frame)) {
     return VTJPEG_FAILED_UNSUPPORTED;
   }
   SampleImage image;
   result = decodeStream(data, size, image);
-  if (result == VTJPEG_SUCCESS) {
-    storeRows(image, *layout, rows);
+  if (result != VTJPEG_SUCCESS) {
+    return result;
   }
-  return result;
+  if (frame.marker != kSof3 && frame.componentCount == 3 && codedAsYcc(frame, image, colour)) {
+    ycbcrToRgb(image);
+  }
+  storeRows(image, *layout, rows);
+  return VTJPEG_SUCCESS;
 }
 
 int densityDpi(int32_t pixelsPerMeter) {
@@ -122,8 +165,8 @@ int32_t encodeChecked(const uint8_t *rows, const VtJpegBitmapHeader &header, int
 
 } // namespace
 
-int32_t decodeImage(const uint8_t *data, size_t size, uint8_t *rows, int32_t width,
-                    int32_t height, int32_t bitsPerPixel, uint32_t colour) {
+int32_t decodeImage(const uint8_t *data, size_t size, uint8_t *rows, int32_t width, int32_t height,
+                    int32_t bitsPerPixel, uint32_t colour) {
   try {
     return decodeChecked(data, size, rows, width, height, bitsPerPixel, colour);
   } catch (const std::exception &) { // only allocations throw

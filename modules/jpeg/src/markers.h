@@ -30,6 +30,7 @@ enum Marker : uint8_t {
   kDqt = 0xDB,
   kDnl = 0xDC,
   kDri = 0xDD,
+  kApp0 = 0xE0,
   kApp14 = 0xEE,
   kTem = 0x01,
 };

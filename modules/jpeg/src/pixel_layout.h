@@ -43,6 +43,10 @@ struct SampleImage {
   int height = 0;
   int precision = 0;
   std::vector<Plane> planes; // in stream order
+  // What the stream says of its colours: a JFIF marker (YCbCr), the transform of an Adobe
+  // marker (-1 without one).
+  bool jfif = false;
+  int adobeTransform = -1;
 };
 
 // Writes the image into caller rows, components last-first (BGR for an RGB stream); 8-bit

@@ -2,9 +2,11 @@
 
 #include <vtmodules/jpeg.h>
 
+#include <cstring>
 #include <memory>
 
 #include "markers.h"
+#include "progressive_decoder.h"
 #include "scan_decoders.h"
 #include "scan_geometry.h"
 
@@ -17,6 +19,9 @@ struct StreamState {
   FrameHeader frame;
   bool haveFrame = false;
   bool coded[kMaxComponents] = {};
+  std::unique_ptr<ProgressiveCoefficients> progressive; // for a progressive frame
+  bool jfif = false;                                    // what the stream says of its colours
+  int adobeTransform = -1;
 };
 
 int32_t startFrame(StreamState &state, int marker, const SegmentReader &segments,
@@ -29,11 +34,14 @@ int32_t startFrame(StreamState &state, int marker, const SegmentReader &segments
   if (result != VTJPEG_SUCCESS) {
     return result;
   }
-  if (marker != kSof0 && marker != kSof1 && marker != kSof3) {
+  if (marker != kSof0 && marker != kSof1 && marker != kSof2 && marker != kSof3) {
     return VTJPEG_FAILED_UNSUPPORTED;
   }
   state.haveFrame = true;
   image = framePlanes(state.frame, marker == kSof3 ? 1 : 8);
+  if (marker == kSof2) {
+    state.progressive = std::make_unique<ProgressiveCoefficients>(state.frame, image);
+  }
   return VTJPEG_SUCCESS;
 }
 
@@ -46,6 +54,12 @@ int32_t decodeScan(StreamState &state, SegmentReader &segments, SampleImage &ima
   if (result != VTJPEG_SUCCESS) {
     return result;
   }
+  BitReader reader(segments.data(), segments.size(), segments.position());
+  if (state.progressive) { // components come back in scan after scan
+    result = state.progressive->decodeScan(reader, state.frame, scan, state.tables);
+    segments.seek(reader.position());
+    return result;
+  }
   for (int i = 0; i < scan.componentCount; ++i) {
     bool &coded = state.coded[scan.components[i].frameIndex];
     if (coded) {
@@ -53,7 +67,6 @@ int32_t decodeScan(StreamState &state, SegmentReader &segments, SampleImage &ima
     }
     coded = true;
   }
-  BitReader reader(segments.data(), segments.size(), segments.position());
   result = state.frame.marker == kSof3
                ? decodeLosslessScan(reader, state.frame, scan, state.tables, image)
                : decodeSequentialScan(reader, state.frame, scan, state.tables, image);
@@ -80,13 +93,28 @@ int32_t decodeStream(const uint8_t *data, size_t size, SampleImage &image) {
       continue;
     }
     switch (marker) {
-    case kDht: result = parseHuffmanTables(payload, length, state->tables); break;
-    case kDqt: result = parseQuantTables(payload, length, state->tables); break;
-    case kDri: result = parseRestartInterval(payload, length, state->tables); break;
-    case kSos: result = decodeScan(*state, segments, image); break;
+    case kDht:
+      result = parseHuffmanTables(payload, length, state->tables);
+      break;
+    case kDqt:
+      result = parseQuantTables(payload, length, state->tables);
+      break;
+    case kDri:
+      result = parseRestartInterval(payload, length, state->tables);
+      break;
+    case kSos:
+      result = decodeScan(*state, segments, image);
+      break;
     case kEoi: {
       if (!state->haveFrame) {
         return VTJPEG_FAILED_CORRUPT;
+      }
+      image.jfif = state->jfif;
+      image.adobeTransform = state->adobeTransform;
+      if (state->progressive) {
+        return state->progressive->complete()
+                   ? state->progressive->finish(state->frame, state->tables, image)
+                   : VTJPEG_FAILED_CORRUPT;
       }
       for (int i = 0; i < state->frame.componentCount; ++i) {
         if (!state->coded[i]) {
@@ -95,9 +123,22 @@ int32_t decodeStream(const uint8_t *data, size_t size, SampleImage &image) {
       }
       return VTJPEG_SUCCESS;
     }
-    case kSoi: result = VTJPEG_FAILED_CORRUPT; break;
-    case kDnl: result = VTJPEG_FAILED_UNSUPPORTED; break;
-    default: break; // application data, comments, stray restart markers
+    case kSoi:
+      result = VTJPEG_FAILED_CORRUPT;
+      break;
+    case kDnl:
+      result = VTJPEG_FAILED_UNSUPPORTED;
+      break;
+    case kApp0:
+      state->jfif = state->jfif || (length >= 5 && std::memcmp(payload, "JFIF", 5) == 0);
+      break;
+    case kApp14:
+      if (length >= 12 && std::memcmp(payload, "Adobe", 5) == 0) {
+        state->adobeTransform = payload[11];
+      }
+      break;
+    default:
+      break; // application data, comments, stray restart markers
     }
   }
   return result;

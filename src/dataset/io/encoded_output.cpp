@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include "platform/posix_file.h"
+
 namespace vtdic {
 namespace {
 
@@ -26,6 +28,8 @@ EncodedOutput::EncodedOutput(VDicomFile *file) : m_file(file) {
     m_failed = !m_buffer;
   }
 }
+
+EncodedOutput::EncodedOutput(PieceList &pieces) : m_pieces(&pieces) {}
 
 EncodedOutput::~EncodedOutput() = default;
 
@@ -66,14 +70,49 @@ bool EncodedOutput::Put(const void *bytes, uint32_t count) {
   m_count += count;
   if (Counting() || count == 0)
     return true;
+  if (m_pieces) {
+    m_failed = m_failed || !m_pieces->AddBytes(bytes, count);
+    return !m_failed;
+  }
   if (m_deflate)
     return Deflate(static_cast<const uint8_t *>(bytes), count, false);
   return Emit(static_cast<const uint8_t *>(bytes), count);
 }
 
+bool EncodedOutput::ReferTo(int fd, uint64_t offset, uint32_t count) {
+  m_count += count;
+  m_failed = m_failed || !m_pieces || !m_pieces->AddFileRange(fd, offset, count);
+  return !m_failed;
+}
+
+uint32_t EncodedOutput::CopyIn(int fd, uint64_t offset, uint32_t count) {
+  if (!m_file || m_deflate || m_failed || m_file->GetHandle() < 0 ||
+      (m_file->GetFlags() & (kFileMemory | kFileCallbacks)))
+    return 0;
+  if (m_used) {
+    m_failed = !m_file->Write(m_buffer.get(), m_used);
+    m_used = 0;
+    if (m_failed)
+      return 0;
+  }
+  const uint32_t at = m_file->Tell();
+  if (uint64_t{at} + count > kFileMaxSize)
+    return 0;
+  const uint64_t copied =
+      platform::CopyFileRange(fd, offset, static_cast<int>(m_file->GetHandle()), at, count);
+  if (copied && !m_file->Seek(at + copied, kSeekStart)) {
+    m_failed = true;
+    return 0;
+  }
+  m_count += copied;
+  return static_cast<uint32_t>(copied);
+}
+
 bool EncodedOutput::StartDeflate() {
   if (Counting() || m_deflate)
     return true;
+  if (m_pieces)
+    return false;
   m_deflate.reset(new (std::nothrow) DeflateState);
   if (!m_deflate)
     return false;
@@ -88,8 +127,8 @@ bool EncodedOutput::StartDeflate() {
 }
 
 bool EncodedOutput::Finish() {
-  if (Counting())
-    return true;
+  if (Counting() || m_pieces)
+    return !m_failed;
   if (m_deflate && !m_failed)
     Deflate(nullptr, 0, true);
   if (!m_failed && m_used)

@@ -9,17 +9,29 @@
 
 #include <vtdic/file.h>
 
+#include "dataset/io/piece_list.h"
+
 namespace vtdic {
 
 class EncodedOutput {
 public:
   // Null file: count only.
   explicit EncodedOutput(VDicomFile *file);
+  // Into a piece list, which may refer to file ranges instead of holding their bytes; it cannot
+  // deflate.
+  explicit EncodedOutput(PieceList &pieces);
   ~EncodedOutput();
   EncodedOutput(const EncodedOutput &) = delete;
   EncodedOutput &operator=(const EncodedOutput &) = delete;
 
-  bool Counting() const { return m_file == nullptr; }
+  bool Counting() const { return m_file == nullptr && m_pieces == nullptr; }
+  // Whether ReferTo can stand for Put.
+  bool Recording() const { return m_pieces != nullptr; }
+  // Recording outputs: count bytes at offset of the open file fd, as they stand there.
+  bool ReferTo(int fd, uint64_t offset, uint32_t count);
+  // Outputs into a descriptor file, not deflating: up to count bytes at offset of the open file
+  // fd copied by the system; the bytes copied (0 when it cannot, and then nothing happened).
+  uint32_t CopyIn(int fd, uint64_t offset, uint32_t count);
   // Bytes put so far, before deflation.
   uint64_t Count() const { return m_count; }
   bool Put(const void *bytes, uint32_t count);
@@ -35,7 +47,8 @@ private:
   bool Emit(const uint8_t *bytes, uint32_t count);
   bool Deflate(const uint8_t *bytes, uint32_t count, bool finish);
 
-  VDicomFile *m_file;
+  VDicomFile *m_file = nullptr;
+  PieceList *m_pieces = nullptr;
   std::unique_ptr<uint8_t[]> m_buffer;
   uint32_t m_used = 0;
   uint64_t m_count = 0;

@@ -4,11 +4,13 @@
 #include <new>
 #include <string_view>
 
-#include "dataset/storage/byte_order.h"
 #include "dataset/io/element_header.h"
-#include "dataset/tree/element_link.h"
 #include "dataset/io/stream_codes.h"
 #include "dataset/io/transfer_syntax.h"
+#include "dataset/storage/byte_order.h"
+#include "dataset/storage/segments.h"
+#include "dataset/tree/element_link.h"
+#include "platform/posix_file.h"
 
 using namespace vtdic;
 
@@ -26,6 +28,8 @@ constexpr char kPrefix[4] = {'D', 'I', 'C', 'M'};
 constexpr uint32_t kValuePiece = kFilePieceSize;
 static_assert(kValuePiece % 8 == 0);
 constexpr uint32_t kSmallValuePiece = 1024;
+// Values from this size on may be referred to or copied by the system instead of read here.
+constexpr uint32_t kLargeValue = 64 * 1024;
 constexpr uint32_t kMaxLength = 0xFFFFFFFEu;
 
 // One bit of a pair: the caller's, else the data set's, else the fallback. False when the
@@ -83,9 +87,25 @@ VDicomDSWriter VDicomDSWriter::Helper(EncodedOutput &out, Mode mode) const {
 
 uint16_t VDicomDSWriter::Save(VDicomDS &ds, VDicomFile *file, uint16_t flags) {
   EncodedOutput out(file);
+  return Run(ds, out, file->Tell(), flags);
+}
+
+uint16_t VDicomDSWriter::SaveToPieces(VDicomDS &ds, uint16_t flags, PieceList *pieces) {
+  EncodedOutput out(*pieces);
+  return Run(ds, out, 0, flags);
+}
+
+uint16_t VDicomDSWriter::EncodedSize(VDicomDS &ds, uint16_t flags, uint64_t *size) {
+  EncodedOutput counter(nullptr);
+  const uint16_t result = Run(ds, counter, 0, flags);
+  *size = counter.Count();
+  return result;
+}
+
+uint16_t VDicomDSWriter::Run(VDicomDS &ds, EncodedOutput &out, uint64_t start, uint16_t flags) {
   VDicomDSWriter writer(ds, flags, out, Mode::kWrite);
   const bool part10 = flags & VTDIC_DS_PART10;
-  writer.m_base = file->Tell() + (part10 ? kPreambleSize + sizeof kPrefix : 0);
+  writer.m_base = start + (part10 ? kPreambleSize + sizeof kPrefix : 0);
   if (part10 && !(out.Put(ds.m_preamble, kPreambleSize) && out.Put(kPrefix, sizeof kPrefix)))
     return VTDIC_ERR_WRITE;
 
@@ -141,8 +161,8 @@ uint16_t VDicomDSWriter::WriteMembers(_DICOMLINK *first, bool root, Members memb
         (members == Members::kDataSet && group == 0x0002))
       continue;
     const bool little = group == 0x0002 || (m_flags & VTDIC_DS_LITTLE_ENDIAN);
-    const bool groupLength = (m_flags & VTDIC_DS_GROUP_LENGTHS) ||
-                             (group == 0x0002 && (m_flags & VTDIC_DS_PART10));
+    const bool groupLength =
+        (m_flags & VTDIC_DS_GROUP_LENGTHS) || (group == 0x0002 && (m_flags & VTDIC_DS_PART10));
     if (element->tag != kTagItem && group != lastGroup && groupLength) {
       uint32_t length = 0;
       if (m_mode == Mode::kWrite)
@@ -234,8 +254,8 @@ const MetaValue *VDicomDSWriter::MetaValueOf(uint32_t tag) const {
 uint16_t VDicomDSWriter::WriteHeader(uint32_t tag, uint16_t vr, uint32_t length,
                                      bool littleEndian) {
   uint8_t bytes[kMaxHeaderSize];
-  const uint32_t size = EncodeHeader(bytes, tag, vr, length, littleEndian,
-                                     m_flags & VTDIC_DS_EXPLICIT_VR);
+  const uint32_t size =
+      EncodeHeader(bytes, tag, vr, length, littleEndian, m_flags & VTDIC_DS_EXPLICIT_VR);
   // A value too long for a 2-byte length field fails the save: a cut length would make the
   // rest of the output unreadable.
   return size && m_out.Put(bytes, size) ? VTDIC_OK : VTDIC_ERR_WRITE;
@@ -256,6 +276,21 @@ uint16_t VDicomDSWriter::WriteValue(_DICOMELEMENT *element, bool littleEndian) {
     m_out.Skip(length);
     return VTDIC_OK;
   }
+  // A large value that stands in the input as the output wants it is referred to by a
+  // recording output, and copied by the system into a file output (all but its last byte,
+  // which goes the common way and leaves the output's size right).
+  uint32_t start = 0;
+  if (length >= kLargeValue) {
+    const int fd = InputDescriptorFor(element, littleEndian, m_out.Recording());
+    if (fd >= 0 && m_out.Recording()) {
+      for (uint32_t i = 0; i < element->segmentCount; ++i)
+        if (!m_out.ReferTo(fd, element->segmentOffsets[i], element->segmentLengths[i]))
+          return VTDIC_ERR_WRITE;
+      return VTDIC_OK;
+    }
+    if (fd >= 0 && element->segmentCount == 1)
+      start = m_out.CopyIn(fd, element->segmentOffsets[0], length - 1);
+  }
   uint8_t small[kSmallValuePiece];
   std::unique_ptr<uint8_t[]> large;
   if (length > kSmallValuePiece)
@@ -263,7 +298,7 @@ uint16_t VDicomDSWriter::WriteValue(_DICOMELEMENT *element, bool littleEndian) {
   uint8_t *buffer = large ? large.get() : small;
   const uint32_t piece = large ? kValuePiece : kSmallValuePiece;
   const uint16_t unit = SwapUnitOf(element->vr);
-  for (uint32_t done = 0; done < length;) {
+  for (uint32_t done = start; done < length;) {
     const uint32_t count = std::min(piece, length - done);
     if (!m_ds.ReadNative(element, buffer, done, count))
       return VTDIC_ERR_WRITE;
@@ -276,8 +311,30 @@ uint16_t VDicomDSWriter::WriteValue(_DICOMELEMENT *element, bool littleEndian) {
   return VTDIC_OK;
 }
 
-uint16_t VDicomDSWriter::Measure(_DICOMLINK *first, bool root, bool groupOnly,
-                                 uint32_t *length) {
+// The descriptor of the data set's input when the value's bytes stand there as the output
+// wants them: every segment in that file, no byte swapping between its stored order and the
+// output's, and (readOnly) nothing of the data set able to write there; -1 otherwise.
+int VDicomDSWriter::InputDescriptorFor(const _DICOMELEMENT *element, bool littleEndian,
+                                       bool readOnly) {
+  const VDicomFile *input = m_ds.m_pInput;
+  if (!input || input->GetHandle() < 0 || (input->GetFlags() & kFileMemory) ||
+      (readOnly && (input->GetFlags() & kFileWrite)))
+    return -1;
+  // A handle from the I/O callbacks counts only when it is a descriptor of the named file.
+  if (m_inputDescriptor < 0)
+    m_inputDescriptor = !(input->GetFlags() & kFileCallbacks) ||
+                        platform::IsDescriptorOf(input->GetHandle(), input->GetName().c_str());
+  if (!m_inputDescriptor)
+    return -1;
+  if (littleEndian != m_ds.StoredLittleEndian(element) && SwapUnitOf(element->vr) > 1)
+    return -1;
+  for (uint32_t i = 0; i < element->segmentCount; ++i)
+    if (element->segmentFiles[i] != input || element->segmentOffsets[i] == kPlaceholderOffset)
+      return -1;
+  return element->segmentCount ? static_cast<int>(input->GetHandle()) : -1;
+}
+
+uint16_t VDicomDSWriter::Measure(_DICOMLINK *first, bool root, bool groupOnly, uint32_t *length) {
   EncodedOutput counter(nullptr);
   VDicomDSWriter measure = Helper(counter, Mode::kCount);
   uint16_t result = VTDIC_OK;

@@ -47,11 +47,14 @@ uint16_t VDicomDS::CopyDS(_DICOMELEMENT *destinationParent, VDicomDS *source,
 }
 
 uint16_t VDicomDS::CopyLevel(_DICOMELEMENT *destinationParent, VDicomDS &source,
-                             _DICOMELEMENT *sourceParent, bool copyRecordOffsets) {
+                             _DICOMELEMENT *sourceParent, bool copyRecordOffsets,
+                             const _DICOMELEMENT *skip) {
   _DICOMLINK *walk =
       sourceParent ? sourceParent->link.firstChild : source.m_tree.GetFirst(nullptr, 1);
   for (; walk; walk = walk->next) {
     _DICOMELEMENT *from = AsElement(walk);
+    if (from == skip)
+      continue;
     const bool undefined = from->length == VTDIC_UNDEFINED_LENGTH;
     // Items are never merged: each one is appended.
     _DICOMELEMENT *to = from->tag != kTagItem

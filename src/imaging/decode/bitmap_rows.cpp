@@ -10,27 +10,61 @@ namespace {
 
 uint8_t Clamp255(int32_t value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
 
-// A palette table entry for the stored value, clamped into the table, as a byte scaled from the
-// table's declared depth (rounded).
-uint8_t TableByte(const std::vector<uint16_t> &data, int32_t entries, int32_t first, int32_t bits,
-                  uint32_t value) {
-  if (data.empty() || entries <= 0)
-    return 0;
-  const int64_t index = std::clamp<int64_t>(int64_t{value} - first, 0,
-                                            std::min<int64_t>(entries, int64_t(data.size())) - 1);
-  const uint32_t top = bits > 8 ? (bits >= 16 ? 0xFFFFu : (1u << bits) - 1) : 0xFFu;
-  return static_cast<uint8_t>((std::min<uint32_t>(data[index], top) * 255u + top / 2) / top);
+// The largest entry a palette table's declared depth allows; a 16-bit table whose entries stay
+// below 256 holds 8-bit entries, as writers that declare 16 bits for 8-bit data mean it.
+uint32_t TableTop(const std::vector<uint16_t> &data, int32_t bits) {
+  if (bits <= 8)
+    return 0xFFu;
+  if (bits >= 16 && *std::max_element(data.begin(), data.end()) <= 0xFFu)
+    return 0xFFu;
+  return bits >= 16 ? 0xFFFFu : (1u << bits) - 1;
 }
+
+// One colour's table: its entries clamped into it, scaled from the top of its depth.
+struct ColourTable {
+  ColourTable(const std::vector<uint16_t> &data, int32_t entries, int32_t first, int32_t bits)
+      : data(data), first(first),
+        last(std::min<int64_t>(entries, static_cast<int64_t>(data.size())) - 1),
+        top(data.empty() ? 0xFFu : TableTop(data, bits)) {}
+
+  // The entry for the stored value as a byte (rounded); 0 for an empty table.
+  uint8_t Byte(uint32_t value) const {
+    if (last < 0)
+      return 0;
+    const int64_t index = std::clamp<int64_t>(int64_t{value} - first, 0, last);
+    return static_cast<uint8_t>((std::min<uint32_t>(data[index], top) * 255u + top / 2) / top);
+  }
+
+  const std::vector<uint16_t> &data;
+  int64_t first, last;
+  uint32_t top;
+};
+
+struct ColourTables {
+  explicit ColourTables(const _IMAGEINFO &i)
+      : red(i.redData, i.redEntries, i.redFirstValue, i.redBits),
+        green(i.greenData, i.greenEntries, i.greenFirstValue, i.greenBits),
+        blue(i.blueData, i.blueEntries, i.blueFirstValue, i.blueBits) {}
+  // Blue, green, red of the stored value.
+  void Put(uint32_t value, uint8_t *out) const {
+    out[0] = blue.Byte(value);
+    out[1] = green.Byte(value);
+    out[2] = red.Byte(value);
+  }
+  ColourTable red, green, blue;
+};
 
 } // namespace
 
 BitmapRows::BitmapRows(const _IMAGEINFO &info, const std::vector<uint8_t> &native, bool converted)
     : m_info(info), m_native(native) {
   m_422 = IsNative422(info);
-  m_bytes = info.bitsAllocated <= 8 ? 1 : info.bitsAllocated <= 16 ? 2 : 4;
+  m_packed = info.bitsAllocated == 12;
+  m_bytes = static_cast<uint32_t>(info.bitsAllocated + 7) / 8;
   const uint32_t stored = static_cast<uint32_t>(info.bitsStored);
   m_lowBit = static_cast<uint32_t>(info.highBit - info.bitsStored + 1);
   m_mask = stored >= 32 ? 0xFFFFFFFFu : (1u << stored) - 1;
+  m_maximum = m_mask;
   if (info.pixelRepresentation == 1)
     m_sign = 1u << (stored - 1);
   m_ybr = !converted && (info.photometricCode == VTDIC_PHOTOMETRIC_YBR_FULL ||
@@ -55,6 +89,15 @@ uint32_t BitmapRows::Sample(uint64_t pixel, uint32_t sample) const {
   const auto samples = static_cast<uint32_t>(m_info.samplesPerPixel);
   const uint64_t pixels = uint64_t(m_info.rows) * uint32_t(m_info.columns);
   uint64_t at;
+  if (m_info.bitsAllocated == 1) // one sample a pixel, a stream least significant bit first
+    return m_native[pixel / 8] >> (pixel % 8) & 1u;
+  if (m_packed) { // sample n holds bits 12n to 12n + 11 of the little-endian stream
+    const uint64_t bit =
+        12 * (m_info.planarConfiguration == 1 ? sample * pixels + pixel : pixel * samples + sample);
+    const uint64_t byte = bit / 8;
+    const uint32_t next = byte + 1 < m_native.size() ? m_native[byte + 1] : 0;
+    return ((m_native[byte] | next << 8) >> (bit % 8)) & 0xFFFu;
+  }
   if (m_422) {
     const auto columns = static_cast<uint32_t>(m_info.columns);
     const uint64_t y = pixel / columns, x = pixel % columns;
@@ -77,6 +120,44 @@ uint32_t BitmapRows::Value(uint64_t pixel, uint32_t sample) const {
 uint8_t BitmapRows::Byte(uint64_t pixel, uint32_t sample) const {
   const uint32_t value = Value(pixel, sample);
   return static_cast<uint8_t>(m_info.bitsStored > 8 ? value >> (m_info.bitsStored - 8) : value);
+}
+
+int32_t BitmapRows::InRange(uint64_t pixel, uint32_t sample) const {
+  const uint32_t value = Value(pixel, sample);
+  if (value <= m_minimum)
+    return 0;
+  if (value >= m_maximum)
+    return 255;
+  return static_cast<int32_t>((uint64_t{value} - m_minimum) * 255 / (m_maximum - m_minimum));
+}
+
+void BitmapRows::FindValueRange(bool trustStored, bool intact) {
+  m_minimum = 0;
+  m_maximum = m_mask;
+  if (intact)
+    return;
+  const _IMAGEINFO &i = m_info;
+  auto offset = [&](int32_t stored) {
+    return static_cast<uint32_t>(std::clamp<int64_t>(int64_t{stored} + m_sign, 0, m_mask));
+  };
+  if (trustStored && i.smallestPresent && i.largestPresent && i.smallestValue != i.largestValue) {
+    m_minimum = offset(i.smallestValue);
+    m_maximum = offset(i.largestValue);
+  } else { // every sample, until the range is the whole mask
+    const uint64_t pixels = uint64_t(i.rows) * uint32_t(i.columns);
+    const auto samples = static_cast<uint32_t>(i.samplesPerPixel);
+    uint32_t low = m_mask, high = 0;
+    for (uint64_t p = 0; p < pixels && (low > 0 || high < m_mask); ++p)
+      for (uint32_t s = 0; s < samples; ++s) {
+        const uint32_t value = Value(p, s);
+        low = std::min(low, value);
+        high = std::max(high, value);
+      }
+    if (low < high) { // a flat frame keeps the whole range, so its colour stays
+      m_minimum = low;
+      m_maximum = high;
+    }
+  }
 }
 
 void BitmapRows::Gray16(uint32_t row, uint8_t *out) const {
@@ -107,10 +188,10 @@ void BitmapRows::Colour(uint32_t row, uint8_t *out) const {
     const uint64_t pixel = uint64_t{row} * columns + x;
     int32_t r, g, b;
     if (cmyk) {
-      const int32_t k = Byte(pixel, 3);
-      r = 255 - std::min(Byte(pixel, 0) + k, 255);
-      g = 255 - std::min(Byte(pixel, 1) + k, 255);
-      b = 255 - std::min(Byte(pixel, 2) + k, 255);
+      const int32_t k = InRange(pixel, 3);
+      r = 255 - std::min(InRange(pixel, 0) + k, 255);
+      g = 255 - std::min(InRange(pixel, 1) + k, 255);
+      b = 255 - std::min(InRange(pixel, 2) + k, 255);
     } else {
       const uint32_t first = argb ? 1 : 0;
       r = Byte(pixel, first);
@@ -132,6 +213,7 @@ void BitmapRows::Colour(uint32_t row, uint8_t *out) const {
 void BitmapRows::PaletteColour(uint32_t row, uint8_t *out) const {
   const auto columns = static_cast<uint32_t>(m_info.columns);
   const _IMAGEINFO &i = m_info;
+  const ColourTables tables(i);
   for (uint32_t x = 0; x < columns; ++x) {
     const uint32_t value = Value(uint64_t{row} * columns + x, 0);
     if (i.bitmapBitsPerPixel == 8) {
@@ -140,9 +222,7 @@ void BitmapRows::PaletteColour(uint32_t row, uint8_t *out) const {
       out[x] = static_cast<uint8_t>(index);
       continue;
     }
-    out[3 * x] = TableByte(i.blueData, i.blueEntries, i.blueFirstValue, i.blueBits, value);
-    out[3 * x + 1] = TableByte(i.greenData, i.greenEntries, i.greenFirstValue, i.greenBits, value);
-    out[3 * x + 2] = TableByte(i.redData, i.redEntries, i.redFirstValue, i.redBits, value);
+    tables.Put(value, out + 3 * x);
   }
 }
 
@@ -198,15 +278,9 @@ Palette WindowPalette(const _IMAGEINFO &info, bool haveWindow, double centre, do
 
 Palette ColourTablePalette(const _IMAGEINFO &info) {
   Palette palette{};
-  for (int32_t j = 0; j < std::min(info.mostEntries, 256); ++j) {
-    const auto value = static_cast<uint32_t>(info.leastFirstValue + j);
-    palette[4 * j] =
-        TableByte(info.blueData, info.blueEntries, info.blueFirstValue, info.blueBits, value);
-    palette[4 * j + 1] =
-        TableByte(info.greenData, info.greenEntries, info.greenFirstValue, info.greenBits, value);
-    palette[4 * j + 2] =
-        TableByte(info.redData, info.redEntries, info.redFirstValue, info.redBits, value);
-  }
+  const ColourTables tables(info);
+  for (int32_t j = 0; j < std::min(info.mostEntries, 256); ++j)
+    tables.Put(static_cast<uint32_t>(info.leastFirstValue + j), &palette[4 * size_t(j)]);
   return palette;
 }
 

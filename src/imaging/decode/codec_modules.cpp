@@ -18,8 +18,14 @@ VtJpegLoadBuffer *CodecModules::JpegLoad() {
     m_jpegLoaded = true;
     m_jpeg = Load(VTJPEG_MODULE_NAME);
     m_jpegLoad = platform::FindEntry<VtJpegLoadBuffer *>(m_jpeg, VTJPEG_LOAD_ENTRY);
+    m_jpegSave = platform::FindEntry<VtJpegSaveBuffer *>(m_jpeg, VTJPEG_SAVE_ENTRY);
   }
   return m_jpegLoad;
+}
+
+VtJpegSaveBuffer *CodecModules::JpegSave() {
+  JpegLoad();
+  return m_jpegSave;
 }
 
 const J2kEntries &CodecModules::J2k() {
@@ -30,6 +36,7 @@ const J2kEntries &CodecModules::J2k() {
     m_j2kEntries.load = platform::FindEntry<VtJ2kLoadEntry *>(m_j2k, VTJ2K_ENTRY_LOAD);
     if (!m_j2kEntries.info || !m_j2kEntries.load)
       m_j2kEntries = {};
+    m_j2kEntries.save = platform::FindEntry<VtJ2kSaveEntry *>(m_j2k, VTJ2K_ENTRY_SAVE);
   }
   return m_j2kEntries;
 }

@@ -63,20 +63,15 @@ Palette GrayPalette(VDicomDS &ds, _DICOMELEMENT *pixelData, const _IMAGEINFO &in
   return WindowPalette(info, true, centre, width);
 }
 
-// The bitmap's valid bits and sign, as the 16-bit samples hold them.
-void SetPaintBits(struct_VANTRO_Bitmap *bitmap, const _IMAGEINFO &info) {
-  if (info.bitsAllocated == 32) { // reduced to 16 unsigned bits
-    bitmap->lowBit = 0;
-    bitmap->highBit = 15;
-    bitmap->flags &= ~VTR_BITMAP_SIGNED;
-  } else {
-    bitmap->lowBit = info.highBit - info.bitsStored + 1;
-    bitmap->highBit = info.highBit;
-    if (info.pixelRepresentation == 1)
-      bitmap->flags |= VTR_BITMAP_SIGNED;
-  }
-  bitmap->displayLowBit = bitmap->lowBit;
-  bitmap->displayHighBit = bitmap->highBit;
+// Manufacturer (0008,0070) exactly "Toshiba": its stored smallest and largest values are not
+// trusted.
+bool IsToshiba(VDicomDS &ds) {
+  _DICOMELEMENT *manufacturer = ds.FindFirstElement(nullptr, kTagManufacturer, 1);
+  const char *text = manufacturer ? ds.GetStringValue(manufacturer, 0, 1) : nullptr;
+  const bool toshiba = text && std::strcmp(text, "Toshiba") == 0;
+  if (manufacturer)
+    ds.FreeValue(manufacturer);
+  return toshiba;
 }
 
 uint16_t Fail(struct_VANTRO_Bitmap *bitmap, uint16_t result) {
@@ -163,8 +158,11 @@ uint16_t VDicomDS::GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap
   load.xResolution = bitmap->xResolution;
   load.yResolution = bitmap->yResolution;
 
-  const bool converted = info.compression == 3 || info.compression == 6 || info.compression == 7;
-  const BitmapRows rows(info, native, converted);
+  // Lossy JPEG colour arrives as RGB; JPEG 2000 turns only YBR_RCT and YBR_ICT into RGB.
+  const bool converted = info.compression == 3;
+  BitmapRows rows(info, native, converted);
+  if (info.photometricCode == VTDIC_PHOTOMETRIC_CMYK)
+    rows.FindValueRange(!IsToshiba(*this), GetKeepPixelDataIntactFlag() != 0);
   std::vector<uint8_t> row(bitmap->bytesPerLine, 0);
   VtrBeginRowAccess(bitmap);
   const auto height = static_cast<uint32_t>(info.rows);
@@ -194,8 +192,11 @@ uint16_t VDicomDS::GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap
   if (flags & VTDIC_LOAD_OVERLAYS)
     if (uint16_t result = LoadOverlaysIntoBitmap(*this, bitmap, recordSize))
       return Fail(bitmap, result);
-  if (gray16)
-    SetPaintBits(bitmap, info);
+  if (gray16) {
+    _DICOMIMAGE image;
+    ToPublic(info, &image);
+    SetPaintParams(bitmap, &image);
+  }
   int32_t minimum = 0, maximum = 0;
   if (minMax(bitmap, &minimum, &maximum) < 0)
     minimum = maximum = 0;
@@ -218,6 +219,26 @@ uint16_t VDicomDS::GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap
   if (gray16 && (flags & VTDIC_LOAD_VOI_LUT))
     if (uint16_t result = ApplyVOILUT(*this, bitmap, recordSize, &paint, flags))
       return Fail(bitmap, result);
+  return VTDIC_OK;
+}
+
+uint16_t VDicomDS::SetPaintParams(struct_VANTRO_Bitmap *bitmap, const _DICOMIMAGE *image) {
+  if (!bitmap || !image)
+    return VTDIC_ERR_NULL_RECORD;
+  if (bitmap->size != VTR_BITMAP_RECORD_SIZE)
+    return VTDIC_ERR_RECORD_SIZE_WRITE;
+  bitmap->flags &= ~VTR_BITMAP_SIGNED;
+  if (image->bitsAllocated == 32) { // reduced to 16 unsigned bits
+    bitmap->lowBit = 0;
+    bitmap->highBit = 15;
+  } else {
+    bitmap->lowBit = image->highBit - image->bitsStored + 1;
+    bitmap->highBit = image->highBit;
+    if (image->pixelRepresentation == 1)
+      bitmap->flags |= VTR_BITMAP_SIGNED;
+  }
+  bitmap->displayLowBit = bitmap->lowBit;
+  bitmap->displayHighBit = bitmap->highBit;
   return VTDIC_OK;
 }
 

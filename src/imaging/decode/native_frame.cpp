@@ -38,12 +38,7 @@ uint16_t ReadFrame(VDicomDS &ds, _DICOMELEMENT *pixelData, uint32_t frame,
 
 uint16_t DecodeRle(const std::vector<uint8_t> &item, const _IMAGEINFO &info,
                    std::vector<uint8_t> &native) {
-  RleFrameLayout layout;
-  layout.rows = static_cast<uint32_t>(info.rows);
-  layout.columns = static_cast<uint32_t>(info.columns);
-  layout.samplesPerPixel = static_cast<uint16_t>(info.samplesPerPixel);
-  layout.bitsAllocated = static_cast<uint16_t>(info.bitsAllocated);
-  layout.planarConfiguration = static_cast<uint16_t>(info.planarConfiguration);
+  const RleFrameLayout layout = RleLayoutOf(info);
   if (RleNativeFrameSize(layout) != native.size())
     return kUnsupportedLayout;
   return DecodeRleFrame(item, layout, native) ? VTDIC_ERR_FRAME : VTDIC_OK;

@@ -1,6 +1,18 @@
 #include "imaging/rle/rle_layout.h"
 
+#include "imaging/image_info.h"
+
 namespace vtdic {
+
+RleFrameLayout RleLayoutOf(const _IMAGEINFO &info) {
+  RleFrameLayout layout;
+  layout.rows = static_cast<uint32_t>(info.rows);
+  layout.columns = static_cast<uint32_t>(info.columns);
+  layout.samplesPerPixel = static_cast<uint16_t>(info.samplesPerPixel);
+  layout.bitsAllocated = static_cast<uint16_t>(info.bitsAllocated);
+  layout.planarConfiguration = static_cast<uint16_t>(info.planarConfiguration);
+  return layout;
+}
 
 uint32_t RleSegmentCount(const RleFrameLayout &layout) {
   return static_cast<uint32_t>(layout.samplesPerPixel) * (layout.bitsAllocated / 8u);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct _IMAGEINFO;
+
 namespace vtdic {
 
 constexpr uint32_t kRleHeaderSize = 64;
@@ -22,6 +24,9 @@ struct RleFrameLayout {
   uint16_t bitsAllocated = 8;
   uint16_t planarConfiguration = 0;
 };
+
+// The layout of a frame of the image description.
+RleFrameLayout RleLayoutOf(const _IMAGEINFO &info);
 
 // The native frame's size in bytes; 0 for a layout RLE cannot hold (no rows or columns, bits
 // allocated other than 8, 16 or 32, no samples, more segments than the header has offsets,

@@ -211,4 +211,48 @@ TEST_F(SaveFile, ThroughRedirectedCallbacks) {
   EXPECT_EQ(rw::Dump(loaded).back(), rw::Dump(ds_).back());
 }
 
+// Large values that stand in the file a data set was loaded from are copied from there by the
+// system: the saved bytes are those of a save from memory, in every encoding (swapped and
+// deflated ones go the common way), and a caller's file object ends with the right size.
+TEST(SaveLargeValues, FromTheLoadedFileAsFromMemory) {
+  TempFolder folder;
+  VDicomDS made;
+  made.InitDS(0xFFFF, VTDIC_DS_RAW | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR);
+  Text(made, 0x00100010u, "DOE^J ");
+  std::string noise(300000, '\0');
+  uint32_t state = 7;
+  for (char &byte : noise) {
+    state = state * 1103515245u + 12345u;
+    byte = char(state >> 24);
+  }
+  for (const uint16_t vr : {uint16_t{0x4F42} /* OB */, uint16_t{0x4F57} /* OW */}) {
+    const uint32_t tag = vr == 0x4F42 ? 0x00420011u : 0x7FE00010u;
+    made.InsertElement(nullptr, 0, tag, vr, 0, 0);
+    made.FindSetValue(nullptr, tag, noise.data(), uint32_t(noise.size()), VTDIC_VALUE_CHAR);
+  }
+  const std::string source = folder.File("source.dcm");
+  ASSERT_EQ(made.SaveDS(source.c_str(), VTDIC_DS_PART10), VTDIC_OK);
+  VDicomDS loaded;
+  ASSERT_EQ(loaded.LoadDS(source.c_str(), 0), VTDIC_OK);
+  const uint16_t encodings[] = {VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR,
+                                VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_IMPLICIT_VR,
+                                VTDIC_DS_BIG_ENDIAN | VTDIC_DS_EXPLICIT_VR,
+                                VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR | VTDIC_DS_DEFLATED};
+  for (const uint16_t encoding : encodings) {
+    SCOPED_TRACE(encoding);
+    const uint16_t flags = VTDIC_DS_PART10 | encoding;
+    const std::string fromMemory = folder.File("memory.dcm"), fromFile = folder.File("file.dcm");
+    ASSERT_EQ(made.SaveDS(fromMemory.c_str(), flags), VTDIC_OK);
+    ASSERT_EQ(loaded.SaveDS(fromFile.c_str(), flags), VTDIC_OK);
+    EXPECT_TRUE(Contents(fromFile) == Contents(fromMemory));
+    const std::string object = folder.File("object.dcm");
+    VDicomFile file;
+    ASSERT_TRUE(file.Open(object.c_str(), kFileCreate | kFileRead | kFileWrite));
+    ASSERT_EQ(loaded.SaveDS(&file, flags), VTDIC_OK);
+    EXPECT_EQ(file.GetSize(), std::filesystem::file_size(object));
+    file.Close(1);
+    EXPECT_TRUE(Contents(object) == Contents(fromMemory));
+  }
+}
+
 } // namespace

@@ -1,0 +1,204 @@
+"""Side-by-side network benchmark: vtdic store -> vtdic serve beside storescu -> storescp, and
+vtdic echo beside echoscu, on 127.0.0.1, in one run so that the ratios compare like with like.
+
+  - one 200 MiB file in one association at 16 KiB and 128 KiB PDUs: MB/s of the sender's whole
+    run (start-up, load, association and release included), both receivers writing to disk;
+  - 500 small files in one association: files/s;
+  - C-ECHO round trips in one association: echoes/s;
+  - peak memory (maximum resident set, from /usr/bin/time -v) of both sides of each run;
+  - COUNT associations open at once on one vtdic serve (one thread), from association_load
+    (one thread as well): how long opening, one C-ECHO on each, and releasing them took.
+
+dcmtk's tools run with TCP_NODELAY=1 in their environment (their own switch; we always set
+it), so the ratios compare protocol work rather than Nagle's delay. Every process started here
+is ended by its PID, and every wait has a limit.
+
+usage: /usr/bin/python3 run_bench.py OUT_DIR WORK_DIR [RUNS] [COUNT]
+"""
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+BIG_PDUS = (16384, 131072)
+ECHOES = 20000
+PORT_OURS, PORT_PEER = 20110, 20111
+LIMIT = 120  # seconds any one program may take
+
+
+def peak_kib(report):
+    match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", report)
+    return int(match.group(1)) if match else 0
+
+
+def wait_listening(port, process):
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        if process.poll() is not None:
+            raise RuntimeError(f"server on port {port} ended early")
+        with socket.socket() as probe:
+            if probe.connect_ex(("127.0.0.1", port)) == 0:
+                return
+        time.sleep(0.02)
+    raise RuntimeError(f"nothing listens on port {port}")
+
+
+class Server:
+    """A server under /usr/bin/time -v: started, and ended by the PID of the server itself."""
+
+    def __init__(self, command, port, log, env=None):
+        self.log = log
+        self.process = subprocess.Popen(["/usr/bin/time", "-v", *command], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=open(log, "w"))
+        wait_listening(port, self.process)
+        # The connection probe above is an association attempt the server may log; harmless.
+
+    def stop(self):
+        children = Path(f"/proc/{self.process.pid}/task/{self.process.pid}/children")
+        pids = [int(p) for p in children.read_text().split()] if children.exists() else []
+        for pid in pids:
+            os.kill(pid, signal.SIGTERM)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            for pid in pids:
+                os.kill(pid, signal.SIGKILL)
+            self.process.wait(timeout=10)
+        return peak_kib(Path(self.log).read_text())
+
+
+def client(command, env=None):
+    """Runs a client under /usr/bin/time -v: (seconds, peak KiB); fails on a non-zero exit."""
+    start = time.perf_counter()
+    done = subprocess.run(["/usr/bin/time", "-v", *command], env=env, capture_output=True,
+                          text=True, timeout=LIMIT)
+    seconds = time.perf_counter() - start
+    if done.returncode:
+        raise RuntimeError(f"{command[0]} failed: {done.stdout}{done.stderr[-2000:]}")
+    return seconds, peak_kib(done.stderr), done.stdout
+
+
+def fresh(folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    return folder
+
+
+def pairs(out, work):
+    """The two sides of each implementation: server command, sender command, environment."""
+    vtdic = str(out / "vtdic")
+    dcmtk_env = dict(os.environ, TCP_NODELAY="1")
+    rx = work / "rx"
+
+    def ours(pdu):
+        return ([vtdic, "serve", str(PORT_OURS), "--out", str(rx), "--pdu", str(pdu)],
+                lambda files, pdu=pdu: [vtdic, "store", "--pdu", str(pdu), "127.0.0.1",
+                                        str(PORT_OURS), *files], PORT_OURS, None)
+
+    def dcmtk(pdu):
+        return (["storescp", "-pdu", str(pdu), "-od", str(rx), str(PORT_PEER)],
+                lambda files, pdu=pdu: ["storescu", "-pdu", str(pdu), "+sd", "127.0.0.1",
+                                        str(PORT_PEER), *files], PORT_PEER, dcmtk_env)
+
+    return {"vtdic": ours, "dcmtk": dcmtk}, rx
+
+
+def store_runs(out, work, inputs, runs, pdu, files, name, results):
+    makers, rx = pairs(out, work)
+    for side, make in makers.items():
+        server_command, sender, port, env = make(pdu)
+        best = None
+        for _ in range(runs):
+            fresh(rx)
+            server = Server(server_command, port, work / f"{side}-server.log", env)
+            try:
+                seconds, sender_kib, _ = client(sender(files), env)
+            finally:
+                server_kib = server.stop()
+            if best is None or seconds < best[0]:
+                best = (seconds, sender_kib, server_kib)
+            arrived = sum(1 for _ in rx.iterdir())
+            if arrived != len(inputs):
+                raise RuntimeError(f"{side}: {arrived} of {len(inputs)} files arrived")
+        results[(name, side)] = best
+
+
+def echo_runs(out, work, runs, results):
+    makers, rx = pairs(out, work)
+    commands = {"vtdic": [str(out / "vtdic"), "echo", "--repeat", str(ECHOES), "127.0.0.1",
+                          str(PORT_OURS)],
+                "dcmtk": ["echoscu", "--repeat", str(ECHOES), "127.0.0.1", str(PORT_PEER)]}
+    for side, make in makers.items():
+        server_command, _, port, env = make(16384)
+        fresh(rx)
+        server = Server(server_command, port, work / f"{side}-server.log", env)
+        try:
+            best = min(client(commands[side], env)[0] for _ in range(runs))
+        finally:
+            server.stop()
+        results[("echo", side)] = best
+
+
+def load_run(out, work, count):
+    rx = fresh(work / "rx")
+    server = Server([str(out / "vtdic"), "serve", str(PORT_OURS), "--out", str(rx)], PORT_OURS,
+                    work / "load-server.log")
+    try:
+        seconds, load_kib, report = client([str(out / "association_load"), "127.0.0.1",
+                                            str(PORT_OURS), str(count), str(LIMIT // 2)])
+    finally:
+        server_kib = server.stop()
+    return seconds, load_kib, server_kib, report.strip()
+
+
+def main():
+    out, work = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    count = int(sys.argv[4]) if len(sys.argv) > 4 else 1000
+    inputs_dir = work / "inputs"
+    subprocess.run(["/usr/bin/python3", str(HERE / "make_inputs.py"), str(inputs_dir)],
+                   check=True, stdout=subprocess.DEVNULL, timeout=600)
+    big = inputs_dir / "big" / "multiframe.dcm"
+    small = sorted((inputs_dir / "small").glob("*.dcm"))
+    megabytes = big.stat().st_size / 1e6
+
+    results = {}
+    for pdu in BIG_PDUS:
+        store_runs(out, work, [big], runs, pdu, [str(big)], f"big{pdu}", results)
+    store_runs(out, work, small, runs, 16384, [str(inputs_dir / "small")], "small", results)
+    echo_runs(out, work, runs, results)
+    load = load_run(out, work, count)
+
+    def ratio(ours, peer):
+        return f"{ours / peer:5.2f}x" if peer else "   -"
+
+    print(f"best of {runs} runs; memory is the peak resident set of each process")
+    print(f"{'benchmark':34} {'vtdic':>12} {'dcmtk':>12} {'ratio':>7}   memory sender/receiver"
+          " vtdic | dcmtk (MiB)")
+    for pdu in BIG_PDUS:
+        ours, peer = results[(f"big{pdu}", "vtdic")], results[(f"big{pdu}", "dcmtk")]
+        rates = megabytes / ours[0], megabytes / peer[0]
+        print(f"{f'200 MiB file, PDU {pdu // 1024} KiB (MB/s)':34} {rates[0]:12.1f} "
+              f"{rates[1]:12.1f} {ratio(*rates):>7}   {ours[1] / 1024:6.1f} / {ours[2] / 1024:6.1f}"
+              f" | {peer[1] / 1024:6.1f} / {peer[2] / 1024:6.1f}")
+    ours, peer = results[("small", "vtdic")], results[("small", "dcmtk")]
+    rates = len(small) / ours[0], len(small) / peer[0]
+    print(f"{f'{len(small)} small files (files/s)':34} {rates[0]:12.1f} {rates[1]:12.1f} "
+          f"{ratio(*rates):>7}   {ours[1] / 1024:6.1f} / {ours[2] / 1024:6.1f} | "
+          f"{peer[1] / 1024:6.1f} / {peer[2] / 1024:6.1f}")
+    rates = ECHOES / results[("echo", "vtdic")], ECHOES / results[("echo", "dcmtk")]
+    print(f"{f'C-ECHO in one association (/s)':34} {rates[0]:12.0f} {rates[1]:12.0f} "
+          f"{ratio(*rates):>7}")
+    seconds, load_kib, server_kib, report = load
+    print(f"{count} associations at once on one vtdic serve thread: {seconds:.2f} s in all, "
+          f"client {load_kib / 1024:.1f} MiB, server {server_kib / 1024:.1f} MiB peak\n  {report}")
+
+
+if __name__ == "__main__":
+    main()
