@@ -24,8 +24,10 @@ constexpr uint16_t kStatusDestinationUnknown = 0xA801;
 constexpr uint16_t kStatusSomeFailed = 0xB000;       // some sub-operations failed or warned
 constexpr uint16_t kStatusProcessingFailure = 0xC000;
 constexpr uint16_t kStoreWarning = 0x0001;
-// A C-FIND waits for its responses to leave before it queues more.
+// A C-FIND waits for its responses to leave before it queues more, and queues at most a
+// batch between two rounds of the loop, so that a C-CANCEL is seen while it runs.
 constexpr uint32_t kFindQueueLimit = 256 * 1024;
+constexpr unsigned int kFindResponsesPerStep = 64;
 constexpr uint16_t kMaxCount = 0xFFFF;
 
 using Clock = std::chrono::steady_clock;
@@ -73,8 +75,10 @@ public:
         m_rows(std::move(rows)) {}
 
   bool Step() override {
-    while (!m_cancelled && m_next < m_rows.size() &&
-           m_association.GetQueueSend() < kFindQueueLimit) {
+    for (unsigned int batch = 0; batch < kFindResponsesPerStep && !m_cancelled &&
+                                 m_next < m_rows.size() &&
+                                 m_association.GetQueueSend() < kFindQueueLimit;
+         ++batch) {
       VDicomDS identifier;
       WriteIdentifier(identifier, m_request.level, m_request.keys, m_rows[m_next++]);
       if (m_association.SendCFindResponse(m_context, m_messageId, m_class.c_str(),

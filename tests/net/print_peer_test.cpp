@@ -1,8 +1,8 @@
-// N- services through the library against dcmtk's print SCP (dcmprscp): the printer read
-// with N-GET (whole, and one attribute by its identifier), a film session and a film box made with
-// N-CREATE, the image box the film box names filled with N-SET, the film printed with N-ACTION and
-// both deleted with N-DELETE, each answered with success and the instances and attributes the next
-// step needs.
+// N- services through the library against dcmtk's print SCP (dcmprscp), in explicit and in
+// implicit VR: the printer read with N-GET (whole, and one attribute by its identifier), a
+// film session and a film box made with N-CREATE, the image box the film box names filled
+// with N-SET, the film printed with N-ACTION and both deleted with N-DELETE, each answered
+// with success and the instances and attributes the next step needs.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,9 +23,9 @@ constexpr const char *kPrinter = "1.2.840.10008.5.1.1.16";
 constexpr const char *kPrinterInstance = "1.2.840.10008.5.1.1.17";
 constexpr uint16_t kIsolatedPort = 21130;
 constexpr uint16_t kPrintAction = 1;
-constexpr uint16_t kImageSide = 64;
+constexpr uint16_t kImageSide = 512; // 256 KiB of pixels: sixteen fragments
 
-void WriteConfig(const TempFolder &folder, uint16_t port) {
+void WriteConfig(const TempFolder &folder, uint16_t port, bool implicitOnly) {
   std::filesystem::create_directory(folder.File("database"));
   std::filesystem::create_directory(folder.File("spool"));
   std::ofstream config(folder.File("print.cfg"));
@@ -38,7 +38,9 @@ void WriteConfig(const TempFolder &folder, uint16_t port) {
          << "\nType = LOCALPRINTER\nDisplayFormat = 1,1\\1,2\\2,2\n"
             "FilmSizeID = 8INX10IN\\14INX17IN\nMediumType = PAPER\\CLEAR FILM\n"
             "MagnificationType = REPLICATE\\BILINEAR\\CUBIC\\NONE\nMaxDensity = 320\n"
-            "MinDensity = 20\nMaxPDU = 16384\nImplicitOnly = false\nDisableNewVRs = false\n"
+            "MinDensity = 20\nMaxPDU = 16384\nImplicitOnly = "
+         << (implicitOnly ? "true" : "false")
+         << "\nDisableNewVRs = false\n"
             "Supports12Bit = true\nSupportsPresentationLUT = true\nSupportsImageSize = true\n"
             "SupportsDecimateCrop = true\nSupportsTrim = true\n";
 }
@@ -65,24 +67,28 @@ std::string TextInItem(VDicomDS &set, uint32_t sequenceTag, uint32_t tag) {
   return text.substr(0, text.find('\0'));
 }
 
-class PrintPeer : public ::testing::Test {
+// The peer takes explicit VR little endian (preferred when proposed) or implicit VR only.
+class PrintPeer : public ::testing::TestWithParam<bool> {
 protected:
   void SetUp() override {
     isolated = IsolateNetwork();
     ASSERT_EQ(VDicomNet::StartUp(), VTDIC_OK);
     port = isolated ? kIsolatedPort : FreePort();
     ASSERT_NE(port, 0);
-    WriteConfig(folder, port);
+    WriteConfig(folder, port, GetParam());
     printer = std::make_unique<PeerProcess>(std::vector<std::string>{"dcmprscp", "-v", "-c",
                                                                      folder.File("print.cfg"), "-p",
                                                                      "PRINTSCP"},
                                             folder.File("dcmprscp.log"));
     ASSERT_TRUE(printer->Started());
     ASSERT_TRUE(scu.Associate(port, "PRINTSCP", {kPrintMeta})) << printer->Output();
+    ASSERT_STREQ(scu.GetAssociate()->GetTransfer(1, 0),
+                 GetParam() ? "1.2.840.10008.1.2" : "1.2.840.10008.1.2.1");
   }
   void TearDown() override {
-    if (scu.IsAssociated())
+    if (scu.IsAssociated()) {
       EXPECT_TRUE(scu.Release());
+    }
     scu.Close();
     if (printer)
       printer->Stop();
@@ -105,7 +111,12 @@ protected:
   DimseRecorder scu;
 };
 
-TEST_F(PrintPeer, FilmFromSessionToPrintAndDeletion) {
+INSTANTIATE_TEST_SUITE_P(Syntaxes, PrintPeer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "implicit_only" : "explicit");
+                         });
+
+TEST_P(PrintPeer, FilmFromSessionToPrintAndDeletion) {
   // The printer.
   const ReceivedMessage &status =
       Exchange([&] { return scu.SendNGetRequest(1, 1, kPrinter, kPrinterInstance, nullptr, 0); });
@@ -169,7 +180,7 @@ TEST_F(PrintPeer, FilmFromSessionToPrintAndDeletion) {
   SetText(image, pixels, 0x00280103, "0");
   std::vector<uint8_t> ramp(kImageSide * kImageSide);
   for (size_t i = 0; i < ramp.size(); ++i)
-    ramp[i] = uint8_t(i % kImageSide * 4);
+    ramp[i] = uint8_t(i % kImageSide);
   image.SetBinaryValue(image.InsertElement(pixels, 1, 0x7FE00010, 0x4F42, 0, 0), ramp.data(),
                        uint32_t(ramp.size()));
   const ReceivedMessage &set =

@@ -91,8 +91,9 @@ protected:
     ASSERT_TRUE(scu.Associate(port, "WLMSCP", {kWorklistFind}, transfers)) << peer->Output();
   }
   void TearDown() override {
-    if (scu.IsAssociated())
+    if (scu.IsAssociated()) {
       EXPECT_TRUE(scu.Release());
+    }
     scu.Close();
     if (peer)
       peer->Stop();
@@ -163,8 +164,9 @@ TEST_P(WorklistSyntax, QueriesFindTheirMatches) {
     EXPECT_EQ(scu.messages.size(), c.expected.size() + 1);
     EXPECT_EQ(Matches(), c.expected);
     for (const ReceivedMessage &match : scu.messages)
-      if (match.data && ValueText(*match.data, kPatientId) == "PID3")
+      if (match.data && ValueText(*match.data, kPatientId) == "PID3") {
         EXPECT_EQ(ValueText(*match.data, kPatientName), "Roe^Richard");
+      }
   }
 }
 

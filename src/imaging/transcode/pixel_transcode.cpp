@@ -185,6 +185,9 @@ uint16_t TranscodePixelData(VDicomDS &source, _DICOMELEMENT *pixelData, const _I
   // Frames are read one after the other and coded a batch at a time, one thread each: memory
   // holds a batch, whatever the number of frames.
   const uint32_t batch = encode ? platform::WorkerCount() : 1;
+  FrameCodingRequest request = change.request;
+  if (batch > 1)
+    request.j2kThreads = 1; // the frames are the parallel work
   std::vector<std::vector<uint8_t>> natives(batch), items(batch);
   std::vector<uint16_t> results(batch);
   std::vector<CodedFrameAttributes> attributes(batch);
@@ -199,8 +202,7 @@ uint16_t TranscodePixelData(VDicomDS &source, _DICOMELEMENT *pixelData, const _I
         return result;
     if (encode)
       platform::RunParallel(count, [&](uint32_t i) {
-        results[i] =
-            EncodeFrame(codecs, natives[i], native, change.request, items[i], attributes[i]);
+        results[i] = EncodeFrame(codecs, natives[i], native, request, items[i], attributes[i]);
       });
     for (uint32_t i = 0; i < count; ++i) {
       if (encode) {
