@@ -243,11 +243,11 @@ int RunServe(int argc, char **argv) {
   if (!std::filesystem::is_directory(settings.folder, error))
     return ReportProblem(kCommand, settings.folder.c_str(), "not a folder");
 
-  if (!OpenIndex(kCommand, settings.folder, settings.qr))
-    return kExitFailure;
   std::string why;
   if (Association probe(settings); PrepareTls(probe, settings.tls, true, &why))
     return ReportProblem(kCommand, portText, why);
+  if (!OpenIndex(kCommand, settings.folder, settings.qr))
+    return kExitFailure;
   signal(SIGINT, Stop);
   signal(SIGTERM, Stop);
   VDicomNet::StartUp();

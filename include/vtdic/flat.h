@@ -13,8 +13,8 @@
 #include <vtdic/flat/modules.h>
 #include <vtdic/flat/net.h>
 #include <vtdic/flat/presentation.h>
+#include <vtdic/flat/secure.h>
 #include <vtdic/flat/waveform.h>
 #include <vtdic/filter.h>
-#include <vtdic/flat/secure.h>
 
 #endif

@@ -91,32 +91,10 @@ int Sink::Queue(const uint8_t *bytes, uint32_t length) {
 }
 
 int Sink::Queue(std::unique_ptr<OutgoingMessage> message) {
-  if (m_iscl)
-    return QueueIscl(*message);
   const uint64_t bytes = message->PduBytes();
   Node node;
   node.message = std::move(message);
   return Append(std::move(node), bytes);
-}
-
-int Sink::QueueIscl(OutgoingMessage &message) {
-  ValueBuffer pdus;
-  if (!pdus.Resize(message.LargestPdu()))
-    return VTDIC_ERR_MEMORY;
-  while (!message.Finished()) {
-    size_t length = 0;
-    if (!message.NextPdus(pdus.Data(), pdus.Size(), &length))
-      return VTDIC_ERR_READ;
-    for (size_t offset = 0; offset < length;) {
-      const size_t pdu = Get32(pdus.Data() + offset + 2, false) + kPduHeaderSize;
-      const int queued = m_owner->m_pIscl->Session().Enqueue(IsclSession::Kind::kMessage,
-                                                             pdus.Data() + offset, pdu);
-      if (queued != VTDIC_OK)
-        return queued;
-      offset += pdu;
-    }
-  }
-  return VTDIC_OK;
 }
 
 void Sink::Flush() {
@@ -124,9 +102,7 @@ void Sink::Flush() {
     SendQueue(false);
 }
 
-bool Sink::ChannelOpen() const {
-  return !m_tls || m_owner->m_tlsStatus == VTDIC_TLS_ESTABLISHED;
-}
+bool Sink::ChannelOpen() const { return !m_tls || m_owner->m_tlsStatus == VTDIC_TLS_ESTABLISHED; }
 
 void Sink::RearmAccept() { m_loop->SetInterest(m_id, platform::kEventAccept); }
 
@@ -231,7 +207,7 @@ void Sink::HandleWrite(int error) {
     return;
   }
   if (!ChannelOpen()) {
-    if (m_owner->m_tlsStatus != VTDIC_TLS_NONE)
+    if (m_tls && m_owner->m_tlsStatus != VTDIC_TLS_NONE)
       SecureStep(); // the handshake wanted room to write
     return;
   }
@@ -249,10 +225,14 @@ void Sink::HandleWrite(int error) {
   }
   if (!loop->Alive(id))
     return;
-  if (sending == Sending::kAwaitingInput)
+  // A TLS session may need the peer's input before it can write on: the next read event
+  // takes the write up again, with no write interest spinning meanwhile.
+  const bool blocked = sending == Sending::kBlocked;
+  const bool waiting = blocked && m_channel->WaitsForWritable();
+  if (blocked && !waiting)
     m_writeAfterRead = true;
-  if (m_waitingWritable != (sending == Sending::kBlocked)) {
-    m_waitingWritable = sending == Sending::kBlocked;
+  if (m_waitingWritable != waiting) {
+    m_waitingWritable = waiting;
     loop->SetInterest(id, ConnectedInterest());
   }
 }
@@ -282,7 +262,7 @@ Sink::Sending Sink::SendQueue(bool report) {
     while (node.sent < size) {
       const int64_t sent = m_channel->Send(m_fd, bytes + node.sent, size - node.sent);
       if (sent == -VTDIC_ERR_WOULD_BLOCK)
-        return m_channel->WaitsForWritable() ? Sending::kBlocked : Sending::kAwaitingInput;
+        return Sending::kBlocked;
       if (sent <= 0) {
         m_sendError = sent < 0 ? static_cast<int>(-sent) : VTDIC_ERR_SOCKET;
         return Sending::kFailed;

@@ -48,11 +48,6 @@ public:
   int Queue(std::unique_ptr<OutgoingMessage> message);
   // Sends what is queued as far as the socket takes it now; no notification.
   void Flush();
-  // Listening again after an accept.
-  void RearmAccept();
-  void PostRead();
-  void PostConnected();
-  void Post(uint32_t code);
   // A TLS connection: the session takes up the socket as client or server (TLS status 1 or
   // 2); SecureStep then drives the handshake, here and on each event until it ends.
   void BeginSecure(bool server);
@@ -61,6 +56,11 @@ public:
   void SecureStep();
   // A TLS connection sends close_notify, if its session is established.
   void EndSecure();
+  // Listening again after an accept.
+  void RearmAccept();
+  void PostRead();
+  void PostConnected();
+  void Post(uint32_t code);
 
   int Descriptor() const { return m_fd; }
   State GetState() const { return m_state; }
@@ -90,9 +90,7 @@ private:
     std::unique_ptr<OutgoingMessage> message;
     size_t sent = 0; // of the PDU, or of the PDUs staged from the message
   };
-  // kAwaitingInput: the channel needs the peer's input before it writes on (a TLS session
-  // renegotiating); the next read event takes the writing up again.
-  enum class Sending { kDone, kBlocked, kAwaitingInput, kFailed };
+  enum class Sending { kDone, kBlocked, kFailed };
 
   Sink(VDicomNet *owner, int fd, Sink *server, State state, platform::EventLoop *loop);
   ~Sink() = default;
@@ -101,8 +99,6 @@ private:
   void HandleClose(int error);
   void HandleWrite(int error);
   int Append(Node &&node, uint64_t bytes);
-  // Over ISCL each PDU of a message is one message of the channel's queue: made at once.
-  int QueueIscl(OutgoingMessage &message);
   // Sends the queue in order as far as the socket takes it, reporting each PDU sent when
   // report is set; kFailed leaves the error in m_sendError.
   Sending SendQueue(bool report);
@@ -149,8 +145,8 @@ private:
   ValueBuffer m_staging; // PDUs made from the front message, sent in one go
   size_t m_staged = 0;
   bool m_waitingWritable = false;
-  bool m_writeAfterRead = false; // a send waits for input (Sending::kAwaitingInput)
-  int m_sendError = 0; // result of the send that failed; later sends are refused with it
+  bool m_writeAfterRead = false; // a send waits for input (the TLS session renegotiates)
+  int m_sendError = 0;           // result of the send that failed; later sends are refused with it
 
   ValueBuffer m_ahead; // bytes read from the socket and not yet taken
   size_t m_aheadStart = 0, m_aheadEnd = 0;

@@ -273,9 +273,17 @@ def index_cases(programs, work, serve_folder, originals, ours, pydicom_files):
     done = run([programs.vtdic, "get", "--aet", OURS, "--call", TITLE, "--out", folder,
                 "127.0.0.1", str(ours), "-k", f"StudyInstanceUID={study_uid(3)}"],
                "vtdic get of a study with a removed file", expect=1)
-    if done is not None and b"0xB000: 1 completed, 1 failed" not in done.stdout:
+    if done is not None and (b"0xB000: 1 completed, 1 failed" not in done.stdout or
+                             f"failed: {ROOT}.3.1.2".encode() not in done.stdout):
         problems.append(f"get after removal: {done.stdout[-300:]}")
     received_equal(originals, folder, "get after removal", [f"{ROOT}.3.1.1"])
+
+    # The Retrieve AE Title asked for is ours.
+    done = run(["findscu", "-S", "-aec", TITLE, "-k", "QueryRetrieveLevel=STUDY", "-k",
+                f"StudyInstanceUID={study_uid(1)}", "-k", "RetrieveAETitle", "127.0.0.1",
+                str(ours)], "findscu asking for the Retrieve AE Title")
+    if done is not None and f"AE [{TITLE}".encode() not in done.stdout + done.stderr:
+        problems.append(f"Retrieve AE Title: {(done.stdout + done.stderr)[-600:]}")
 
     # A file stored is found by the next query.
     run(["storescu", "-aec", TITLE, "127.0.0.1", str(ours),
