@@ -4,6 +4,7 @@
 // through mode and the disconnection, the settings, and the fuzz harness's seeds.
 #include <gtest/gtest.h>
 
+#include <vtdic/dataset.h>
 #include <vtdic/net.h>
 #include <vtdic/results.h>
 
@@ -283,6 +284,111 @@ TEST_F(Iscl, SessionKeysUseTheAnnouncedMutualKey) {
   ASSERT_TRUE(PumpUntil([&] { return client.received.size() == 1; }));
   EXPECT_EQ(Accepted()->received[0], request);
   EXPECT_EQ(client.received[0], answer);
+}
+
+// Accepts every context and answers C-ECHO and C-STORE, keeping the stored value.
+class Acceptor : public Recorder {
+public:
+  Acceptor() : Recorder(kSecureISCL) {}
+  void OnReceiveAssociateRequest(VDicomAssociate *request) override {
+    VDicomAssociate answer(0);
+    answer.SetMaxLength(1, 16384);
+    for (unsigned int i = 0; i < request->GetPresentationCount(); ++i) {
+      const uint8_t id = request->GetPresentation(i);
+      answer.AddPresentation(id, 0, request->GetAbstract(id));
+      answer.AddTransfer(id, request->GetTransfer(id, 0));
+    }
+    SendAssociateAccept(&answer);
+  }
+  void OnReceiveCEchoRequest(uint8_t id, uint16_t message, const char *affected) override {
+    SendCEchoResponse(id, message, affected, 0);
+  }
+  void OnReceiveCStoreRequest(uint8_t id, uint16_t message, const char *affected,
+                              const char *instance, uint16_t, const char *, uint16_t,
+                              VDicomDS *data) override {
+    _DICOMELEMENT *element = data ? data->FindFirstElement(nullptr, kValueTag, 1) : nullptr;
+    stored.resize(element ? data->GetCountValue(element) : 0);
+    if (element)
+      data->GetBinaryValue(element, stored.data(), uint32_t(stored.size()));
+    SendCStoreResponse(id, message, affected, instance, 0);
+  }
+  static constexpr uint32_t kValueTag = 0x00091010; // a private OB value
+  Bytes stored;
+};
+
+class AcceptorServer : public Recorder {
+public:
+  AcceptorServer(Side &side, const Options &options)
+      : Recorder(kSecureISCL), m_side(side), m_options(options) {}
+  void OnAccept(int) override {
+    auto acceptor = std::make_unique<Acceptor>();
+    Configure(*acceptor, m_side, m_options, "AUTH-A");
+    if (Accept(acceptor.get()) == 0)
+      acceptors.push_back(std::move(acceptor));
+  }
+  std::vector<std::unique_ptr<Acceptor>> acceptors;
+
+private:
+  Side &m_side;
+  Options m_options;
+};
+
+class Requester : public Recorder {
+public:
+  Requester() : Recorder(kSecureISCL) {}
+  void OnReceiveAssociateAccept(VDicomAssociate *) override { associated = true; }
+  void OnReceiveCEchoResponse(uint8_t, uint16_t, const char *, uint16_t status) override {
+    statuses.push_back(status);
+  }
+  void OnReceiveCStoreResponse(uint8_t, uint16_t, const char *, const char *,
+                               uint16_t status) override {
+    statuses.push_back(status);
+  }
+  bool associated = false;
+  std::vector<uint16_t> statuses;
+};
+
+// DIMSE messages, their data sets cut into PDUs by the send queue, each PDU a protected message.
+TEST_F(Iscl, AssociationAndDimseMessagesTravelProtected) {
+  const Options options{.encryption = 4626, .code = 16385};
+  Side acceptorSide, requesterSide;
+  acceptorSide.challenge = kServerChallenge;
+  requesterSide.challenge = kClientChallenge;
+  AcceptorServer listener(acceptorSide, options);
+  ASSERT_EQ(listener.Listen("127.0.0.1", 0, 4), VTDIC_OK);
+  Requester requester;
+  Configure(requester, requesterSide, options, "AUTH-C");
+  ASSERT_EQ(requester.Connect("127.0.0.1", 0, "127.0.0.1", LocalPort(listener)), VTDIC_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !requester.ready.empty(); }));
+  ASSERT_EQ(requester.ready[0], VTDIC_OK);
+  VDicomAssociate request(1);
+  request.SetCalled("SCP");
+  request.SetCalling("SCU");
+  request.AddPresentation(1, 0, "1.2.840.10008.1.1");
+  request.AddTransfer(1, "1.2.840.10008.1.2");
+  request.AddPresentation(3, 0, "1.2.840.10008.5.1.4.1.1.7");
+  request.AddTransfer(3, "1.2.840.10008.1.2.1");
+  ASSERT_EQ(requester.SendAssociateRequest(&request), VTDIC_OK);
+  ASSERT_TRUE(PumpUntil([&] { return requester.associated; }));
+  ASSERT_EQ(requester.SendCEchoRequest(1, 1, "1.2.840.10008.1.1"), VTDIC_OK);
+  VDicomDS data;
+  Bytes value(100000);
+  for (size_t i = 0; i < value.size(); ++i)
+    value[i] = uint8_t(i * 13);
+  _DICOMELEMENT *element =
+      data.InsertElement(nullptr, 0, Acceptor::kValueTag, 0x4F42, 0, VTDIC_APPEND);
+  ASSERT_NE(element, nullptr);
+  ASSERT_EQ(data.SetBinaryValue(element, value.data(), uint32_t(value.size())), 1u);
+  ASSERT_EQ(requester.SendCStoreRequest(3, 2, "1.2.840.10008.5.1.4.1.1.7", "1.2.3.4", 0, nullptr, 0,
+                                        &data),
+            VTDIC_OK);
+  ASSERT_TRUE(PumpUntil([&] { return requester.statuses.size() == 2; }));
+  EXPECT_EQ(requester.statuses, (std::vector<uint16_t>{0, 0}));
+  ASSERT_EQ(listener.acceptors.size(), 1u);
+  EXPECT_EQ(listener.acceptors[0]->stored, value);
+  // Every PDU went as a message: blocks and codes, never a bare PDU on the wire.
+  EXPECT_GE(OfType(acceptorSide, kTransmissionRequest).size(), 8u);
+  EXPECT_EQ(OfType(acceptorSide, kTransmissionRequest).size(), OfType(acceptorSide, kCode).size());
 }
 
 TEST_F(Iscl, WithoutAuthenticationCallbacksTheLinkCloses) {
