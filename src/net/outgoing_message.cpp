@@ -45,7 +45,7 @@ int OutgoingMessage::Encode(VDicomDS &set, uint16_t flags, bool command, uint8_t
   } else {
     result = message->m_file.Open(nullptr, kFileMemory | kFileRead | kFileWrite)
                  ? set.SaveDS(&message->m_file, flags)
-                 : VTDIC_ERR_MEMORY;
+                 : int{VTDIC_ERR_MEMORY};
   }
   if (result)
     return result;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "waveform/defined_terms.h"
 #include "waveform/waveform_tags.h"
 
 namespace vtdic::waveform {
@@ -9,10 +10,6 @@ namespace {
 
 using presentation::ChildWithTag;
 using presentation::InsertionGuard;
-
-constexpr const char *kTemporalNames[] = {"POINT",        "MULTIPOINT", "SEGMENT",
-                                          "MULTISEGMENT", "BEGIN",      "END"};
-constexpr uint16_t kTemporalCount = 6;
 
 bool WriteCodeSequence(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *item, uint32_t tag,
                        const tagDICOMCODESEQUENCEITEM &entry, Extension extension) {

@@ -77,15 +77,13 @@ uint16_t InterpretationCode(const char *name) {
 }
 
 uint16_t StatusBits(VDicomDS &ds, _DICOMELEMENT *definition) {
-  static const char *const kNames[] = {"OK",      "TEST DATA",    "DISCONNECTED", "QUESTIONABLE",
-                                       "INVALID", "UNCALIBRATED", "UNZEROED"};
   _DICOMELEMENT *element = ChildWithTag(ds, definition, kChannelStatus);
   const uint32_t count = HasValue(element) ? ds.GetCountValue(element) : 0;
   uint16_t bits = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const char *name = ds.GetStringValue(element, i, 1);
-    for (uint16_t bit = 0; name && bit < 7; ++bit)
-      if (strcasecmp(name, kNames[bit]) == 0)
+    for (uint16_t bit = 0; name && bit < kStatusCount; ++bit)
+      if (strcasecmp(name, kStatusNames[bit]) == 0)
         bits |= static_cast<uint16_t>(1u << bit);
   }
   return bits;

@@ -135,13 +135,11 @@ bool WriteWaveformData(const StoreContext &context, _DICOMELEMENT *item) {
 
 // The names of the status bits, in bit order, as values laid end to end.
 std::string StatusNames(uint16_t status, uint32_t *count) {
-  static const char *const kNames[] = {"OK",      "TEST DATA",    "DISCONNECTED", "QUESTIONABLE",
-                                       "INVALID", "UNCALIBRATED", "UNZEROED"};
   std::string names;
   *count = 0;
-  for (uint16_t bit = 0; bit < 7; ++bit)
+  for (uint16_t bit = 0; bit < kStatusCount; ++bit)
     if (status & (1u << bit)) {
-      names.append(kNames[bit]).push_back('\0');
+      names.append(kStatusNames[bit]).push_back('\0');
       ++*count;
     }
   return names;

@@ -155,6 +155,35 @@ TEST(LaterFrame, ResizedToTheFirstFrame) {
   EXPECT_EQ(frames[1], Bytes(16, 9));
 }
 
+TEST(LaterFrame, PagesOfSingleBitSecondaryCaptureAndNoStaleRange) {
+  VDicomDS ds;
+  Set(ds, VTDIC_TAG(0x0008, 0x0016), "1.2.840.10008.5.1.4.1.1.7.1");
+  for (int i = 0; i < 3; ++i) {
+    Bitmap bitmap;
+    MakeBitmap(bitmap, 16, 1, 1, {0xF0, uint8_t(i)});
+    ASSERT_EQ(Insert(ds, bitmap, 9, 0), VTDIC_OK);
+  }
+  int32_t pages[4] = {};
+  EXPECT_EQ(ds.FindGetValue(nullptr, VTDIC_TAG(0x0018, 0x2001), pages, 0, 4, VTDIC_VALUE_LONG),
+            3u);
+  EXPECT_EQ(pages[0], 1);
+  EXPECT_EQ(pages[2], 3);
+  EXPECT_EQ(Number(ds, VTDIC_TAG(0x0028, 0x0009)), int32_t(VTDIC_TAG(0x0018, 0x2001)));
+
+  // A gray first frame with its value range; a second frame of other values drops it.
+  VDicomDS gray;
+  Bitmap first, second;
+  Gray(first, 3);
+  Gray(second, 200);
+  ASSERT_EQ(gray.InsertImage(nullptr, &first.record, 0, 0, 1, 0, 0, VTDIC_INSERT_GRAY_WINDOW,
+                             nullptr, nullptr),
+            VTDIC_OK);
+  EXPECT_NE(gray.FindFirstElement(nullptr, VTDIC_TAG(0x0028, 0x0107), 1), nullptr);
+  ASSERT_EQ(Insert(gray, second, 1, 0), VTDIC_OK);
+  EXPECT_EQ(gray.FindFirstElement(nullptr, VTDIC_TAG(0x0028, 0x0106), 1), nullptr);
+  EXPECT_EQ(gray.FindFirstElement(nullptr, VTDIC_TAG(0x0028, 0x0107), 1), nullptr);
+}
+
 TEST(TransferSyntax, NeverChangesUnderFrames) {
   VDicomDS ds;
   Bitmap bitmap;

@@ -4,8 +4,9 @@
 Reading: pydicom's waveform_ecg.dcm (2 groups of 12 SS channels, 77 annotations) must read to
 the groups, channels, samples, sources, sensitivities and annotations pydicom gives; its groups
 stored again by us must read the same in pydicom's multiplex_array and in our reading.
-Writing: groups we store for every interpretation, in implicit and explicit VR, must read back
-in pydicom's multiplex_array to our samples.
+Writing: groups we store for every interpretation, in implicit VR, explicit VR and big endian,
+must read back in pydicom's multiplex_array to our samples (big endian words swapped back:
+multiplex_array takes them in the machine's order).
 Audio: WAVE files made by sox (8 and 16-bit PCM, A-law, mu-law, mono and stereo, odd lengths)
 must load to the samples sox decodes (16-bit PCM reduced to its high byte plus 128); the DICOM
 files `vtdic audio --from` makes must pass dciodvfy, and the WAVE files `vtdic audio` writes
@@ -162,7 +163,7 @@ def check_writing(bin_dir, work):
     c = np.arange(channels)[None, :]
     values = (k * 7919 + c * 104729) % 131072 - 65536
     for interpretation in DTYPES:
-        for encoding in ("implicit", "explicit"):
+        for encoding in ("implicit", "explicit", "big-endian"):
             out = os.path.join(work, f"group-{interpretation}-{encoding}.dcm")
             process = run([os.path.join(bin_dir, "vtdic_waveform"), "build", out, interpretation,
                            str(channels), str(samples), encoding])
@@ -170,14 +171,19 @@ def check_writing(bin_dir, work):
                 problems.append(f"{interpretation} {encoding}: build failed")
                 continue
             expected = narrowed(values, interpretation)
-            raw = multiplex_array(pydicom.dcmread(out), 0, as_raw=True).astype(np.int64)
+            raw = multiplex_array(pydicom.dcmread(out), 0, as_raw=True)
+            if encoding == "big-endian":
+                # pydicom 2.3.1's multiplex_array takes the bytes in the machine's order
+                # whatever the transfer syntax (dcmdump shows the words of these files right).
+                raw = raw.byteswap()
+            raw = raw.astype(np.int64)
             if not np.array_equal(raw, expected):
                 problems.append(f"{interpretation} {encoding}: multiplex_array differs")
             back = ours(bin_dir, out)[0]
             mine = np.array([ch["samples"] for ch in back["channels"]]).T
             if not np.array_equal(mine, expected):
                 problems.append(f"{interpretation} {encoding}: our reading differs")
-    print(f"writing: {len(DTYPES) * 2} groups read back by multiplex_array")
+    print(f"writing: {len(DTYPES) * 3} groups read back by multiplex_array")
     return problems
 
 

@@ -5,8 +5,8 @@
 //   vtdic_waveform build OUT INTERPRETATION CHANNELS SAMPLES ENCODING
 //                                 one group of the interpretation (SS US SB UB MB AB) whose
 //                                 sample k of channel c is Sample(k, c) below, narrowed, in
-//                                 an implicit or explicit VR file, with a text annotation on
-//                                 the first channel and a measurement on the last
+//                                 an implicit VR, explicit VR or big endian file, with a text
+//                                 annotation on the first channel and a measurement on the last
 // Exit status 0 on success, 1 on failure.
 #include <cstdio>
 #include <cstdlib>
@@ -165,8 +165,10 @@ int Build(const char *out, const char *name, uint32_t channels, uint32_t samples
   if (channels && !Annotate(group))
     return 1;
   VDicomDS ds;
-  const bool explicitVr = std::strcmp(encoding, "explicit") == 0;
-  ds.SetTS(explicitVr ? 0x24 : 0x14, 0);
+  const bool bigEndian = std::strcmp(encoding, "big-endian") == 0;
+  const bool explicitVr = bigEndian || std::strcmp(encoding, "explicit") == 0;
+  const uint16_t flags = bigEndian ? 0x28 : explicitVr ? 0x24 : 0x14;
+  ds.SetTS(flags, 0);
   _DICOMELEMENT *sopClass = ds.InsertElement(nullptr, 0, VTDIC_TAG(0x0008, 0x0016), 0, 0, 0);
   _DICOMELEMENT *sopInstance = ds.InsertElement(nullptr, 0, VTDIC_TAG(0x0008, 0x0018), 0, 0, 0);
   if (!sopClass || !ds.SetStringValue(sopClass, "1.2.840.10008.5.1.4.1.1.9.1.2", 1) ||
@@ -174,7 +176,7 @@ int Build(const char *out, const char *name, uint32_t channels, uint32_t samples
     return 1;
   if (ds.AddWaveformGroup(&group, 0, VTDIC_APPEND) != VTDIC_OK)
     return 1;
-  return ds.SaveDS(out, explicitVr ? 0x25 : 0x15) == VTDIC_OK ? 0 : 1;
+  return ds.SaveDS(out, flags | VTDIC_DS_PART10) == VTDIC_OK ? 0 : 1;
 }
 
 int Copy(const char *in, const char *out) {
@@ -202,6 +204,6 @@ int main(int argc, char **argv) {
     return Build(argv[2], argv[3], static_cast<uint32_t>(std::atoi(argv[4])),
                  static_cast<uint32_t>(std::atoi(argv[5])), argv[6]);
   std::fprintf(stderr, "usage: vtdic_waveform print FILE | copy IN OUT | build OUT INTERPRETATION "
-                       "CHANNELS SAMPLES implicit|explicit\n");
+                       "CHANNELS SAMPLES implicit|explicit|big-endian\n");
   return 1;
 }

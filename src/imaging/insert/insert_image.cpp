@@ -29,6 +29,9 @@ constexpr uint32_t kTagLossy = 0x00282110;
 constexpr uint32_t kTagLossyRatio = 0x00282112;
 constexpr uint32_t kTagLossyMethod = 0x00282114;
 constexpr uint16_t kVrUI = 0x5549;
+constexpr uint32_t kTagFrameIncrementPointer = 0x00280009;
+constexpr uint32_t kTagPageNumberVector = 0x00182001;
+constexpr uint32_t kMultiFrameSingleBitClass = 95; // Secondary Capture, multi-frame single bit
 
 struct Request {
   int32_t compression;
@@ -190,6 +193,22 @@ uint16_t WriteLossy(VDicomDS &ds, _DICOMELEMENT *context, const PreparedFrame &p
   return VTDIC_OK;
 }
 
+// Multi-frame single bit Secondary Capture images number their frames as pages.
+uint16_t WritePageNumbers(VDicomDS &ds, _DICOMELEMENT *context, int32_t frames) {
+  uint32_t classCode = 0;
+  if (!ds.GetClass(&classCode) || classCode != kMultiFrameSingleBitClass)
+    return VTDIC_OK;
+  const int32_t pointer = static_cast<int32_t>(kTagPageNumberVector);
+  std::vector<int32_t> pages(static_cast<size_t>(frames));
+  for (int32_t i = 0; i < frames; ++i)
+    pages[static_cast<size_t>(i)] = i + 1;
+  if (!ds.FindSetValue(context, kTagFrameIncrementPointer, &pointer, 1, VTDIC_VALUE_LONG) ||
+      !ds.FindSetValue(context, kTagPageNumberVector, pages.data(), static_cast<uint32_t>(frames),
+                       VTDIC_VALUE_LONG))
+    return VTDIC_ERR_MEMORY;
+  return VTDIC_OK;
+}
+
 // The attributes, transfer syntax and frame, in that order; the caller undoes them on failure.
 uint16_t Apply(VDicomDS &ds, PreparedFrame &prepared, const Request &request,
                struct_VANTRO_Bitmap *bitmap, FrameSlot &slot) {
@@ -213,6 +232,12 @@ uint16_t Apply(VDicomDS &ds, PreparedFrame &prepared, const Request &request,
   const int32_t frames = static_cast<int32_t>(prepared.frames + 1);
   if (!ds.FindSetValue(context, kTagNumberOfFrames, &frames, 1, VTDIC_VALUE_LONG))
     return VTDIC_ERR_WRITE;
+  if (uint16_t result = WritePageNumbers(ds, context, frames))
+    return result;
+  // The value range written with the first frame need not hold for this one.
+  if (!prepared.first)
+    for (uint32_t tag : {kTagSmallestImagePixel, kTagLargestImagePixel})
+      ds.DeleteElement(ds.FindFirstElement(context, tag, 1));
   // The coding may change the interpretation (RGB coded with a colour transform).
   const int32_t coded = prepared.coded.attributes.photometricCode;
   if (prepared.first && coded != info.photometricCode &&
