@@ -14,9 +14,6 @@ constexpr uint32_t kTagTransferSyntax = VTDIC_TAG(0x0002, 0x0010);
 constexpr uint32_t kTagSourceApplicationEntity = VTDIC_TAG(0x0002, 0x0016);
 constexpr uint32_t kTagModality = VTDIC_TAG(0x0008, 0x0060);
 
-constexpr uint16_t kVrOD = VTDIC_VR_CODE('O', 'D');
-constexpr uint16_t kVrOL = VTDIC_VR_CODE('O', 'L');
-constexpr uint16_t kVrOV = VTDIC_VR_CODE('O', 'V');
 
 // The directory link elements: their values are record offsets, which the reader keeps in the
 // element's record offset and the writer replaces by the output offset of the target record.

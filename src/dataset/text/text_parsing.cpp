@@ -1,6 +1,7 @@
 // VDicomDS: display text back into values of the element's VR.
 #include <vtdic/dataset.h>
 
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,10 +139,11 @@ unsigned int VDicomDS::SetConvertValue(_DICOMELEMENT *element, const char *text,
   case kVrIS:
   case kVrSL:
   case kVrUL:
+  case kVrOL:
     stored = store([&](std::string_view v) -> int32_t {
       if (vr == kVrAT)
         return static_cast<int32_t>(TagFromText(v));
-      if (vr == kVrUL) {
+      if (vr == kVrUL || vr == kVrOL) {
         int64_t wide;
         ParseInteger(v, &wide);
         return static_cast<int32_t>(static_cast<uint32_t>(wide));
@@ -154,6 +156,7 @@ unsigned int VDicomDS::SetConvertValue(_DICOMELEMENT *element, const char *text,
     break;
   case kVrDS:
   case kVrFD:
+  case kVrOD:
     stored = store([](std::string_view v) {
       double value;
       ParseDecimal(v, &value);
@@ -183,6 +186,22 @@ unsigned int VDicomDS::SetConvertValue(_DICOMELEMENT *element, const char *text,
   case kVrTM:
     stored = store(TimeFromText);
     break;
+  case kVrSV:
+    stored = store([](std::string_view v) {
+      int64_t value;
+      ParseInteger(v, &value);
+      return value;
+    });
+    break;
+  case kVrUV:
+  case kVrOV:
+    stored = store([](std::string_view v) {
+      const std::string_view digits = TrimSpaces(v);
+      uint64_t value = 0;
+      std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      return value;
+    });
+    break;
   default: {
     const ParsedForm form = FormOf(vr);
     if (form == ParsedForm::kStrings || form == ParsedForm::kText) {
@@ -196,7 +215,10 @@ unsigned int VDicomDS::SetConvertValue(_DICOMELEMENT *element, const char *text,
       stored = SetTypeValue(element, strings.data(), n, false);
       break;
     }
-    // Bytes of any other VR, one hexadecimal number each.
+    // Bytes of any other VR, one hexadecimal number each; a VR of wider units unknown here
+    // takes no text, rather than fewer bytes than its values need.
+    if (VDicomVR::GetUnitSize(vr) != 1)
+      break;
     stored = store([](std::string_view v) {
       uint32_t value;
       ParseHex(v, &value);

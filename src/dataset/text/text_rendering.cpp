@@ -53,6 +53,41 @@ const char *AgeUnitWord(char unit) {
   }
 }
 
+// The VRs of wide binary values show their numbers (OD as FD does, OL as UL, SV, UV and OV as
+// 64-bit integers); any other VR shows its bytes in hexadecimal, one value each.
+void AppendBinaryValue(std::string &text, uint16_t vr, const char *bytes) {
+  switch (vr) {
+  case kVrOD: {
+    double value;
+    std::memcpy(&value, bytes, sizeof value);
+    AppendFloating(text, value, std::chars_format::general, 8);
+    return;
+  }
+  case kVrOL: {
+    uint32_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    AppendUnsigned(text, value);
+    return;
+  }
+  case kVrSV: {
+    int64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    AppendInteger(text, value);
+    return;
+  }
+  case kVrUV:
+  case kVrOV: {
+    uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    AppendUnsigned(text, value);
+    return;
+  }
+  default:
+    AppendHex(text, static_cast<uint8_t>(*bytes), 2);
+    return;
+  }
+}
+
 } // namespace
 
 // Renders value index of the element; false when it cannot be read (left out of the text).
@@ -173,11 +208,11 @@ bool VDicomDS::RenderValue(_DICOMELEMENT *element, uint32_t index, ValueParts &p
     return true;
   }
   default: {
-    // Bytes of any other VR, one value each.
-    const char *bytes = static_cast<char *>(TypedValues(element, -1, index, 1, 1));
+    const char *bytes =
+        static_cast<char *>(TypedValues(element, -1, index, 1, VDicomVR::GetUnitSize(vr)));
     if (!bytes)
       return false;
-    AppendHex(text, static_cast<uint8_t>(*bytes), 2);
+    AppendBinaryValue(text, vr, bytes);
     return true;
   }
   }

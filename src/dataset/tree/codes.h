@@ -34,7 +34,10 @@ constexpr uint16_t kVrIS = VTDIC_VR_CODE('I', 'S');
 constexpr uint16_t kVrLO = VTDIC_VR_CODE('L', 'O');
 constexpr uint16_t kVrLT = VTDIC_VR_CODE('L', 'T');
 constexpr uint16_t kVrOB = VTDIC_VR_CODE('O', 'B');
+constexpr uint16_t kVrOD = VTDIC_VR_CODE('O', 'D');
 constexpr uint16_t kVrOF = VTDIC_VR_CODE('O', 'F');
+constexpr uint16_t kVrOL = VTDIC_VR_CODE('O', 'L');
+constexpr uint16_t kVrOV = VTDIC_VR_CODE('O', 'V');
 constexpr uint16_t kVrOW = VTDIC_VR_CODE('O', 'W');
 constexpr uint16_t kVrPN = VTDIC_VR_CODE('P', 'N');
 constexpr uint16_t kVrSH = VTDIC_VR_CODE('S', 'H');
@@ -42,12 +45,14 @@ constexpr uint16_t kVrSL = VTDIC_VR_CODE('S', 'L');
 constexpr uint16_t kVrSQ = VTDIC_VR_CODE('S', 'Q');
 constexpr uint16_t kVrSS = VTDIC_VR_CODE('S', 'S');
 constexpr uint16_t kVrST = VTDIC_VR_CODE('S', 'T');
+constexpr uint16_t kVrSV = VTDIC_VR_CODE('S', 'V');
 constexpr uint16_t kVrTM = VTDIC_VR_CODE('T', 'M');
 constexpr uint16_t kVrUI = VTDIC_VR_CODE('U', 'I');
 constexpr uint16_t kVrUL = VTDIC_VR_CODE('U', 'L');
 constexpr uint16_t kVrUN = VTDIC_VR_CODE('U', 'N');
 constexpr uint16_t kVrUS = VTDIC_VR_CODE('U', 'S');
 constexpr uint16_t kVrUT = VTDIC_VR_CODE('U', 'T');
+constexpr uint16_t kVrUV = VTDIC_VR_CODE('U', 'V');
 
 } // namespace vtdic
 
