@@ -37,6 +37,8 @@ std::string Words(std::initializer_list<uint16_t> words) {
 
 const Layout kLayouts[] = {
     {"gray 8", 2, 3, 8, 8, 7, 1, "MONOCHROME2", 0, 1, Octets({0, 0x10, 0x20, 0x30, 0x40, 0xFF, 1, 2, 3, 4, 5, 6})},
+    {"gray 8 signed", 2, 3, 8, 8, 7, 1, "MONOCHROME2", 1, 1,
+     Octets({0x80, 0x7F, 0xFF, 0x00, 0x01, 0xC0, 0x81, 0x7E, 2, 3, 0xFE, 0x40})},
     {"gray 12 of 16", 2, 2, 16, 12, 11, 1, "MONOCHROME2", 0, 1,
      Words({0, 4095, 2048, 17, 1, 2, 3, 4000})},
     {"gray 16 signed sign-extended", 2, 2, 16, 12, 11, 1, "MONOCHROME2", 1, 1,

@@ -196,6 +196,13 @@ uint16_t VDicomDS::GetImage(_DICOMELEMENT *element, struct_VANTRO_Bitmap *bitmap
     _DICOMIMAGE image;
     ToPublic(info, &image);
     SetPaintParams(bitmap, &image);
+  } else if (info.bitmapBitsPerPixel == 8 && info.samplesPerPixel == 1 &&
+             info.bitsStored == 8 && info.pixelRepresentation == 1 &&
+             (info.photometricCode == VTDIC_PHOTOMETRIC_MONOCHROME1 ||
+              info.photometricCode == VTDIC_PHOTOMETRIC_MONOCHROME2)) {
+    // Signed 8-bit gray rows hold their samples offset-binary, and the flag says so: the bitmap
+    // inserted again gives back the stored values.
+    bitmap->flags |= VTR_BITMAP_SIGNED;
   }
   int32_t minimum = 0, maximum = 0;
   if (minMax(bitmap, &minimum, &maximum) < 0)
