@@ -76,6 +76,13 @@ jpeg=/usr/lib/python3/dist-packages/pydicom/data/test_files/SC_rgb_jpeg_dcmtk.dc
 "$vtdic" image "$jpeg" "$out/jpeg.png"
 ls -l "$out"/*.png
 
+step "vtdic audio: a tone made by sox as Basic Voice Audio, checked by dciodvfy, and back"
+sox -n -r 8000 -c 1 -b 16 -e signed-integer "$out/tone.wav" synth 0.5 sine 440
+"$vtdic" audio --from "$out/tone.wav" --patient-name 'Demo^Tone' --patient-id DEMO-1 "$out/tone.dcm"
+dciodvfy "$out/tone.dcm" 2>&1 | grep -E '^(Error|BasicVoice)' || true
+"$vtdic" audio "$out/tone.dcm" "$out/tone-back.wav"
+soxi "$out/tone-back.wav" | grep -E 'Channels|Sample Rate|Precision|Sample Encoding'
+
 step "vtdic serve on this machine's loopback, vtdic echo and vtdic store to it, what arrived"
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mkdir -p "$out/received"

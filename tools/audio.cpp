@@ -137,20 +137,13 @@ bool PutAttributes(VDicomDS &ds, const Arguments &arguments, const char *sopClas
     uint32_t tag;
     std::string value;
   } values[] = {
-      {VTDIC_TAG(0x0008, 0x0005), "ISO_IR 192"},
-      {VTDIC_TAG(0x0008, 0x0012), now.date},
-      {VTDIC_TAG(0x0008, 0x0013), now.time},
-      {VTDIC_TAG(0x0008, 0x0016), sopClass},
-      {VTDIC_TAG(0x0008, 0x0018), instance},
-      {VTDIC_TAG(0x0008, 0x0020), now.date},
-      {VTDIC_TAG(0x0008, 0x0023), now.date},
-      {VTDIC_TAG(0x0008, 0x002A), now.date + now.time},
-      {VTDIC_TAG(0x0008, 0x0030), now.time},
-      {VTDIC_TAG(0x0008, 0x0033), now.time},
-      {VTDIC_TAG(0x0008, 0x0060), "AU"},
-      {VTDIC_TAG(0x0008, 0x0070), "vtdic"},
-      {VTDIC_TAG(0x0020, 0x000E), MakeUid()},
-      {VTDIC_TAG(0x0020, 0x0011), "1"},
+      {VTDIC_TAG(0x0008, 0x0005), "ISO_IR 192"}, {VTDIC_TAG(0x0008, 0x0012), now.date},
+      {VTDIC_TAG(0x0008, 0x0013), now.time},     {VTDIC_TAG(0x0008, 0x0016), sopClass},
+      {VTDIC_TAG(0x0008, 0x0018), instance},     {VTDIC_TAG(0x0008, 0x0020), now.date},
+      {VTDIC_TAG(0x0008, 0x0023), now.date},     {VTDIC_TAG(0x0008, 0x002A), now.date + now.time},
+      {VTDIC_TAG(0x0008, 0x0030), now.time},     {VTDIC_TAG(0x0008, 0x0033), now.time},
+      {VTDIC_TAG(0x0008, 0x0060), "AU"},         {VTDIC_TAG(0x0008, 0x0070), "vtdic"},
+      {VTDIC_TAG(0x0020, 0x000E), MakeUid()},    {VTDIC_TAG(0x0020, 0x0011), "1"},
       {VTDIC_TAG(0x0020, 0x0013), "1"},
   };
   for (const auto &value : values)
@@ -179,8 +172,7 @@ int FromWave(const Arguments &arguments) {
                             ? "a format other than PCM, A-law and mu-law in one or two channels"
                             : "not a usable WAVE file",
                         result);
-  const bool voice =
-      group.GetNumberOfChannels() == 1 && group.GetSamplingFrequency() == kVoiceRate;
+  const bool voice = group.GetNumberOfChannels() == 1 && group.GetSamplingFrequency() == kVoiceRate;
   tagDICOMCODESEQUENCEITEM source{};
   source.size = VTDIC_CODESEQUENCEITEM_SIZE;
   source.codeValue = const_cast<char *>("109110");
@@ -193,8 +185,9 @@ int FromWave(const Arguments &arguments) {
   VDicomDS ds;
   ds.SetTS(VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR, 0);
   if (!PutAttributes(ds, arguments, voice ? kBasicVoiceAudio : kGeneralAudio))
-    return ReportProblem(kCommand, output, "cannot set the patient and study attributes "
-                                           "(a text the character set cannot hold?)");
+    return ReportProblem(kCommand, output,
+                         "cannot set the patient and study attributes "
+                         "(a text the character set cannot hold?)");
   if (const uint16_t result = ds.AddWaveformGroup(&group, 0, VTDIC_APPEND))
     return ReportResult(kCommand, output, "cannot store the waveform", ResultText(result), result);
   const uint64_t bytes =
@@ -208,13 +201,12 @@ int ToWave(const Arguments &arguments) {
   const char *output = arguments.files[1];
   VDicomDS ds;
   if (const uint16_t result = ds.LoadDS(input, 0))
-    return ReportResult(kCommand, input, "loading failed", LoadFailureCause(input, result),
-                        result);
+    return ReportResult(kCommand, input, "loading failed", LoadFailureCause(input, result), result);
   const uint32_t count = ds.GetWaveformGroupCount();
   if (arguments.group > count)
     return ReportProblem(kCommand, input,
-                         "no waveform group " + std::to_string(arguments.group) + " (the file has " +
-                             std::to_string(count) + ")");
+                         "no waveform group " + std::to_string(arguments.group) +
+                             " (the file has " + std::to_string(count) + ")");
   VDicomWaveformGroup group;
   if (const uint16_t result = ds.GetWaveformGroup(arguments.group - 1, &group))
     return ReportResult(kCommand, input, "cannot read the waveform group",
@@ -222,8 +214,8 @@ int ToWave(const Arguments &arguments) {
                                                       : ResultText(result),
                         result);
   const uint16_t interpretation = group.GetSampleInterpretation();
-  const bool audible = interpretation == VTDIC_WAVEFORM_UB ||
-                       interpretation == VTDIC_WAVEFORM_MB || interpretation == VTDIC_WAVEFORM_AB;
+  const bool audible = interpretation == VTDIC_WAVEFORM_UB || interpretation == VTDIC_WAVEFORM_MB ||
+                       interpretation == VTDIC_WAVEFORM_AB;
   const uint32_t channels = group.GetNumberOfChannels();
   if (!audible || channels < 1 || channels > 2 || !(group.GetSamplingFrequency() >= 1))
     return ReportProblem(kCommand, input,
@@ -231,10 +223,10 @@ int ToWave(const Arguments &arguments) {
                              " is no audio: WAVE files hold one or two channels of UB, MB or AB "
                              "samples at a rate of 1 Hz or more");
   if (const uint16_t result = group.SaveAudio(output, 0))
-    return ReportResult(kCommand, output, "cannot write the audio",
-                        SaveFailureCause(output, result,
-                                         uint64_t{group.GetNumberOfSamplesPerChannel()} * channels),
-                        result);
+    return ReportResult(
+        kCommand, output, "cannot write the audio",
+        SaveFailureCause(output, result, uint64_t{group.GetNumberOfSamplesPerChannel()} * channels),
+        result);
   return kExitOk;
 }
 

@@ -19,8 +19,8 @@ void PrintHelp() {
               "verification service, sends one C-ECHO (or N, one after the other) and releases.\n"
               "Exit status 0 when the peer answered each with status 0, 1 otherwise.\n\n"
               "options:\n"
-              "  --repeat N           send N C-ECHOs in the association (default 1)\n%s",
-              kNetOptionsHelp);
+              "  --repeat N           send N C-ECHOs in the association (default 1)\n%s%s",
+              kNetOptionsHelp, kTlsOptionsHelp);
 }
 
 // Takes --repeat out of the arguments; false (usage reported in *status) when its number is

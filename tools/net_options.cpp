@@ -32,8 +32,62 @@ bool ParsePort(const char *text, uint16_t *port) {
   return true;
 }
 
+bool TakeTlsOption(const char *command, int argc, char **argv, int *index, TlsOptions &options,
+                   int *usage) {
+  const char *value = nullptr;
+  if (std::strcmp(argv[*index], "--tls") == 0) {
+    if (*index + 2 >= argc)
+      *usage = ReportUsage(command, "--tls needs a key file and a certificate file");
+    else {
+      options.key = argv[++*index];
+      options.certificate = argv[++*index];
+    }
+    return true;
+  }
+  if (TakeOptionValue(argc, argv, index, {"--ca"}, &value)) {
+    if (!value || !*value)
+      *usage = ReportUsage(command, "--ca needs a file of certificates");
+    else
+      options.ca = value;
+    return true;
+  }
+  return false;
+}
+
+uint32_t SecureModeOf(const TlsOptions &options) {
+  return options.Enabled() ? kSecureTLS : kSecurePlain;
+}
+
+int PrepareTls(VDicomNet &net, const TlsOptions &options, bool server, std::string *why) {
+  why->clear();
+  if (!options.Enabled())
+    return 0;
+  tagSSL_CTX_CREATE record{};
+  record.size = sizeof record;
+  if (options.ca) {
+    // A server requires the client's certificate, as a client always gets the server's.
+    record.flags = VTDIC_TLS_RECORD_CA | VTDIC_TLS_RECORD_VERIFY_MODE;
+    record.caFile = options.ca;
+    record.verifyMode = server ? 3 : 1;
+  }
+  int result = net.Initialize(nullptr, kSecureTLS, &record);
+  if (result) {
+    *why = result == VTDIC_ERR_TLS_CA_FILE
+               ? std::string("cannot read the certificates of ") + options.ca
+               : "cannot set up TLS";
+    return result;
+  }
+  result = net.SetServerCertificateTLS(options.certificate, 1, options.key);
+  if (result)
+    *why = std::string("cannot use the key ") + options.key + " with the certificate " +
+           options.certificate;
+  return result;
+}
+
 bool TakeNetOption(const char *command, int argc, char **argv, int *index, NetOptions &options,
                    int *usage) {
+  if (TakeTlsOption(command, argc, argv, index, options.tls, usage))
+    return true;
   const char *value = nullptr;
   const char **title = nullptr;
   if (TakeOptionValue(argc, argv, index, {"--aet"}, &value))

@@ -7,13 +7,39 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
+
+class VDicomNet;
+
+// --tls KEY CERT: TLS with our key and certificate (PEM); --ca FILE: the peer's certificate
+// must be signed by one of the certificates in FILE (a server then requires one).
+struct TlsOptions {
+  const char *key = nullptr;
+  const char *certificate = nullptr;
+  const char *ca = nullptr;
+  bool Enabled() const { return certificate != nullptr; }
+};
+
+constexpr const char *kTlsOptionsHelp =
+    "  --tls KEY CERT       TLS 1.2 or later, with our private key and certificate (PEM)\n"
+    "  --ca FILE            trusted certificates (PEM): the peer must show one they signed\n";
+
+// True when argv[*index] is one of the options above (taken, or reported and *usage set).
+bool TakeTlsOption(const char *command, int argc, char **argv, int *index, TlsOptions &options,
+                   int *usage);
+// The security mode the options ask for.
+uint32_t SecureModeOf(const TlsOptions &options);
+// Sets up a connection object made in that mode: its TLS context, key and certificate. 0, or
+// the library's result; "" or what went wrong in *why.
+int PrepareTls(VDicomNet &net, const TlsOptions &options, bool server, std::string *why);
 
 struct NetOptions {
   const char *ownTitle = "VTDIC";    // --aet
   const char *peerTitle = "ANY-SCP"; // --call
   uint32_t maxPdu = 16384;           // --pdu
   unsigned int timeoutSeconds = 30;  // --timeout
+  TlsOptions tls;                    // --tls, --ca
 };
 
 constexpr const char *kNetOptionsHelp =
@@ -21,6 +47,7 @@ constexpr const char *kNetOptionsHelp =
     "  --call TITLE         the peer's AE title (default ANY-SCP)\n"
     "  --pdu BYTES          the largest P-DATA-TF PDU we take, 4096 to 131072 (default 16384)\n"
     "  --timeout SECONDS    how long to wait for the peer each time (default 30)\n";
+// with kTlsOptionsHelp after it
 
 // True when argv[*index] is one of the options above (taken, or reported and *usage set).
 bool TakeNetOption(const char *command, int argc, char **argv, int *index, NetOptions &options,

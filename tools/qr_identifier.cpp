@@ -56,6 +56,7 @@ std::string KeyValue(VDicomDS &set, const QrKey &key) {
 
 bool ReadIdentifier(VDicomDS &identifier, QrModel model, QrRequest *request, std::string *why) {
   request->keys.clear();
+  request->retrieveTitle = false;
   const std::string level = ElementText(identifier, kTagQueryLevel);
   if (!ParseLevel(level, model, &request->level)) {
     *why = level.empty() ? "no query/retrieve level" : "no level " + level + " in this model";
@@ -66,6 +67,10 @@ bool ReadIdentifier(VDicomDS &identifier, QrModel model, QrRequest *request, std
     const uint32_t tag = element->tag;
     if ((tag >> 16) == 0x0002 || tag == kTagCharacterSet || tag == kTagQueryLevel)
       continue;
+    if (tag == kTagRetrieveTitle) {
+      request->retrieveTitle = true;
+      continue;
+    }
     const QrKey *key = FindQrKey(tag);
     if (!key) {
       *why = "no key " + TagText(tag) + " in the index";

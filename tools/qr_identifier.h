@@ -19,6 +19,7 @@ struct QrCondition {
 struct QrRequest {
   QrLevel level = QrLevel::kStudy;
   std::vector<QrCondition> keys;
+  bool retrieveTitle = false; // the Retrieve AE Title is asked for
 };
 
 // Status of C-FIND, C-GET and C-MOVE failures: the identifier does not fit the SOP class.

@@ -88,6 +88,11 @@ bool QrIndex::Execute(const char *sql, std::string *why) {
   return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK || Fail(why);
 }
 
+// A commit leaves the write-ahead log without waiting for the disk: a crash may lose the last
+// rows, and the folder scan at the next start puts them back (it indexes what it finds).
+// Waiting for the disk at every stored file made storing eight times slower.
+constexpr const char *kJournal = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
+
 bool QrIndex::Open(const std::string &folder, std::string *why) {
   m_folder = folder;
   const std::string path = folder + "/" + kIndexFileName;
@@ -108,7 +113,7 @@ bool QrIndex::Open(const std::string &folder, std::string *why) {
       version = sqlite3_column_int(statement.handle, 0);
   }
   if (version == kLayoutVersion)
-    return Execute("PRAGMA journal_mode=WAL", why);
+    return Execute(kJournal, why);
   std::string create = "DROP TABLE IF EXISTS files; CREATE TABLE files(path TEXT PRIMARY KEY, "
                        "modified INTEGER, size INTEGER, readable INTEGER, transfer TEXT";
   for (const QrKey &key : AllQrKeys())
@@ -119,7 +124,7 @@ bool QrIndex::Open(const std::string &folder, std::string *why) {
     create += std::string("CREATE INDEX files_") + unique + " ON files(" + Quoted(unique) + ");";
   }
   create += "PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";";
-  return Execute(create.c_str(), why) && Execute("PRAGMA journal_mode=WAL", why);
+  return Execute(create.c_str(), why) && Execute(kJournal, why);
 }
 
 bool QrIndex::IndexFile(const std::string &relative, int64_t modified, int64_t size,

@@ -20,6 +20,8 @@ struct QrKey {
 
 constexpr uint32_t kTagCharacterSet = 0x00080005;
 constexpr uint32_t kTagQueryLevel = 0x00080052;
+constexpr uint32_t kTagRetrieveTitle = 0x00080054;   // returned, never matched
+constexpr uint32_t kTagFailedInstances = 0x00080058; // Failed SOP Instance UID List
 
 std::span<const QrKey> AllQrKeys();
 // A tag written gggg,eeee or (gggg,eeee) in hexadecimal.

@@ -153,15 +153,15 @@ public:
   }
   void OnReceiveCGetResponse(uint8_t, uint16_t, const char *, uint16_t status,
                              uint16_t remaining, uint16_t completed, uint16_t failed,
-                             uint16_t warning, VDicomDS *) override {
+                             uint16_t warning, VDicomDS *data) override {
     ++m_heard;
-    Counts(status, remaining, completed, failed, warning);
+    Counts(status, remaining, completed, failed, warning, data);
   }
   void OnReceiveCMoveResponse(uint8_t, uint16_t, const char *, uint16_t status,
                               uint16_t remaining, uint16_t completed, uint16_t failed,
-                              uint16_t warning, VDicomDS *) override {
+                              uint16_t warning, VDicomDS *data) override {
     ++m_heard;
-    Counts(status, remaining, completed, failed, warning);
+    Counts(status, remaining, completed, failed, warning, data);
   }
   // The sub-operations of a C-GET.
   void OnReceiveCStoreRequest(uint8_t id, uint16_t messageId, const char *affected,
@@ -196,7 +196,7 @@ private:
       SendCCancelRequest(1, 1);
   }
   void Counts(uint16_t status, uint16_t remaining, uint16_t completed, uint16_t failed,
-              uint16_t warning) {
+              uint16_t warning, VDicomDS *data) {
     Pending(status);
     if (m_terminal)
       std::fprintf(stderr, "\r%u completed, %u failed, %u warnings, %u remaining\033[K",
@@ -207,6 +207,9 @@ private:
       std::fprintf(stderr, "\r\033[K");
     std::printf("status 0x%s: %u completed, %u failed, %u warnings\n", Hex(status), completed,
                 failed, warning);
+    const std::string list = data ? ElementText(*data, kTagFailedInstances) : "";
+    if (!list.empty())
+      std::printf("failed: %s\n", list.c_str());
     Finish(status);
   }
   void PrintMatch(VDicomDS &data) {

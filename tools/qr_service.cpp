@@ -24,8 +24,10 @@ constexpr uint16_t kStatusDestinationUnknown = 0xA801;
 constexpr uint16_t kStatusSomeFailed = 0xB000;       // some sub-operations failed or warned
 constexpr uint16_t kStatusProcessingFailure = 0xC000;
 constexpr uint16_t kStoreWarning = 0x0001;
-// A C-FIND waits for its responses to leave before it queues more.
+// A C-FIND waits for its responses to leave before it queues more, and queues at most a
+// batch between two rounds of the loop, so that a C-CANCEL is seen while it runs.
 constexpr uint32_t kFindQueueLimit = 256 * 1024;
+constexpr unsigned int kFindResponsesPerStep = 64;
 constexpr uint16_t kMaxCount = 0xFFFF;
 
 using Clock = std::chrono::steady_clock;
@@ -68,15 +70,21 @@ namespace {
 class FindOperation : public QrOperation {
 public:
   FindOperation(VDicomNet &association, uint8_t context, uint16_t messageId,
-                const char *sopClass, QrRequest request, std::vector<std::vector<std::string>> rows)
+                const char *sopClass, QrRequest request, std::vector<std::vector<std::string>> rows,
+                const std::string &ownTitle)
       : QrOperation(association, context, messageId, sopClass), m_request(std::move(request)),
-        m_rows(std::move(rows)) {}
+        m_rows(std::move(rows)), m_ownTitle(ownTitle) {}
 
   bool Step() override {
-    while (!m_cancelled && m_next < m_rows.size() &&
-           m_association.GetQueueSend() < kFindQueueLimit) {
+    for (unsigned int batch = 0; batch < kFindResponsesPerStep && !m_cancelled &&
+                                 m_next < m_rows.size() &&
+                                 m_association.GetQueueSend() < kFindQueueLimit;
+         ++batch) {
       VDicomDS identifier;
       WriteIdentifier(identifier, m_request.level, m_request.keys, m_rows[m_next++]);
+      if (m_request.retrieveTitle) // the files are retrieved from us
+        identifier.FindSetValue(nullptr, kTagRetrieveTitle, m_ownTitle.data(),
+                                static_cast<uint32_t>(m_ownTitle.size()), VTDIC_VALUE_CHAR);
       if (m_association.SendCFindResponse(m_context, m_messageId, m_class.c_str(),
                                           kStatusPending, &identifier))
         return false; // the association is gone
@@ -91,6 +99,7 @@ public:
 private:
   QrRequest m_request;
   std::vector<std::vector<std::string>> m_rows;
+  const std::string m_ownTitle;
   size_t m_next = 0;
 };
 
@@ -137,8 +146,8 @@ public:
     if (m_waiting)
       return true;
     if (m_broken || m_target->Broken()) {
-      m_failed += m_files.size() - m_next;
-      m_next = m_files.size();
+      while (m_next < m_files.size())
+        Failed(m_next++);
     } else if (!m_target->Ready()) {
       return true;
     }
@@ -161,7 +170,7 @@ public:
     else if (IsStoreWarning(status))
       ++m_warning;
     else
-      ++m_failed;
+      Failed(m_next - 1);
     if (m_next < m_files.size() && !m_cancelled)
       Respond(kStatusPending);
   }
@@ -170,12 +179,13 @@ private:
   // Sends the next file as a sub-operation; false when it failed before it went out (a file
   // removed or changed behind the server's back, a class the peer did not accept).
   bool SendNext() {
-    const QrFile &file = m_files[m_next++];
+    const size_t index = m_next++;
+    const QrFile &file = m_files[index];
     VDicomDS data;
     VDicomNet &connection = m_target->Connection();
     if (data.LoadDS(file.path.c_str(), 0) != 0) {
       ReportProblem("serve", file.path.c_str(), "cannot be read for a retrieve");
-      ++m_failed;
+      Failed(index);
       return false;
     }
     const uint8_t context = AcceptedContextFor(connection.GetAssociate(), file.sopClass,
@@ -186,7 +196,7 @@ private:
                                                  file.sopInstance.c_str(), 0,
                                                  m_move ? originator.c_str() : nullptr,
                                                  m_move ? m_messageId : 0, &data) != 0) {
-      ++m_failed;
+      Failed(index);
       return false;
     }
     m_waiting = true;
@@ -202,22 +212,37 @@ private:
     return m_failed || m_warning ? kStatusSomeFailed : 0;
   }
 
+  void Failed(size_t index) {
+    ++m_failed;
+    if (!m_failedUids.empty())
+      m_failedUids += '\\';
+    m_failedUids += m_files[index].sopInstance;
+  }
+
+  // A final response after failures names the instances in the Failed SOP Instance UID List.
   void Respond(uint16_t status) {
     const uint16_t remaining = Count(m_files.size() - m_next);
     const uint16_t completed = Count(m_completed), failed = Count(m_failed),
                    warning = Count(m_warning);
+    VDicomDS identifier;
+    const bool list = status != kStatusPending && !m_failedUids.empty();
+    if (list)
+      identifier.FindSetValue(nullptr, kTagFailedInstances, m_failedUids.data(),
+                              static_cast<uint32_t>(m_failedUids.size()), VTDIC_VALUE_CHAR);
+    VDicomDS *data = list ? &identifier : nullptr;
     if (m_move)
       m_association.SendCMoveResponse(m_context, m_messageId, m_class.c_str(), status,
-                                      remaining, completed, failed, warning, nullptr);
+                                      remaining, completed, failed, warning, data);
     else
       m_association.SendCGetResponse(m_context, m_messageId, m_class.c_str(), status, remaining,
-                                     completed, failed, warning, nullptr);
+                                     completed, failed, warning, data);
   }
 
   const bool m_move;
   std::vector<QrFile> m_files;
   std::unique_ptr<StoreTarget> m_target;
   size_t m_next = 0, m_completed = 0, m_failed = 0, m_warning = 0;
+  std::string m_failedUids; // backslash-separated
   uint16_t m_subMessageId = 0;
   bool m_waiting = false, m_broken = false;
   const Clock::duration m_timeout;
@@ -383,7 +408,8 @@ void QrSession::Find(uint8_t context, uint16_t messageId, const char *affectedCl
     return;
   }
   Start(std::make_unique<FindOperation>(m_association, context, messageId, affectedClass,
-                                        std::move(request), std::move(rows)));
+                                        std::move(request), std::move(rows),
+                                        m_settings.ownTitle));
 }
 
 void QrSession::Get(uint8_t context, uint16_t messageId, const char *affectedClass,

@@ -23,6 +23,20 @@ void Scu::OnClose(int error, VDicomNet *) {
        (error ? " (result " + std::to_string(error) + ")" : std::string()));
 }
 
+void Scu::OnSecureLinkReady(int error) {
+  if (!error)
+    return;
+  m_ended = true;
+  Fail("the TLS handshake failed" +
+       (m_alert ? " (alert, result " + std::to_string(m_alert) + ")" : std::string()));
+}
+
+void Scu::OnReceive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length) {
+  if (error >= VTDIC_ERR_TLS_CLOSE_NOTIFY && error <= VTDIC_ERR_TLS_NO_RENEGOTIATION && !m_alert)
+    m_alert = error;
+  VDicomNet::OnReceive(error, pduType, bytes, length);
+}
+
 void Scu::OnReceiveAssociateAccept(VDicomAssociate *) { m_accepted = true; }
 
 void Scu::OnReceiveAssociateReject(uint8_t result, uint8_t source, uint8_t reason) {
@@ -39,6 +53,9 @@ void Scu::OnReceiveAbort(uint8_t source, uint8_t reason) {
 bool Scu::Open(const char *host, uint16_t port, VDicomAssociate &request) {
   if (VDicomNet::StartUp() != 0)
     return Fail("the network cannot start");
+  std::string why;
+  if (PrepareTls(*this, m_options.tls, false, &why))
+    return Fail(why);
   const int connected = Connect(nullptr, 0, host, port);
   if (connected)
     return Fail("cannot connect (result " + std::to_string(connected) + ")");

@@ -11,7 +11,8 @@
 
 class Scu : public VDicomNet {
 public:
-  explicit Scu(const NetOptions &options) : VDicomNet(nullptr, kSecurePlain), m_options(options) {}
+  explicit Scu(const NetOptions &options)
+      : VDicomNet(nullptr, SecureModeOf(options.tls)), m_options(options) {}
 
   // Connects and proposes the association's contexts; false with the reason in Failure().
   bool Open(const char *host, uint16_t port, VDicomAssociate &request);
@@ -24,6 +25,8 @@ public:
 
   void OnConnect(int error) override;
   void OnClose(int error, VDicomNet *connection) override;
+  void OnSecureLinkReady(int error) override;
+  void OnReceive(int error, uint8_t pduType, const uint8_t *bytes, uint32_t length) override;
   void OnReceiveAssociateAccept(VDicomAssociate *accept) override;
   void OnReceiveAssociateReject(uint8_t result, uint8_t source, uint8_t reason) override;
   void OnReceiveAbort(uint8_t source, uint8_t reason) override;
@@ -51,6 +54,7 @@ private:
   bool m_connectDone = false, m_ended = false, m_answered = false, m_released = false;
   bool m_accepted = false;
   uint16_t m_status = 0;
+  int m_alert = 0; // the first TLS alert seen
   std::string m_failure;
 };
 

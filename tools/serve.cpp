@@ -43,8 +43,8 @@ void PrintHelp() {
               "  --out FOLDER         where received files go (required; must exist)\n"
               "  --aet TITLE          our AE title; requests calling another are rejected\n"
               "  --pdu BYTES          the largest P-DATA-TF PDU we take (default 16384)\n"
-              "%s",
-              kQrServeHelp, kQrServeOptionsHelp);
+              "%s%s",
+              kQrServeHelp, kQrServeOptionsHelp, kTlsOptionsHelp);
 }
 
 bool Storable(const char *uid) {
@@ -61,6 +61,7 @@ struct Settings {
   std::string folder;
   const char *title = nullptr;
   uint32_t maxPdu = 16384;
+  TlsOptions tls;
   unsigned int received = 0; // instances written, for names of our own
   QrSettings qr;
 };
@@ -68,12 +69,13 @@ struct Settings {
 class Association : public VDicomNet {
 public:
   explicit Association(Settings &settings)
-      : VDicomNet(settings.folder.c_str(), kSecurePlain), m_settings(settings),
+      : VDicomNet(settings.folder.c_str(), SecureModeOf(settings.tls)), m_settings(settings),
         m_qr(*this, settings.qr) {}
   bool Ended() const { return m_ended; }
   bool Step() { return m_qr.Step(); }
 
   void OnClose(int, VDicomNet *) override { m_ended = true; }
+  void OnSecureLinkReady(int error) override { m_ended = error != 0; }
   void OnReceiveAbort(uint8_t, uint8_t) override {
     Close();
     m_ended = true;
@@ -166,12 +168,14 @@ private:
 
 class Listener : public VDicomNet {
 public:
-  explicit Listener(Settings &settings) : VDicomNet(nullptr, kSecurePlain), m_settings(settings) {}
+  explicit Listener(Settings &settings)
+      : VDicomNet(nullptr, SecureModeOf(settings.tls)), m_settings(settings) {}
   void OnAccept(int error) override {
     if (error)
       return;
     auto client = std::make_unique<Association>(m_settings);
-    if (Accept(client.get()) == 0)
+    std::string why;
+    if (PrepareTls(*client, m_settings.tls, true, &why) == 0 && Accept(client.get()) == 0)
       m_clients.push_back(std::move(client));
   }
   // Advances the associations' running operations; true while one runs.
@@ -223,6 +227,9 @@ int RunServe(int argc, char **argv) {
       if (pdu < 4096 || pdu > 131072 || pdu % 2)
         return ReportUsage(kCommand, "--pdu takes an even number from 4096 to 131072");
       settings.maxPdu = static_cast<uint32_t>(pdu);
+    } else if (int usage = 0; TakeTlsOption(kCommand, argc, argv, &i, settings.tls, &usage)) {
+      if (usage)
+        return usage;
     } else if (argv[i][0] == '-' || portText) {
       return ReportUsage(kCommand, std::string("unexpected argument '") + argv[i] + "'");
     } else {
@@ -236,6 +243,9 @@ int RunServe(int argc, char **argv) {
   if (!std::filesystem::is_directory(settings.folder, error))
     return ReportProblem(kCommand, settings.folder.c_str(), "not a folder");
 
+  std::string why;
+  if (Association probe(settings); PrepareTls(probe, settings.tls, true, &why))
+    return ReportProblem(kCommand, portText, why);
   if (!OpenIndex(kCommand, settings.folder, settings.qr))
     return kExitFailure;
   signal(SIGINT, Stop);

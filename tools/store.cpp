@@ -29,8 +29,8 @@ void PrintHelp() {
               "storage peer at HOST (a dotted IPv4 address) and PORT with C-STORE, all in one\n"
               "association with a presentation context per SOP class and transfer syntax. Files\n"
               "that are not DICOM are counted as failed. Shows progress on a terminal and ends\n"
-              "with a summary line. Exit status 1 when any file failed.\n\noptions:\n%s",
-              kNetOptionsHelp);
+              "with a summary line. Exit status 1 when any file failed.\n\noptions:\n%s%s",
+              kNetOptionsHelp, kTlsOptionsHelp);
 }
 
 void Collect(const std::filesystem::path &path, std::vector<std::string> &files) {

@@ -11,7 +11,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVTDIC_BUILD_BENCH=ON 
 cmake --build "$dir" -j 3 --target vtdic association_load
 work=$(realpath -m "${1:-$dir/net-work}")
 mkdir -p "$work"
-run=(/usr/bin/python3 bench/net/run_bench.py "$dir/out" "$work" "${2:-3}" "${3:-1000}")
+run=(/usr/bin/python3 bench/net/run_bench.py "$dir/out" "$work" "${2:-5}" "${3:-1000}")
 # One descriptor per association on each side.
 ulimit -n "$(ulimit -Hn)"
 if unshare -n true 2>/dev/null; then

@@ -13,6 +13,9 @@ dcmtk's tools run with TCP_NODELAY=1 in their environment (their own switch; we 
 it), so the ratios compare protocol work rather than Nagle's delay. Every process started here
 is ended by its PID, and every wait has a limit.
 
+Each case runs RUNS times, ours and dcmtk's in turn; the table gives rates from the median run
+and from the best run of each side (storescp's time varies a lot from run to run).
+
 usage: /usr/bin/python3 run_bench.py OUT_DIR WORK_DIR [RUNS] [COUNT]
 """
 import os
@@ -20,6 +23,7 @@ import re
 import shutil
 import signal
 import socket
+import statistics
 import subprocess
 import sys
 import time
@@ -110,23 +114,24 @@ def pairs(out, work):
 
 
 def store_runs(out, work, inputs, runs, pdu, files, name, results):
+    """Ours and dcmtk's in turn, runs times: every wall time, the largest peaks."""
     makers, rx = pairs(out, work)
-    for side, make in makers.items():
-        server_command, sender, port, env = make(pdu)
-        best = None
-        for _ in range(runs):
+    for _ in range(runs):
+        for side, make in makers.items():
+            server_command, sender, port, env = make(pdu)
             fresh(rx)
             server = Server(server_command, port, work / f"{side}-server.log", env)
             try:
                 seconds, sender_kib, _ = client(sender(files), env)
             finally:
                 server_kib = server.stop()
-            if best is None or seconds < best[0]:
-                best = (seconds, sender_kib, server_kib)
-            arrived = sum(1 for _ in rx.iterdir())
+            # Hidden names are not instances (vtdic serve's index lives beside them).
+            arrived = sum(1 for name in rx.iterdir() if not name.name.startswith("."))
             if arrived != len(inputs):
                 raise RuntimeError(f"{side}: {arrived} of {len(inputs)} files arrived")
-        results[(name, side)] = best
+            times, peaks = results.setdefault((name, side), ([], [0, 0]))
+            times.append(seconds)
+            peaks[0], peaks[1] = max(peaks[0], sender_kib), max(peaks[1], server_kib)
 
 
 def echo_runs(out, work, runs, results):
@@ -134,15 +139,16 @@ def echo_runs(out, work, runs, results):
     commands = {"vtdic": [str(out / "vtdic"), "echo", "--repeat", str(ECHOES), "127.0.0.1",
                           str(PORT_OURS)],
                 "dcmtk": ["echoscu", "--repeat", str(ECHOES), "127.0.0.1", str(PORT_PEER)]}
-    for side, make in makers.items():
-        server_command, _, port, env = make(16384)
-        fresh(rx)
-        server = Server(server_command, port, work / f"{side}-server.log", env)
-        try:
-            best = min(client(commands[side], env)[0] for _ in range(runs))
-        finally:
-            server.stop()
-        results[("echo", side)] = best
+    for _ in range(runs):
+        for side, make in makers.items():
+            server_command, _, port, env = make(16384)
+            fresh(rx)
+            server = Server(server_command, port, work / f"{side}-server.log", env)
+            try:
+                seconds = client(commands[side], env)[0]
+            finally:
+                server.stop()
+            results.setdefault(("echo", side), ([], [0, 0]))[0].append(seconds)
 
 
 def load_run(out, work, count):
@@ -159,7 +165,7 @@ def load_run(out, work, count):
 
 def main():
     out, work = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 1000
     inputs_dir = work / "inputs"
     subprocess.run(["/usr/bin/python3", str(HERE / "make_inputs.py"), str(inputs_dir)],
@@ -175,26 +181,26 @@ def main():
     echo_runs(out, work, runs, results)
     load = load_run(out, work, count)
 
-    def ratio(ours, peer):
-        return f"{ours / peer:5.2f}x" if peer else "   -"
+    def line(label, amount, name, memory=True):
+        """Rates from the median and the best time of each side, their ratios, the peaks."""
+        (ours, ours_peaks), (peer, peer_peaks) = results[(name, "vtdic")], results[(name, "dcmtk")]
+        rates = [amount / statistics.median(ours), amount / statistics.median(peer),
+                 amount / min(ours), amount / min(peer)]
+        text = (f"{label:34} {rates[0]:9.1f} {rates[1]:9.1f} {rates[0] / rates[1]:5.2f}x   "
+                f"{rates[2]:9.1f} {rates[3]:9.1f} {rates[2] / rates[3]:5.2f}x")
+        if memory:
+            text += (f"   {ours_peaks[0] / 1024:5.1f} / {ours_peaks[1] / 1024:5.1f} | "
+                     f"{peer_peaks[0] / 1024:5.1f} / {peer_peaks[1] / 1024:5.1f}")
+        print(text)
 
-    print(f"best of {runs} runs; memory is the peak resident set of each process")
-    print(f"{'benchmark':34} {'vtdic':>12} {'dcmtk':>12} {'ratio':>7}   memory sender/receiver"
-          " vtdic | dcmtk (MiB)")
+    print(f"{runs} runs of each, ours and dcmtk's in turn; rates from the median and from the best"
+          " run;\nmemory: the largest peak resident set of each side over the runs (MiB)")
+    print(f"{'benchmark':34} {'vtdic':>9} {'dcmtk':>9} {'ratio':>6}   {'best':>9} {'best':>9}"
+          f" {'ratio':>6}   sender / receiver vtdic | dcmtk")
     for pdu in BIG_PDUS:
-        ours, peer = results[(f"big{pdu}", "vtdic")], results[(f"big{pdu}", "dcmtk")]
-        rates = megabytes / ours[0], megabytes / peer[0]
-        print(f"{f'200 MiB file, PDU {pdu // 1024} KiB (MB/s)':34} {rates[0]:12.1f} "
-              f"{rates[1]:12.1f} {ratio(*rates):>7}   {ours[1] / 1024:6.1f} / {ours[2] / 1024:6.1f}"
-              f" | {peer[1] / 1024:6.1f} / {peer[2] / 1024:6.1f}")
-    ours, peer = results[("small", "vtdic")], results[("small", "dcmtk")]
-    rates = len(small) / ours[0], len(small) / peer[0]
-    print(f"{f'{len(small)} small files (files/s)':34} {rates[0]:12.1f} {rates[1]:12.1f} "
-          f"{ratio(*rates):>7}   {ours[1] / 1024:6.1f} / {ours[2] / 1024:6.1f} | "
-          f"{peer[1] / 1024:6.1f} / {peer[2] / 1024:6.1f}")
-    rates = ECHOES / results[("echo", "vtdic")], ECHOES / results[("echo", "dcmtk")]
-    print(f"{f'C-ECHO in one association (/s)':34} {rates[0]:12.0f} {rates[1]:12.0f} "
-          f"{ratio(*rates):>7}")
+        line(f"200 MiB file, PDU {pdu // 1024} KiB (MB/s)", megabytes, f"big{pdu}")
+    line(f"{len(small)} small files (files/s)", len(small), "small")
+    line("C-ECHO in one association (/s)", ECHOES, "echo", memory=False)
     seconds, load_kib, server_kib, report = load
     print(f"{count} associations at once on one vtdic serve thread: {seconds:.2f} s in all, "
           f"client {load_kib / 1024:.1f} MiB, server {server_kib / 1024:.1f} MiB peak\n  {report}")

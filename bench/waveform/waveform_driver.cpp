@@ -2,7 +2,8 @@
 // the best time of several runs with a checksum of the samples:
 //   bench_waveform store OUT [CHANNELS SAMPLES RUNS]   group built, stored, file saved
 //   bench_waveform read IN [RUNS]                      file loaded, group 1 read
-// Output: {"seconds": ..., "channels": ..., "samples": ..., "checksum": ...}
+// Each store writes a new file, as the peer's save does. Output:
+//   {"seconds": ..., "channels": ..., "samples": ..., "checksum": ...}
 // Sample k of channel c is (k * 31 + c * 1009) % 4096 - 2048, as run_bench.py makes it.
 #include <chrono>
 #include <cstdio>
@@ -41,8 +42,7 @@ bool Store(const char *out, uint32_t channels, uint32_t samples, VDicomWaveformG
   }
   VDicomDS ds;
   ds.SetTS(0x24, 0);
-  return ds.AddWaveformGroup(&group, 0, VTDIC_APPEND) == VTDIC_OK &&
-         ds.SaveDS(out, 0) == VTDIC_OK;
+  return ds.AddWaveformGroup(&group, 0, VTDIC_APPEND) == VTDIC_OK && ds.SaveDS(out, 0) == VTDIC_OK;
 }
 
 bool Read(const char *in, uint32_t *channels, uint32_t *samples, VDicomWaveformGroup *group) {
@@ -71,6 +71,8 @@ int main(int argc, char **argv) {
   uint64_t checksum = 0;
   for (int run = 0; run < runs; ++run) {
     VDicomWaveformGroup group; // its samples are summed after the timed steps
+    if (store)
+      std::remove(argv[2]); // a new file each run: replacing one would also flush it to disk
     const auto start = std::chrono::steady_clock::now();
     const bool done = store ? Store(argv[2], channels, samples, &group)
                             : Read(argv[2], &channels, &samples, &group);

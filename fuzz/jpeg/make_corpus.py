@@ -79,7 +79,9 @@ def main():
                 ('gray12.dcm', ['+ep'], 'dcmtk_progressive_12bit'),
                 ('gray12.dcm', ['+es'], 'dcmtk_spectral_12bit'),
                 ('colour12.dcm', ['+ep', '+s4'], 'dcmtk_progressive_ycc_12bit'),
-                ('colour12.dcm', ['+ee', '+cr'], 'dcmtk_extended_rgb_12bit')):
+                ('colour12.dcm', ['+ee', '+cr'], 'dcmtk_extended_rgb_12bit'),
+                ('colour12.dcm', ['+ee', '+s2'], 'dcmtk_extended_422_12bit'),
+                ('colour12.dcm', ['+ee', '+n1'], 'dcmtk_extended_411_12bit')):
             run(['dcmcjpeg'] + options + [source, 'coded.dcm'], work)
             run([sys.executable, FRAMES, 'frame', 'coded.dcm', name], work)
             seeds['12bit'].append(name)

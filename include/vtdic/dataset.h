@@ -721,8 +721,8 @@ public:
   uint32_t GetWaveformGroupCount();
   // Stores the group as a new item at position (VTDIC_APPEND or past the end: appended), its
   // annotations as items of (0040,B020). 8-bit samples are packed as bytes (OB in an explicit
-  // VR data set, else OW). 0; 214 null group, 2 an element that cannot be set (nothing of the
-  // group stays).
+  // VR data set, else OW). 0; 214 null group, 9 more than 65535 channels, 2 an element that
+  // cannot be set (nothing of the group stays).
   uint16_t AddWaveformGroup(VDicomWaveformGroup *group, uint16_t, uint32_t position);
   // Fills the group (reset first) from the index-th item. 0; 214 null group, 9 no such item,
   // 8 a sample interpretation or width the group cannot hold, 4 Waveform Data shorter than

@@ -13,6 +13,7 @@
 #include <vtdic/flat/modules.h>
 #include <vtdic/flat/net.h>
 #include <vtdic/flat/presentation.h>
+#include <vtdic/flat/secure.h>
 #include <vtdic/flat/waveform.h>
 #include <vtdic/filter.h>
 

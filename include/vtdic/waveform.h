@@ -189,7 +189,7 @@ public:
 private:
   friend class VDicomWaveformChannel;
   void CopyFrom(const VDicomWaveformGroup &other);
-  void Renumber();
+  void Renumber(size_t from);
 
   std::vector<std::unique_ptr<VDicomWaveformChannel>> m_channels;
   std::unique_ptr<VDicomDS> m_pAttributes;

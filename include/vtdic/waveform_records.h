@@ -42,34 +42,34 @@ enum {
 
 /* A coded entry; null fields are absent. */
 typedef struct tagDICOMCODESEQUENCEITEM {
-  uint32_t size;                                 /* VTDIC_CODESEQUENCEITEM_SIZE */
-  char *codeValue;                               /* (0008,0100) SH */
-  char *codingSchemeDesignator;                  /* (0008,0102) SH */
-  char *codingSchemeVersion;                     /* (0008,0103) SH */
-  char *codeMeaning;                             /* (0008,0104) LO */
-  char *contextIdentifier;                       /* (0008,010F) CS */
-  char *mappingResource;                         /* (0008,0105) CS */
-  _VALUEDATETIME *contextGroupVersion;           /* (0008,0106) DT */
-  _VALUEDATETIME *contextGroupLocalVersion;      /* (0008,0107) DT */
-  char *contextGroupExtensionCreatorUID;         /* (0008,010D) UI */
+  uint32_t size;                            /* VTDIC_CODESEQUENCEITEM_SIZE */
+  char *codeValue;                          /* (0008,0100) SH */
+  char *codingSchemeDesignator;             /* (0008,0102) SH */
+  char *codingSchemeVersion;                /* (0008,0103) SH */
+  char *codeMeaning;                        /* (0008,0104) LO */
+  char *contextIdentifier;                  /* (0008,010F) CS */
+  char *mappingResource;                    /* (0008,0105) CS */
+  _VALUEDATETIME *contextGroupVersion;      /* (0008,0106) DT */
+  _VALUEDATETIME *contextGroupLocalVersion; /* (0008,0107) DT */
+  char *contextGroupExtensionCreatorUID;    /* (0008,010D) UI */
 } tagDICOMCODESEQUENCEITEM;
 
 /* One annotation of a channel. The referenced values (at most one kind is used) all have
    referencedValueCount values. */
 typedef struct tagDICOMWAVEFORMANNOTATION {
-  uint32_t size;                               /* VTDIC_WAVEFORMANNOTATION_SIZE */
-  char *unformattedText;                       /* (0070,0006) */
-  tagDICOMCODESEQUENCEITEM *conceptName;       /* (0040,A043) */
-  tagDICOMCODESEQUENCEITEM *conceptCode;       /* (0040,A168) */
-  double *numericValues;                       /* (0040,A30A) */
+  uint32_t size;                         /* VTDIC_WAVEFORMANNOTATION_SIZE */
+  char *unformattedText;                 /* (0070,0006) */
+  tagDICOMCODESEQUENCEITEM *conceptName; /* (0040,A043) */
+  tagDICOMCODESEQUENCEITEM *conceptCode; /* (0040,A168) */
+  double *numericValues;                 /* (0040,A30A) */
   uint32_t numericValueCount;
-  tagDICOMCODESEQUENCEITEM *measurementUnits;  /* (0040,08EA) */
-  uint16_t temporalRangeType;                  /* VTDIC_TEMPORAL_POINT ... or 0 */
-  uint32_t *referencedSamplePositions;         /* (0040,A132) */
-  double *referencedTimeOffsets;               /* (0040,A138) */
-  _VALUEDATETIME *referencedDateTimes;         /* (0040,A13A) */
+  tagDICOMCODESEQUENCEITEM *measurementUnits; /* (0040,08EA) */
+  uint16_t temporalRangeType;                 /* VTDIC_TEMPORAL_POINT ... or 0 */
+  uint32_t *referencedSamplePositions;        /* (0040,A132) */
+  double *referencedTimeOffsets;              /* (0040,A138) */
+  _VALUEDATETIME *referencedDateTimes;        /* (0040,A13A) */
   uint32_t referencedValueCount;
-  uint16_t *annotationGroupNumber;             /* (0040,A180), one value */
+  uint16_t *annotationGroupNumber; /* (0040,A180), one value */
 } tagDICOMWAVEFORMANNOTATION;
 
 /* The size fields the operations accept: the sizes of these layouts. */

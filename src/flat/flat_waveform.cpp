@@ -6,9 +6,7 @@
 
 VDicomWaveformGroup *V_DicomWaveGrpCreate() { return new (std::nothrow) VDicomWaveformGroup(); }
 void V_DicomWaveGrpFree(VDicomWaveformGroup *group) { delete group; }
-void V_DicomWaveGrpReset(VDicomWaveformGroup *group) {
-  group->Reset();
-}
+void V_DicomWaveGrpReset(VDicomWaveformGroup *group) { group->Reset(); }
 uint32_t V_DicomWaveGrpGetNumberOfChannels(VDicomWaveformGroup *group) {
   return group->GetNumberOfChannels();
 }
@@ -93,9 +91,7 @@ void V_DicomChannelFree(VDicomWaveformChannel *channel) { delete channel; }
 VDicomWaveformGroup *V_DicomChannelGetWaveformGroup(VDicomWaveformChannel *channel) {
   return channel->GetWaveformGroup();
 }
-uint32_t V_DicomChannelGetIndex(VDicomWaveformChannel *channel) {
-  return channel->GetIndex();
-}
+uint32_t V_DicomChannelGetIndex(VDicomWaveformChannel *channel) { return channel->GetIndex(); }
 uint32_t V_DicomChannelSetSamples8(VDicomWaveformChannel *channel, const char *values,
                                    uint32_t count) {
   return channel->SetChannelSamples8(values, count);
@@ -127,7 +123,8 @@ uint16_t V_DicomChannelGetSensitivity(VDicomWaveformChannel *channel, unsigned i
                                       double *sensitivity, tagDICOMCODESEQUENCEITEM *units,
                                       unsigned int unitsSize, double *correction,
                                       double *baseline) {
-  return channel->GetChannelSensitivity(present, sensitivity, units, unitsSize, correction, baseline);
+  return channel->GetChannelSensitivity(present, sensitivity, units, unitsSize, correction,
+                                        baseline);
 }
 void V_DicomChannelSetStatus(VDicomWaveformChannel *channel, uint16_t status) {
   channel->SetChannelStatus(status);
@@ -157,9 +154,7 @@ unsigned int V_DicomChannelGetNumber(VDicomWaveformChannel *channel, int32_t *va
 unsigned int V_DicomChannelSetLabel(VDicomWaveformChannel *channel, const char *label) {
   return channel->SetChannelLabel(label);
 }
-char *V_DicomChannelGetLabel(VDicomWaveformChannel *channel) {
-  return channel->GetChannelLabel();
-}
+char *V_DicomChannelGetLabel(VDicomWaveformChannel *channel) { return channel->GetChannelLabel(); }
 unsigned int V_DicomChannelSetOffset(VDicomWaveformChannel *channel, unsigned int present,
                                      double value) {
   return channel->SetChannelOffset(present, value);
@@ -223,9 +218,7 @@ uint16_t V_DicomChannelAddAnnotation(VDicomWaveformChannel *channel,
 uint32_t V_DicomChannelDeleteAnnotation(VDicomWaveformChannel *channel, uint32_t index) {
   return channel->DeleteAnnotation(index);
 }
-uint32_t V_DicomGetWaveformGroupCount(VDicomDS *ds) {
-  return ds->GetWaveformGroupCount();
-}
+uint32_t V_DicomGetWaveformGroupCount(VDicomDS *ds) { return ds->GetWaveformGroupCount(); }
 uint16_t V_DicomGetWaveformGroup(VDicomDS *ds, uint32_t index, VDicomWaveformGroup *group) {
   return ds->GetWaveformGroup(index, group);
 }

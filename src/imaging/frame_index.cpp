@@ -131,6 +131,22 @@ const FrameIndex &FrameIndexCache::Encapsulated(VDicomDS &ds, _DICOMELEMENT *pix
   return found->second;
 }
 
+void FrameIndexCache::Inserted(VDicomDS &ds, _DICOMELEMENT *pixelData, uint32_t frame,
+                               _DICOMELEMENT *item, uint64_t stamp) {
+  auto found = m_indexes.find(pixelData);
+  if (stamp != m_stamp || found == m_indexes.end() || found->second.result) {
+    m_indexes.clear();
+    m_stamp = ~uint64_t{0};
+    return;
+  }
+  FrameIndex index = std::move(found->second);
+  m_indexes.clear(); // other elements' items may have moved with the change
+  std::vector<_DICOMELEMENT *> &starts = index.starts;
+  starts.insert(starts.begin() + std::min<size_t>(frame, starts.size()), item);
+  m_indexes.emplace(pixelData, std::move(index));
+  m_stamp = ChangesOf(ds);
+}
+
 _DICOMELEMENT *NextFragment(_DICOMELEMENT *item) { return AsElement(item->link.next); }
 
 _DICOMELEMENT *FrameEnd(const FrameIndex &index, uint32_t frame) {

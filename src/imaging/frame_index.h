@@ -21,6 +21,14 @@ class FrameIndexCache {
 public:
   // The frames of an encapsulated (undefined length) pixel data element.
   const FrameIndex &Encapsulated(VDicomDS &ds, _DICOMELEMENT *pixelData, int32_t compression);
+  // The data set's change count the kept indexes are valid for.
+  uint64_t Stamp() const { return m_stamp; }
+  // After `item` became the first item of frame `frame` of pixelData, with no other change of
+  // the data set since the index was valid at `stamp`: the index takes the item and is valid
+  // again, so building a multi-frame element frame by frame does not index it again each time.
+  // Otherwise nothing is kept.
+  void Inserted(VDicomDS &ds, _DICOMELEMENT *pixelData, uint32_t frame, _DICOMELEMENT *item,
+                uint64_t stamp);
 
 private:
   uint64_t m_stamp = ~uint64_t{0};

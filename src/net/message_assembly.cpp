@@ -33,14 +33,14 @@ bool MessageAssembly::AppendCommand(const uint8_t *bytes, size_t count) {
   return !count || m_commandFile.Write(bytes, static_cast<uint32_t>(count));
 }
 
-// Once the data set has moved into its file, fragments gather in memory and go there a few
-// hundred KiB at a time rather than one write each.
+// Once the data set has moved into its file, small fragments gather in memory and go there a
+// few hundred KiB at a time rather than one write each; large ones go at once.
 bool MessageAssembly::AppendData(const uint8_t *bytes, size_t count) {
   if (count > kFileMaxSize - m_dataFile.File()->GetSize() - m_pendingUsed) {
     ClearData();
     return false;
   }
-  if (m_dataFile.InFile() && count < kWriteBehind &&
+  if (m_dataFile.InFile() && count < kGatheredFragment &&
       (m_pending.Data() || m_pending.Resize(kWriteBehind))) {
     if (m_pendingUsed + count > kWriteBehind && !WritePending())
       return false;

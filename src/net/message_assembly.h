@@ -20,8 +20,10 @@ constexpr size_t kMaxCommandSet = 64 * 1024;
 // Received data sets up to this size are kept in memory: no file to write, read back and
 // truncate for each small message.
 constexpr uint32_t kDataInMemory = 1u << 20;
-// What gathers of a data set in its file before it is written there.
+// What gathers of a data set in its file before it is written there, from fragments shorter
+// than the second (a longer one costs a write of its own less than a copy).
 constexpr size_t kWriteBehind = 256 * 1024;
+constexpr size_t kGatheredFragment = 32 * 1024;
 
 class MessageAssembly {
 public:

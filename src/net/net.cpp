@@ -2,21 +2,58 @@
 #include <vtdic/net.h>
 #include <vtdic/results.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <new>
 
+#include "net/iscl/iscl_connection.h"
 #include "net/message_assembly.h"
 #include "net/net_started.h"
 #include "net/sink.h"
+#include "net/tls/tls_session.h"
 #include "platform/tcp_socket.h"
 
 using vtdic::net::Sink;
 
 VDicomNet::VDicomNet(const char *temporaryPath, uint32_t secureMode) {
+  Initialize(temporaryPath, secureMode, nullptr);
+}
+
+VDicomNet::VDicomNet(const char *, uint32_t, unsigned int) {}
+
+int VDicomNet::Initialize(const char *temporaryPath, uint32_t secureMode,
+                          tagSSL_CTX_CREATE *record) {
+  int result = vtdic::net::TlsSession::CheckRecord(record);
+  if (result != VTDIC_OK)
+    return result;
+  if (m_pSink)
+    return VTDIC_ERR_ALREADY_OPEN;
   // A folder name too long to keep means the system's temporary folder, as for files.
+  m_temporaryPath[0] = '\0';
   if (temporaryPath && std::strlen(temporaryPath) <= kNetTemporaryPathLength)
     std::strcpy(m_temporaryPath, temporaryPath);
-  (void)secureMode; // the secure channels are not built yet: every mode runs plain
+  m_pTls.reset();
+  m_pIscl.reset();
+  m_tlsStatus = 0;
+  m_secureConnected = false;
   m_secureMode = kSecurePlain;
+  if (secureMode == kSecureISCL) {
+    m_pIscl.reset(new (std::nothrow) vtdic::net::IsclConnection(this));
+    if (!m_pIscl)
+      return VTDIC_ERR_MEMORY;
+    m_secureMode = kSecureISCL;
+  }
+  if (secureMode == kSecureTLS && vtdic::net::TlsAvailable()) {
+    m_secureMode = kSecureTLS;
+    if (record && (record->flags & VTDIC_TLS_RECORD_METHOD))
+      m_tlsMethod = record->method;
+    std::fill(std::begin(m_cipherTable), std::end(m_cipherTable), 0);
+    m_tlsVerifyMode = 1;
+    result = vtdic::net::TlsSession::Create(this, m_tlsOptions, record, &m_pTls);
+  }
+  m_callbacks = {};
+  return result;
 }
 
 VDicomNet::~VDicomNet() { CloseForced(1); }
@@ -25,6 +62,8 @@ void VDicomNet::ForgetSink() {
   m_pSink = nullptr;
   m_connected = false;
   m_associated = false;
+  m_tlsStatus = 0;
+  m_secureConnected = false;
 }
 
 unsigned int VDicomNet::IsActivated() const { return m_pSink && m_pSink->Descriptor() >= 0; }
@@ -106,8 +145,13 @@ int VDicomNet::SendRaw(const uint8_t *bytes, uint32_t length) {
     return VTDIC_ERR_ARGUMENT;
   if (const int unable = CheckSendable(); unable != VTDIC_OK)
     return unable;
+  // Over ISCL every PDU becomes one message of the channel's queue.
+  if (m_pIscl)
+    return m_pIscl->Session().Enqueue(vtdic::net::IsclSession::Kind::kMessage, bytes, length);
   return m_pSink->Queue(bytes, length);
 }
+
+vtdic::net::IsclSession *VDicomNet::Iscl() const { return m_pIscl ? &m_pIscl->Session() : nullptr; }
 
 void VDicomNet::SetCallback(const _DICOMNETCALLBACK *table) {
   if (table)
@@ -115,7 +159,14 @@ void VDicomNet::SetCallback(const _DICOMNETCALLBACK *table) {
 }
 
 void VDicomNet::ReportSend(int error, const uint8_t *bytes, uint32_t length) {
-  const uint8_t type = bytes && length ? bytes[0] : 0;
+  if (m_pIscl) {
+    m_pIscl->Session().PacketSent(error, bytes, length);
+    return;
+  }
+  RaiseSend(error, bytes && length ? bytes[0] : 0, length, bytes);
+}
+
+void VDicomNet::RaiseSend(int error, uint8_t type, uint32_t length, const uint8_t *bytes) {
   if (!m_extendedReports) {
     OnSend(error, type, length);
     return;

@@ -2,6 +2,7 @@
 #include <vtdic/net.h>
 #include <vtdic/results.h>
 
+#include "net/iscl/iscl_connection.h"
 #include "net/net_started.h"
 #include "net/sink.h"
 #include "platform/tcp_socket.h"
@@ -59,6 +60,8 @@ int VDicomNet::Connect(const char *localAddress, uint16_t localPort, const char 
     return VTDIC_ERR_NOT_STARTED;
   if (m_pSink)
     return VTDIC_ERR_ALREADY_OPEN;
+  if (IsTls() && !m_pTls)
+    return VTDIC_ERR_TLS_SESSION;
   m_connected = false;
   uint32_t peer = 0;
   int error = ResolveOr(peerAddress, platform::LoopbackAddress(), &peer);
@@ -103,6 +106,8 @@ int VDicomNet::Listen(const char *localAddress, uint16_t localPort, int backlog)
     platform::CloseSocket(fd);
     return VTDIC_ERR_MEMORY;
   }
+  if (m_pIscl)
+    m_pIscl->Session().Reset(vtdic::net::kIsclListening);
   m_connected = true;
   return VTDIC_OK;
 }
@@ -114,6 +119,8 @@ int VDicomNet::Accept(VDicomNet *client) {
     return VTDIC_ERR_ARGUMENT;
   if (!m_pSink || client->m_pSink || m_pSink->GetState() != Sink::State::kListening)
     return VTDIC_ERR_NOT_CONNECTED;
+  if (client->IsTls() && !client->m_pTls)
+    return VTDIC_ERR_TLS_SESSION;
   int fd = -1;
   int error = platform::AcceptConnection(m_pSink->Descriptor(), &fd);
   m_pSink->RearmAccept(); // the next waiting connection raises OnAccept again
@@ -129,18 +136,44 @@ int VDicomNet::Accept(VDicomNet *client) {
     return VTDIC_ERR_MEMORY;
   }
   client->m_connected = true;
-  sink->PostRead(); // bytes that came before the sink existed
+  if (client->m_pIscl) {
+    // The accepting side begins the ISCL set-up with its line check.
+    const int started = client->m_pIscl->Session().Accepted();
+    if (started != VTDIC_OK) {
+      Sink::Destroy(sink);
+      return started;
+    }
+  }
+  if (client->IsTls()) {
+    // The handshake begins at once; a failure here is the peer's first word already refused.
+    sink->BeginSecure(true);
+    sink->SecureStep();
+    if (!client->m_pSink)
+      return VTDIC_ERR_TLS_HANDSHAKE;
+  }
+  client->m_pSink->PostRead(); // bytes that came before the sink existed
   return VTDIC_OK;
 }
 
 void VDicomNet::Close() {
+  if (m_pIscl && m_pSink && m_pIscl->Session().State() == vtdic::net::kIsclReady)
+    CloseForced(0);
+  else
+    CloseNow();
+}
+
+void VDicomNet::CloseNow() {
   if (!m_pSink)
     return;
   m_pSink->Flush();
+  m_pSink->EndSecure();
   Sink::Destroy(m_pSink);
 }
 
-int VDicomNet::CloseForced(unsigned int) {
-  Close(); // without the secure channels, both forms close at once
+// Only a secure ISCL link has a disconnection to queue; anything else closes at once.
+int VDicomNet::CloseForced(unsigned int immediate) {
+  if (!immediate && m_pIscl && m_pSink && m_pIscl->Session().State() == vtdic::net::kIsclReady)
+    return m_pIscl->Session().Enqueue(vtdic::net::IsclSession::Kind::kDisconnect, nullptr, 0);
+  CloseNow();
   return VTDIC_OK;
 }

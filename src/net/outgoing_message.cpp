@@ -15,8 +15,8 @@
 namespace vtdic::net {
 namespace {
 
-// Encoded messages up to this size stay in memory; larger ones go to a temporary file, so that
-// the memory a connection holds does not grow with the message.
+// Encoded messages up to this size stay in memory; larger ones become a piece list or go to a
+// temporary file, so that the memory a connection holds does not grow with the message.
 constexpr uint64_t kMessageInMemory = 1u << 20;
 // PDUs staged in one go at most (one read of a temporary file fills them all).
 constexpr size_t kMostPieces = 64;
@@ -45,7 +45,7 @@ int OutgoingMessage::Encode(VDicomDS &set, uint16_t flags, bool command, uint8_t
   } else {
     result = message->m_file.Open(nullptr, kFileMemory | kFileRead | kFileWrite)
                  ? set.SaveDS(&message->m_file, flags)
-                 : VTDIC_ERR_MEMORY;
+                 : int{VTDIC_ERR_MEMORY};
   }
   if (result)
     return result;
@@ -72,9 +72,9 @@ int OutgoingMessage::Encode(VDicomDS &set, uint16_t flags, bool command, uint8_t
 // every deflated stream, goes through a temporary file.
 int OutgoingMessage::EncodeLarge(VDicomDS &set, uint16_t flags, const char *temporaryPath) {
   if (!(flags & VTDIC_DS_DEFLATED)) {
-    std::unique_ptr<PieceList> pieces(new (std::nothrow) PieceList);
-    if (pieces && VDicomDSWriter::SaveToPieces(set, flags, pieces.get()) == VTDIC_OK &&
-        pieces->HeldBytes() <= kMessageInMemory) {
+    // Values that must be copied would make the list hold the message: it gives up early.
+    std::unique_ptr<PieceList> pieces(new (std::nothrow) PieceList(kMessageInMemory));
+    if (pieces && VDicomDSWriter::SaveToPieces(set, flags, pieces.get()) == VTDIC_OK) {
       m_pieces = std::move(pieces);
       return VTDIC_OK;
     }
@@ -83,6 +83,10 @@ int OutgoingMessage::EncodeLarge(VDicomDS &set, uint16_t flags, const char *temp
     return VTDIC_ERR_OPEN;
   return set.SaveDS(&m_file, flags);
 }
+
+// The message file is not owned by its object (a save closes what it owns), so it is closed
+// here, and a temporary one disappears.
+OutgoingMessage::~OutgoingMessage() { m_file.Close(1); }
 
 uint64_t OutgoingMessage::PduBytes() const {
   const uint64_t pdus = m_size ? (m_size + m_fragmentLimit - 1) / m_fragmentLimit : 1;
@@ -110,7 +114,8 @@ bool OutgoingMessage::NextPdus(uint8_t *out, size_t room, size_t *length) {
     Put32(pdu + 6, static_cast<uint32_t>(fragment + 2), false);
     pdu[10] = m_identifier;
     pdu[11] = static_cast<uint8_t>(m_control | (last ? 0x02 : 0x00));
-    pieces[count++] = {pdu + kDataPduOverhead, fragment};
+    if (fragment) // an empty data set is one empty fragment, with nothing to read for it
+      pieces[count++] = {pdu + kDataPduOverhead, fragment};
     used += kDataPduOverhead + fragment;
     m_next += fragment;
     m_finished = last;
@@ -130,8 +135,7 @@ bool OutgoingMessage::Fill(const platform::ReadPiece *pieces, size_t count, size
   if (!memory && !m_pieces) {
     platform::ReadPiece moving[kMostPieces];
     std::copy(pieces, pieces + count, moving);
-    return !count ||
-           platform::ReadPiecesAt(static_cast<int>(m_file.GetHandle()), moving, count, start);
+    return platform::ReadPiecesAt(static_cast<int>(m_file.GetHandle()), moving, count, start);
   }
   for (size_t i = 0, offset = start; i < count; offset += pieces[i].count, ++i) {
     auto *target = static_cast<uint8_t *>(pieces[i].buffer);

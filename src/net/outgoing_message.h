@@ -32,6 +32,10 @@ public:
                     size_t fragmentLimit, const char *temporaryPath,
                     std::unique_ptr<OutgoingMessage> *out);
 
+  ~OutgoingMessage();
+  OutgoingMessage(const OutgoingMessage &) = delete;
+  OutgoingMessage &operator=(const OutgoingMessage &) = delete;
+
   // Bytes of all its PDUs, headers included.
   uint64_t PduBytes() const;
   // The longest PDU it makes.

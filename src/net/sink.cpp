@@ -10,7 +10,9 @@
 #include <new>
 
 #include "dataset/storage/byte_order.h"
+#include "net/iscl/iscl_connection.h"
 #include "net/pdu_codes.h"
+#include "net/tls/tls_session.h"
 #include "platform/tcp_socket.h"
 
 namespace vtdic::net {
@@ -18,8 +20,12 @@ namespace vtdic::net {
 using platform::EventLoop;
 
 Sink::Sink(VDicomNet *owner, int fd, Sink *server, State state, EventLoop *loop)
-    : m_owner(owner), m_fd(fd), m_server(server), m_accepting(server != nullptr), m_state(state),
-      m_loop(loop) {}
+    : m_owner(owner), m_channel(&PlainChannel()), m_tls(owner->m_pTls.get()),
+      m_iscl(owner->m_pIscl != nullptr), m_fd(fd), m_server(server),
+      m_accepting(server != nullptr), m_state(state), m_loop(loop) {
+  if (m_tls)
+    m_channel = m_tls;
+}
 
 Sink *Sink::Create(VDicomNet *owner, int fd, Sink *server, State state) {
   EventLoop *loop = EventLoop::ForThread();
@@ -92,9 +98,11 @@ int Sink::Queue(std::unique_ptr<OutgoingMessage> message) {
 }
 
 void Sink::Flush() {
-  if (m_state == State::kConnected && !m_sendError)
+  if (m_state == State::kConnected && !m_sendError && ChannelOpen())
     SendQueue(false);
 }
+
+bool Sink::ChannelOpen() const { return !m_tls || m_owner->m_tlsStatus == VTDIC_TLS_ESTABLISHED; }
 
 void Sink::RearmAccept() { m_loop->SetInterest(m_id, platform::kEventAccept); }
 
@@ -102,8 +110,12 @@ void Sink::PostRead() { m_loop->Post(m_id, platform::kEventRead); }
 
 void Sink::PostConnected() { m_loop->Post(m_id, platform::kEventConnect); }
 
+void Sink::Post(uint32_t code) { m_loop->Post(m_id, code); }
+
 uint32_t Sink::ConnectedInterest() const {
-  return platform::kEventRead | (m_waitingWritable ? uint32_t{platform::kEventWrite} : 0u);
+  const bool handshakeWrites = m_tls && !ChannelOpen() && m_tls->WaitsForWritable();
+  return platform::kEventRead |
+         (m_waitingWritable || handshakeWrites ? uint32_t{platform::kEventWrite} : 0u);
 }
 
 void Sink::OnEvent(platform::SinkId, uint32_t code, int error) {
@@ -135,6 +147,10 @@ void Sink::OnEvent(platform::SinkId, uint32_t code, int error) {
     }
     HandleClose(error);
     break;
+  case kEventIsclQueue:
+    if (m_iscl && m_state == State::kConnected)
+      m_owner->m_pIscl->Session().RunQueue();
+    break;
   default:
     break;
   }
@@ -151,12 +167,20 @@ void Sink::HandleConnect(int error) {
     m_state = State::kConnected;
     owner->m_connected = true;
     loop->SetInterest(id, ConnectedInterest());
-    if (!m_queue.empty())
+    if (m_iscl)
+      owner->m_pIscl->Session().Connected();
+    if (m_tls)
+      BeginSecure(false);
+    else if (!m_queue.empty())
       loop->Post(id, platform::kEventWrite);
   }
   owner->OnConnect(result);
-  if (result != VTDIC_OK && loop->Alive(id))
+  if (!loop->Alive(id))
+    return;
+  if (result != VTDIC_OK)
     Destroy(this);
+  else if (m_tls)
+    SecureStep();
 }
 
 // An accepted connection reports its close to the server, any other to itself.
@@ -182,17 +206,33 @@ void Sink::HandleWrite(int error) {
     m_owner->ReportSend(platform::SocketResult(error), nullptr, 0);
     return;
   }
+  if (!ChannelOpen()) {
+    if (m_tls && m_owner->m_tlsStatus != VTDIC_TLS_NONE)
+      SecureStep(); // the handshake wanted room to write
+    return;
+  }
   const Sending sending = SendQueue(true);
   if (sending == Sending::kFailed) {
     m_waitingWritable = false;
     loop->SetInterest(id, ConnectedInterest());
+    if (!ReportAlerts())
+      return;
     m_owner->ReportSend(m_sendError, nullptr, 0);
+    // A broken TLS session never reads or writes again: the connection ends here.
+    if (loop->Alive(id) && m_channel->Failed())
+      HandleClose(m_sendError);
     return;
   }
   if (!loop->Alive(id))
     return;
-  if (m_waitingWritable != (sending == Sending::kBlocked)) {
-    m_waitingWritable = sending == Sending::kBlocked;
+  // A TLS session may need the peer's input before it can write on: the next read event
+  // takes the write up again, with no write interest spinning meanwhile.
+  const bool blocked = sending == Sending::kBlocked;
+  const bool waiting = blocked && m_channel->WaitsForWritable();
+  if (blocked && !waiting)
+    m_writeAfterRead = true;
+  if (m_waitingWritable != waiting) {
+    m_waitingWritable = waiting;
     loop->SetInterest(id, ConnectedInterest());
   }
 }
@@ -220,13 +260,11 @@ Sink::Sending Sink::SendQueue(bool report) {
     const uint8_t *bytes = node.message ? m_staging.Data() : node.bytes.Data();
     const size_t size = node.message ? m_staged : node.bytes.Size();
     while (node.sent < size) {
-      const int64_t sent = platform::SendSome(m_fd, bytes + node.sent, size - node.sent);
-      if (sent < 0 && platform::WouldBlock(static_cast<int>(-sent)))
+      const int64_t sent = m_channel->Send(m_fd, bytes + node.sent, size - node.sent);
+      if (sent == -VTDIC_ERR_WOULD_BLOCK)
         return Sending::kBlocked;
       if (sent <= 0) {
-        m_sendError = platform::SocketResult(sent < 0 ? static_cast<int>(-sent) : 0);
-        if (!m_sendError)
-          m_sendError = VTDIC_ERR_SOCKET;
+        m_sendError = sent < 0 ? static_cast<int>(-sent) : VTDIC_ERR_SOCKET;
         return Sending::kFailed;
       }
       node.sent += static_cast<size_t>(sent);
@@ -283,6 +321,63 @@ bool Sink::ReportStaged() {
   }
   if (!m_staging.Data())
     m_staging = std::move(staged);
+  return true;
+}
+
+void Sink::BeginSecure(bool server) {
+  m_tls->Attach(m_fd, server);
+  m_owner->m_tlsStatus = server ? VTDIC_TLS_SERVER_HANDSHAKE : VTDIC_TLS_CLIENT_HANDSHAKE;
+}
+
+void Sink::SecureStep() {
+  EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
+  VDicomNet *owner = m_owner;
+  const TlsSession::Step step = m_tls->Handshake();
+  if (!ReportAlerts())
+    return;
+  if (step == TlsSession::Step::kWaiting) {
+    loop->SetInterest(id, ConnectedInterest());
+    return;
+  }
+  if (step == TlsSession::Step::kFailed) {
+    owner->m_tlsStatus = VTDIC_TLS_NONE;
+    owner->m_secureConnected = false;
+    owner->OnSecureLinkReady(VTDIC_ERR_TLS_SESSION);
+    if (loop->Alive(id)) {
+      // Unread input would turn the close into a reset, and the peer could lose our alert.
+      platform::DiscardInput(m_fd);
+      Destroy(this);
+    }
+    return;
+  }
+  owner->m_tlsStatus = VTDIC_TLS_ESTABLISHED;
+  owner->m_secureConnected = true;
+  loop->SetInterest(id, ConnectedInterest());
+  // PDUs queued before the handshake ended, and input the session already holds.
+  if (!m_queue.empty())
+    loop->Post(id, platform::kEventWrite);
+  if (m_tls->HoldsInput())
+    PostRead();
+  owner->OnSecureLinkReady(VTDIC_OK);
+}
+
+void Sink::EndSecure() {
+  if (m_tls && ChannelOpen())
+    m_tls->Shutdown();
+}
+
+bool Sink::ReportAlerts() {
+  if (!m_tls)
+    return true;
+  EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
+  VDicomNet *owner = m_owner;
+  for (const int alert : m_tls->TakeAlerts()) {
+    owner->OnReceive(alert, 0, nullptr, 0);
+    if (!loop->Alive(id))
+      return false;
+  }
   return true;
 }
 

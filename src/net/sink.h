@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "net/channel.h"
 #include "net/outgoing_message.h"
 #include "net/value_buffer.h"
 #include "platform/event_loop.h"
@@ -18,6 +19,8 @@
 class VDicomNet;
 
 namespace vtdic::net {
+
+class TlsSession;
 
 // Received PDUs the library takes whole: A-ASSOCIATE-RQ/AC up to this size (128 contexts with
 // dozens of transfer syntaxes each stay far below), any other PDU up to the second (P-DATA-TF
@@ -45,10 +48,19 @@ public:
   int Queue(std::unique_ptr<OutgoingMessage> message);
   // Sends what is queued as far as the socket takes it now; no notification.
   void Flush();
+  // A TLS connection: the session takes up the socket as client or server (TLS status 1 or
+  // 2); SecureStep then drives the handshake, here and on each event until it ends.
+  void BeginSecure(bool server);
+  // One step of a running TLS handshake. Its end is reported with OnSecureLinkReady; a
+  // failed one closes the connection (the sink is gone afterwards).
+  void SecureStep();
+  // A TLS connection sends close_notify, if its session is established.
+  void EndSecure();
   // Listening again after an accept.
   void RearmAccept();
   void PostRead();
   void PostConnected();
+  void Post(uint32_t code);
 
   int Descriptor() const { return m_fd; }
   State GetState() const { return m_state; }
@@ -95,9 +107,19 @@ private:
   // Reports the staged PDUs that went out; false when the sink went away meanwhile.
   bool ReportStaged();
   void HandleRead(int error);
+  // A read failed: reported to the upper layer, or to the ISCL channel.
+  void ReportReadError(int result);
+  // Reports the alerts the channel saw; false when the sink went away meanwhile.
+  bool ReportAlerts();
+  // Bytes may move: a plain connection, or a TLS one whose handshake is over.
+  bool ChannelOpen() const;
   // One step of the PDU reader; false when the event is over (nothing more to read now, a PDU
   // was handed on, or the sink went away).
   bool ReadStep();
+  // The size of the unit whose header is in the buffer (a PDU, or an ISCL packet), header
+  // included; 0 when an ISCL header is refused (the connection is then failed).
+  uint64_t UnitSize() const;
+  size_t HeaderSize() const;
   bool SkipStep();
   // recv into the buffer at the given place; the count, or 0 when the event is over.
   size_t ReceiveInto(uint8_t *buffer, size_t count);
@@ -107,6 +129,9 @@ private:
   void PostReadAhead();
 
   VDicomNet *m_owner;
+  Channel *m_channel;
+  vtdic::net::TlsSession *m_tls; // the owner's session for a TLS connection, else null
+  bool m_iscl;                   // the stream is made of ISCL packets
   int m_fd;
   Sink *m_server;
   bool m_accepting;
@@ -120,7 +145,8 @@ private:
   ValueBuffer m_staging; // PDUs made from the front message, sent in one go
   size_t m_staged = 0;
   bool m_waitingWritable = false;
-  int m_sendError = 0; // result of the send that failed; later sends are refused with it
+  bool m_writeAfterRead = false; // a send waits for input (the TLS session renegotiates)
+  int m_sendError = 0;           // result of the send that failed; later sends are refused with it
 
   ValueBuffer m_ahead; // bytes read from the socket and not yet taken
   size_t m_aheadStart = 0, m_aheadEnd = 0;

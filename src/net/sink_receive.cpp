@@ -12,31 +12,66 @@
 #include <cstring>
 
 #include "dataset/storage/byte_order.h"
+#include "net/iscl/iscl_connection.h"
 #include "net/pdu_codes.h"
 #include "platform/tcp_socket.h"
 
 namespace vtdic::net {
 
+void Sink::ReportReadError(int result) {
+  if (m_iscl)
+    m_owner->OnReceivedISCLPacket(result, nullptr, 0);
+  else
+    m_owner->Receive(result, 0, nullptr, 0);
+}
+
 void Sink::HandleRead(int error) {
   if (error) {
-    m_owner->Receive(platform::SocketResult(error), 0, nullptr, 0);
+    ReportReadError(platform::SocketResult(error));
     return;
   }
+  if (!ChannelOpen()) {
+    // A TLS connection reads only its handshake until it is secure; with no handshake
+    // running (status 0) the input is not PDU data and stays unread.
+    if (m_owner->m_tlsStatus != VTDIC_TLS_NONE)
+      SecureStep();
+    return;
+  }
+  platform::EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
   while (ReadStep()) {
+  }
+  if (!loop->Alive(id))
+    return;
+  // What the TLS session decrypted already is announced by no socket event.
+  if (m_channel->HoldsInput())
+    PostRead();
+  if (m_writeAfterRead) {
+    m_writeAfterRead = false;
+    loop->Post(id, platform::kEventWrite);
   }
 }
 
 size_t Sink::ReceiveInto(uint8_t *buffer, size_t count) {
-  const int64_t received = platform::ReceiveSome(m_fd, buffer, count);
+  const int64_t received = m_channel->Receive(m_fd, buffer, count);
+  if (!ReportAlerts())
+    return 0;
   if (received > 0)
     return static_cast<size_t>(received);
   if (received == 0) {
     HandleClose(0); // the peer closed, perhaps in the middle of a PDU: that PDU is dropped
     return 0;
   }
-  const int error = static_cast<int>(-received);
-  if (!platform::WouldBlock(error))
-    m_owner->Receive(platform::SocketResult(error), 0, nullptr, 0);
+  const int result = static_cast<int>(-received);
+  if (result == VTDIC_ERR_WOULD_BLOCK)
+    return 0;
+  platform::EventLoop *loop = m_loop;
+  const platform::SinkId id = m_id;
+  ReportReadError(result);
+  // A broken TLS session never reads again: the connection ends instead of reporting the
+  // same failure on every event.
+  if (loop->Alive(id) && m_channel->Failed())
+    HandleClose(result);
   return 0;
 }
 
@@ -71,23 +106,39 @@ bool Sink::SkipStep() {
   return false;
 }
 
+size_t Sink::HeaderSize() const { return m_iscl ? iscl::kHeaderSize : kPduHeaderSize; }
+
+uint64_t Sink::UnitSize() const {
+  if (m_iscl)
+    return m_owner->m_pIscl->Session().FrameSize(m_buffer.Data());
+  return uint64_t{Get32(m_buffer.Data() + 2, false)} + kPduHeaderSize;
+}
+
 bool Sink::ReadStep() {
   if (m_skipped)
     return SkipStep();
   if (m_pduSize == 0) {
-    if (m_buffer.Size() < kPduHeaderSize && !m_buffer.Resize(kPduHeaderSize)) {
-      m_owner->Receive(VTDIC_ERR_MEMORY, 0, nullptr, 0);
+    const size_t header = HeaderSize();
+    if (m_buffer.Size() < header && !m_buffer.Resize(header)) {
+      ReportReadError(VTDIC_ERR_MEMORY);
       return false;
     }
-    const size_t received = Take(m_buffer.Data() + m_received, kPduHeaderSize - m_received);
+    const size_t received = Take(m_buffer.Data() + m_received, header - m_received);
     if (!received)
       return false;
     m_received += received;
-    if (m_received < kPduHeaderSize)
+    if (m_received < header)
       return true;
     const uint8_t type = m_buffer.Data()[0];
-    const uint64_t size = uint64_t{Get32(m_buffer.Data() + 2, false)} + kPduHeaderSize;
-    if (size > m_owner->ReceiveLimit(type)) {
+    const uint64_t size = UnitSize();
+    if (m_iscl && size == 0) {
+      // An ISCL header of no known type, or announcing more than its type carries: nothing
+      // after it can be framed.
+      m_received = 0;
+      m_owner->m_pIscl->Session().Malformed();
+      return false;
+    }
+    if (!m_iscl && size > m_owner->ReceiveLimit(type)) {
       m_received = 0;
       m_skipped = size - kPduHeaderSize;
       PostReadAhead();
@@ -96,9 +147,12 @@ bool Sink::ReadStep() {
     }
     if (m_buffer.Size() < size && !m_buffer.Resize(static_cast<size_t>(size))) {
       m_received = 0;
-      m_skipped = size - kPduHeaderSize;
+      m_skipped = size - header;
       PostReadAhead();
-      m_owner->Receive(VTDIC_ERR_MEMORY, type, nullptr, 0);
+      if (m_iscl)
+        ReportReadError(VTDIC_ERR_MEMORY);
+      else
+        m_owner->Receive(VTDIC_ERR_MEMORY, type, nullptr, 0);
       return false;
     }
     m_pduSize = static_cast<size_t>(size);
@@ -119,7 +173,10 @@ bool Sink::ReadStep() {
   platform::EventLoop *loop = m_loop;
   const platform::SinkId id = m_id;
   PostReadAhead();
-  m_owner->Receive(VTDIC_OK, pdu.Data()[0], pdu.Data(), static_cast<uint32_t>(size));
+  if (m_iscl)
+    m_owner->OnReceivedISCLPacket(VTDIC_OK, pdu.Data(), static_cast<uint32_t>(size));
+  else
+    m_owner->Receive(VTDIC_OK, pdu.Data()[0], pdu.Data(), static_cast<uint32_t>(size));
   if (loop->Alive(id) && !m_buffer.Data())
     m_buffer = std::move(pdu);
   return false;

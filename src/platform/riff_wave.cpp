@@ -20,7 +20,9 @@ constexpr uint32_t kWrittenFormat = 18; // with a zero extra size
 constexpr uint64_t kLargestRiff = 0xFFFFFFFFull + kChunkHeader;
 
 uint16_t Word(const uint8_t *bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-uint32_t Long(const uint8_t *bytes) { return Word(bytes) | static_cast<uint32_t>(Word(bytes + 2)) << 16; }
+uint32_t Long(const uint8_t *bytes) {
+  return Word(bytes) | static_cast<uint32_t>(Word(bytes + 2)) << 16;
+}
 bool Is(const uint8_t *bytes, const char *id) { return std::memcmp(bytes, id, 4) == 0; }
 
 void PutWord(std::vector<uint8_t> &out, uint16_t value) {

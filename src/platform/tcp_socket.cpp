@@ -164,6 +164,13 @@ int64_t ReceiveSome(int fd, void *buffer, size_t count) {
   return received < 0 ? -LastError() : received;
 }
 
+void DiscardInput(int fd) {
+  constexpr int kMaxRounds = 16; // a peer that keeps sending is reset after all
+  char scratch[4096];
+  for (int round = 0; round < kMaxRounds && ReceiveSome(fd, scratch, sizeof scratch) > 0; ++round) {
+  }
+}
+
 int PendingBytes(int fd, size_t *count) {
   int waiting = 0;
   if (ioctl(fd, FIONREAD, &waiting) != 0)

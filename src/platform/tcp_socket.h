@@ -53,6 +53,9 @@ int CreateSocketPair(int *first, int *second);
 // the peer closed), or -error.
 int64_t SendSome(int fd, const void *bytes, size_t count);
 int64_t ReceiveSome(int fd, void *buffer, size_t count);
+// Reads and drops what is waiting, without blocking and at most a bounded amount, so that a
+// close right after sends the peer an orderly end instead of a reset.
+void DiscardInput(int fd);
 // Bytes waiting to be read.
 int PendingBytes(int fd, size_t *count);
 // True when the peer has closed its side and nothing is left to read; *error receives a

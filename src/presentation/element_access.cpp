@@ -128,13 +128,13 @@ InsertionGuard::~InsertionGuard() {
 void InsertionGuard::Keep(_DICOMELEMENT *element) {
   if (element->length == VTDIC_UNDEFINED_LENGTH)
     return;
-  for (const KeptValue &kept : kept_)
-    if (kept.element == element)
-      return;
+  if (keptElements_.count(element))
+    return;
   std::vector<uint8_t> bytes(element->length);
   if (element->length && !ds_.GetBinaryValue(element, bytes.data(), element->length))
     return;
   kept_.push_back({element, std::move(bytes)});
+  keptElements_.insert(element);
 }
 
 _DICOMELEMENT *InsertionGuard::Record(_DICOMELEMENT *element) {

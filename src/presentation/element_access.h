@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <vtdic/dataset.h>
@@ -67,6 +68,7 @@ public:
   void Commit() {
     added_.clear();
     kept_.clear();
+    keptElements_.clear();
   }
 
 private:
@@ -79,6 +81,7 @@ private:
   VDicomDS &ds_;
   std::vector<_DICOMELEMENT *> added_;
   std::vector<KeptValue> kept_;
+  std::unordered_set<const _DICOMELEMENT *> keptElements_; // each value is kept once
 };
 
 // Appends an image item to a Referenced Image Sequence: (0008,1150) always (empty without a

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "waveform/defined_terms.h"
 #include "waveform/waveform_tags.h"
 
 namespace vtdic::waveform {
@@ -9,10 +10,6 @@ namespace {
 
 using presentation::ChildWithTag;
 using presentation::InsertionGuard;
-
-constexpr const char *kTemporalNames[] = {"POINT",        "MULTIPOINT", "SEGMENT",
-                                          "MULTISEGMENT", "BEGIN",      "END"};
-constexpr uint16_t kTemporalCount = 6;
 
 bool WriteCodeSequence(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *item, uint32_t tag,
                        const tagDICOMCODESEQUENCEITEM &entry, Extension extension) {
@@ -73,9 +70,8 @@ void ReadReferencedValues(VDicomDS &ds, _DICOMELEMENT *item, tagDICOMWAVEFORMANN
             : nullptr;
   } else if (_DICOMELEMENT *dateTimes = ChildWithTag(ds, item, kReferencedDateTimes)) {
     record.referencedValueCount = HasValue(dateTimes) ? ds.GetCountValue(dateTimes) : 0;
-    record.referencedDateTimes = record.referencedValueCount
-                                     ? ds.GetDateTimeValue(dateTimes, 0, VTDIC_ALL_VALUES)
-                                     : nullptr;
+    record.referencedDateTimes =
+        record.referencedValueCount ? ds.GetDateTimeValue(dateTimes, 0, VTDIC_ALL_VALUES) : nullptr;
   } else if (_DICOMELEMENT *offsets = ChildWithTag(ds, item, kReferencedTimeOffsets)) {
     record.referencedValueCount = HasValue(offsets) ? ds.GetCountValue(offsets) : 0;
     record.referencedTimeOffsets =
@@ -128,9 +124,8 @@ bool WriteAnnotation(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *item,
       return false;
     }
   }
-  if (annotation.measurementUnits &&
-      !WriteCodeSequence(ds, guard, item, kMeasurementUnits, *annotation.measurementUnits,
-                         extension))
+  if (annotation.measurementUnits && !WriteCodeSequence(ds, guard, item, kMeasurementUnits,
+                                                        *annotation.measurementUnits, extension))
     return false;
   if (!WriteReferencedValues(ds, guard, item, annotation))
     return false;
@@ -161,14 +156,12 @@ void ReadAnnotation(VDicomDS &ds, _DICOMELEMENT *item, AnnotationView *view, Ext
   }
   if (_DICOMELEMENT *number = ChildWithTag(ds, item, kAnnotationGroupNumber); HasValue(number))
     record.annotationGroupNumber = reinterpret_cast<uint16_t *>(ds.GetShortValue(number, 0, 1));
-  record.temporalRangeType =
-      TemporalType(presentation::ChildString(ds, item, kTemporalRangeType));
+  record.temporalRangeType = TemporalType(presentation::ChildString(ds, item, kTemporalRangeType));
   if (record.temporalRangeType)
     ReadReferencedValues(ds, item, record);
   record.conceptName = ReadCodeSequence(ds, item, kConceptName, &view->conceptName, extension);
   record.conceptCode = ReadCodeSequence(ds, item, kConceptCode, &view->conceptCode, extension);
-  record.measurementUnits =
-      ReadCodeSequence(ds, item, kMeasurementUnits, &view->units, extension);
+  record.measurementUnits = ReadCodeSequence(ds, item, kMeasurementUnits, &view->units, extension);
 }
 
 } // namespace vtdic::waveform

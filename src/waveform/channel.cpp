@@ -64,8 +64,8 @@ void VDicomWaveformChannel::CopyFrom(const VDicomWaveformChannel &other) {
   *m_pSource = *other.m_pSource;
   if (m_pAttributes->CopyDS(nullptr, other.m_pAttributes.get(), nullptr) != VTDIC_OK)
     throw std::bad_alloc();
-  if (_DICOMELEMENT *annotations = vtdic::presentation::RootElement(*m_pAttributes,
-                                                                    kAnnotationSequence))
+  if (_DICOMELEMENT *annotations =
+          vtdic::presentation::RootElement(*m_pAttributes, kAnnotationSequence))
     m_pAttributes->DeleteElement(annotations);
   for (const auto &annotation : other.m_annotations)
     if (AddAnnotation(&annotation->view.record) != VTDIC_OK)

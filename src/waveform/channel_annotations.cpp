@@ -20,8 +20,7 @@ uint16_t VDicomWaveformChannel::AddAnnotation(const tagDICOMWAVEFORMANNOTATION *
   VDicomDS &ds = *m_pAttributes;
   try {
     auto stored = std::make_unique<StoredAnnotation>();
-    m_annotations.reserve(m_annotations.size() + 1);
-    InsertionGuard guard(ds);
+    InsertionGuard guard(ds); // the item goes again when a step throws
     _DICOMELEMENT *sequence = guard.FindOrInsert(nullptr, kAnnotationSequence);
     _DICOMELEMENT *item = sequence ? guard.InsertItem(sequence, VTDIC_APPEND) : nullptr;
     if (!item || !WriteAnnotation(ds, guard, item, *annotation, Extension::kPlain))

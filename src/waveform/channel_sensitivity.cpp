@@ -28,7 +28,8 @@ uint16_t VDicomWaveformChannel::SetChannelSensitivity(unsigned int present, doub
   const struct {
     uint32_t tag;
     double value;
-  } values[] = {{kSensitivity, sensitivity}, {kCorrectionFactor, correction}, {kBaseline, baseline}};
+  } values[] = {
+      {kSensitivity, sensitivity}, {kCorrectionFactor, correction}, {kBaseline, baseline}};
   for (const auto &entry : values) {
     _DICOMELEMENT *element = guard.FindOrInsert(nullptr, entry.tag);
     if (!element || !ds.SetDoubleValue(element, &entry.value, 1))

@@ -15,8 +15,7 @@ VDicomWaveformGroup::VDicomWaveformGroup() : m_pAttributes(std::make_unique<VDic
 
 VDicomWaveformGroup::~VDicomWaveformGroup() = default;
 
-VDicomWaveformGroup::VDicomWaveformGroup(const VDicomWaveformGroup &other)
-    : VDicomWaveformGroup() {
+VDicomWaveformGroup::VDicomWaveformGroup(const VDicomWaveformGroup &other) : VDicomWaveformGroup() {
   CopyFrom(other);
 }
 
@@ -46,11 +45,12 @@ void VDicomWaveformGroup::CopyFrom(const VDicomWaveformGroup &other) {
     m_channels.push_back(std::make_unique<VDicomWaveformChannel>(*channel));
     m_channels.back()->m_pGroup = this;
   }
-  Renumber();
+  Renumber(0);
 }
 
-void VDicomWaveformGroup::Renumber() {
-  for (size_t i = 0; i < m_channels.size(); ++i)
+// The channels from position `from` on take their positions as indexes.
+void VDicomWaveformGroup::Renumber(size_t from) {
+  for (size_t i = from; i < m_channels.size(); ++i)
     m_channels[i]->m_index = static_cast<uint32_t>(i);
 }
 
@@ -82,7 +82,7 @@ VDicomWaveformChannel *VDicomWaveformGroup::AddChannel(uint32_t index) {
     VDicomWaveformChannel *added = channel.get();
     m_channels.insert(m_channels.begin() + static_cast<std::ptrdiff_t>(position),
                       std::move(channel));
-    Renumber();
+    Renumber(position);
     return added;
   } catch (const std::bad_alloc &) {
     return nullptr;
@@ -92,7 +92,7 @@ VDicomWaveformChannel *VDicomWaveformGroup::AddChannel(uint32_t index) {
 uint32_t VDicomWaveformGroup::DeleteChannel(uint32_t index) {
   if (index < m_channels.size()) {
     m_channels.erase(m_channels.begin() + index);
-    Renumber();
+    Renumber(index);
   }
   return static_cast<uint32_t>(m_channels.size());
 }
@@ -170,7 +170,8 @@ unsigned int VDicomWaveformGroup::SetTriggerTimeOffset(unsigned int present, dou
 unsigned int VDicomWaveformGroup::GetTriggerTimeOffset(double *value) {
   return GetOptionalDouble(*m_pAttributes, kTriggerTimeOffset, value);
 }
-unsigned int VDicomWaveformGroup::SetTriggerSamplePosition(unsigned int present, uint32_t position) {
+unsigned int VDicomWaveformGroup::SetTriggerSamplePosition(unsigned int present,
+                                                           uint32_t position) {
   return SetOptionalLong(*m_pAttributes, kTriggerSamplePosition, kVrUL, present,
                          static_cast<int32_t>(position));
 }

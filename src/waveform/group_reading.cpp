@@ -77,15 +77,13 @@ uint16_t InterpretationCode(const char *name) {
 }
 
 uint16_t StatusBits(VDicomDS &ds, _DICOMELEMENT *definition) {
-  static const char *const kNames[] = {"OK",      "TEST DATA",    "DISCONNECTED", "QUESTIONABLE",
-                                       "INVALID", "UNCALIBRATED", "UNZEROED"};
   _DICOMELEMENT *element = ChildWithTag(ds, definition, kChannelStatus);
   const uint32_t count = HasValue(element) ? ds.GetCountValue(element) : 0;
   uint16_t bits = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const char *name = ds.GetStringValue(element, i, 1);
-    for (uint16_t bit = 0; name && bit < 7; ++bit)
-      if (strcasecmp(name, kNames[bit]) == 0)
+    for (uint16_t bit = 0; name && bit < kStatusCount; ++bit)
+      if (strcasecmp(name, kStatusNames[bit]) == 0)
         bits |= static_cast<uint16_t>(1u << bit);
   }
   return bits;
@@ -103,8 +101,8 @@ struct SampleLayout {
 // The layout of the item's Waveform Data for `positions` channel definitions: 0; 8 when the
 // bits allocated do not fit the interpretation; 4 when the data holds fewer values than
 // positions x samples (or the stride would place a channel outside it), or cannot be read.
-uint16_t ReadLayout(VDicomDS &ds, _DICOMELEMENT *item, uint16_t interpretation,
-                    uint32_t positions, SampleLayout *layout) {
+uint16_t ReadLayout(VDicomDS &ds, _DICOMELEMENT *item, uint16_t interpretation, uint32_t positions,
+                    SampleLayout *layout) {
   uint16_t bits = 0;
   if (ReadShort(ds, item, kBitsAllocated, &bits) && bits != BitsOf(interpretation))
     return VTDIC_ERR_NOT_DICOM;
@@ -157,8 +155,7 @@ bool ReadSamples(const SampleLayout &layout, uint32_t position, uint16_t interpr
 }
 
 // The optional attributes of a definition, each set when its element exists.
-bool ReadDefinitionValues(VDicomDS &ds, _DICOMELEMENT *definition,
-                          VDicomWaveformChannel &channel) {
+bool ReadDefinitionValues(VDicomDS &ds, _DICOMELEMENT *definition, VDicomWaveformChannel &channel) {
   double value = 0.0;
   int32_t number = 0;
   bool ok = true;

@@ -135,13 +135,11 @@ bool WriteWaveformData(const StoreContext &context, _DICOMELEMENT *item) {
 
 // The names of the status bits, in bit order, as values laid end to end.
 std::string StatusNames(uint16_t status, uint32_t *count) {
-  static const char *const kNames[] = {"OK",      "TEST DATA",    "DISCONNECTED", "QUESTIONABLE",
-                                       "INVALID", "UNCALIBRATED", "UNZEROED"};
   std::string names;
   *count = 0;
-  for (uint16_t bit = 0; bit < 7; ++bit)
+  for (uint16_t bit = 0; bit < kStatusCount; ++bit)
     if (status & (1u << bit)) {
-      names.append(kNames[bit]).push_back('\0');
+      names.append(kStatusNames[bit]).push_back('\0');
       ++*count;
     }
   return names;
@@ -150,9 +148,9 @@ std::string StatusNames(uint16_t status, uint32_t *count) {
 bool WriteCodeItem(VDicomDS &ds, InsertionGuard &guard, _DICOMELEMENT *parent, uint32_t tag,
                    const tagDICOMCODESEQUENCEITEM &entry) {
   _DICOMELEMENT *sequence = Child(ds, parent, tag, kVrSQ);
-  _DICOMELEMENT *item = sequence ? ds.InsertElement(sequence, 1, vtdic::presentation::kItemTag,
-                                                    0, 1, VTDIC_APPEND)
-                                 : nullptr;
+  _DICOMELEMENT *item =
+      sequence ? ds.InsertElement(sequence, 1, vtdic::presentation::kItemTag, 0, 1, VTDIC_APPEND)
+               : nullptr;
   return item && WriteCode(ds, guard, item, entry, Extension::kFlagged);
 }
 
@@ -165,11 +163,10 @@ bool WriteSensitivity(const StoreContext &context, InsertionGuard &guard, _DICOM
                                     &correction, &baseline) != VTDIC_OK)
     return false;
   VDicomDS &ds = context.ds;
-  return !present ||
-         (PutDouble(ds, item, kSensitivity, sensitivity) &&
-          PutDouble(ds, item, kCorrectionFactor, correction) &&
-          PutDouble(ds, item, kBaseline, baseline) &&
-          WriteCodeItem(ds, guard, item, kSensitivityUnits, units));
+  return !present || (PutDouble(ds, item, kSensitivity, sensitivity) &&
+                      PutDouble(ds, item, kCorrectionFactor, correction) &&
+                      PutDouble(ds, item, kBaseline, baseline) &&
+                      WriteCodeItem(ds, guard, item, kSensitivityUnits, units));
 }
 
 bool WriteChannel(const StoreContext &context, InsertionGuard &guard, _DICOMELEMENT *item,
@@ -180,12 +177,16 @@ bool WriteChannel(const StoreContext &context, InsertionGuard &guard, _DICOMELEM
   uint32_t statusCount = 0;
   const std::string status = StatusNames(channel.GetChannelStatus(), &statusCount);
   const char *label = channel.GetChannelLabel();
-  const bool skews = (!channel.GetChannelTimeSkew(&skew) || PutDouble(ds, item, kTimeSkew, skew)) &&
-                     (!channel.GetChannelSampleSkew(&skew) || PutDouble(ds, item, kSampleSkew, skew));
+  const bool skews =
+      (!channel.GetChannelTimeSkew(&skew) || PutDouble(ds, item, kTimeSkew, skew)) &&
+      (!channel.GetChannelSampleSkew(&skew) || PutDouble(ds, item, kSampleSkew, skew));
   const bool filters =
-      PutIfPresent(ds, item, kChannelOffset, [&](double *v) { return channel.GetChannelOffset(v); }) &&
-      PutIfPresent(ds, item, kFilterLow, [&](double *v) { return channel.GetFilterLowFrequency(v); }) &&
-      PutIfPresent(ds, item, kFilterHigh, [&](double *v) { return channel.GetFilterHighFrequency(v); }) &&
+      PutIfPresent(ds, item, kChannelOffset,
+                   [&](double *v) { return channel.GetChannelOffset(v); }) &&
+      PutIfPresent(ds, item, kFilterLow,
+                   [&](double *v) { return channel.GetFilterLowFrequency(v); }) &&
+      PutIfPresent(ds, item, kFilterHigh,
+                   [&](double *v) { return channel.GetFilterHighFrequency(v); }) &&
       PutIfPresent(ds, item, kNotchFrequency,
                    [&](double *v) { return channel.GetNotchFilterFrequency(v); }) &&
       PutIfPresent(ds, item, kNotchBandwidth,
@@ -214,8 +215,8 @@ bool WriteChannels(const StoreContext &context, InsertionGuard &guard, _DICOMELE
   if (!definitions)
     return false;
   for (uint32_t c = 0; c < channels; ++c) {
-    _DICOMELEMENT *definition = context.ds.InsertElement(
-        definitions, 1, vtdic::presentation::kItemTag, 0, 1, VTDIC_APPEND);
+    _DICOMELEMENT *definition =
+        context.ds.InsertElement(definitions, 1, vtdic::presentation::kItemTag, 0, 1, VTDIC_APPEND);
     if (!definition || !WriteChannel(context, guard, definition, *context.group.GetChannel(c)))
       return false;
   }
@@ -246,13 +247,15 @@ bool WriteAnnotations(const StoreContext &context, InsertionGuard &guard, uint16
 } // namespace
 
 uint32_t VDicomDS::GetWaveformGroupCount() {
-  return vtdic::presentation::ItemCount(
-      *this, vtdic::presentation::RootElement(*this, kWaveformSequence));
+  return vtdic::presentation::ItemCount(*this,
+                                        vtdic::presentation::RootElement(*this, kWaveformSequence));
 }
 
 uint16_t VDicomDS::AddWaveformGroup(VDicomWaveformGroup *group, uint16_t, uint32_t position) {
   if (!group)
     return VTDIC_ERR_NULL_RECORD;
+  if (group->GetNumberOfChannels() > 0xFFFF)
+    return VTDIC_ERR_ARGUMENT; // channels are counted and referenced in 16 bits
   try {
     // Whatever a failed step leaves is taken back: the new item, the annotation items, and the
     // references that were renumbered.

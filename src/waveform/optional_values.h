@@ -24,8 +24,7 @@ unsigned int GetOptionalWord(VDicomDS &ds, uint32_t tag, uint16_t *value);
 // widened by it when read (minimum, maximum and padding values).
 unsigned int SetOptionalSample(VDicomDS &ds, uint32_t tag, unsigned int present, int32_t value,
                                uint16_t interpretation, bool padding);
-unsigned int GetOptionalSample(VDicomDS &ds, uint32_t tag, uint16_t interpretation,
-                               int32_t *value);
+unsigned int GetOptionalSample(VDicomDS &ds, uint32_t tag, uint16_t interpretation, int32_t *value);
 // A text (null removes it); the text returned lives until the element changes.
 unsigned int SetOptionalText(VDicomDS &ds, uint32_t tag, uint16_t vr, const char *text);
 char *GetOptionalText(VDicomDS &ds, uint32_t tag);

@@ -4,9 +4,6 @@
 
 namespace vtdic::waveform {
 
-const char *const kInterpretationNames[kInterpretationCount] = {"SS", "US", "SB",
-                                                                "UB", "MB", "AB"};
-
 uint16_t BitsOf(uint16_t interpretation) {
   return interpretation == VTDIC_WAVEFORM_SS || interpretation == VTDIC_WAVEFORM_US ? 16 : 8;
 }

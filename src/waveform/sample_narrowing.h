@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
-namespace vtdic::waveform {
+#include <vtdic/waveform_records.h>
 
-// Interpretations the group knows: SS, US, SB, UB, MB, AB.
-constexpr uint16_t kInterpretationCount = 6;
-// The names written in (5400,1006), by code.
-extern const char *const kInterpretationNames[kInterpretationCount];
+#include "waveform/defined_terms.h"
+
+namespace vtdic::waveform {
 
 // 16 for SS and US, 8 for the others.
 uint16_t BitsOf(uint16_t interpretation);
@@ -18,11 +17,11 @@ uint16_t BitsOf(uint16_t interpretation);
 inline int32_t Narrow(int32_t value, uint16_t interpretation) {
   const uint32_t bits = static_cast<uint32_t>(value);
   switch (interpretation) {
-  case 0: // SS
+  case VTDIC_WAVEFORM_SS:
     return static_cast<int16_t>(bits & 0xFFFF);
-  case 1: // US
+  case VTDIC_WAVEFORM_US:
     return static_cast<int32_t>(bits & 0xFFFF);
-  case 2: // SB
+  case VTDIC_WAVEFORM_SB:
     return static_cast<int8_t>(bits & 0xFF);
   default:
     return static_cast<int32_t>(bits & 0xFF);
@@ -30,7 +29,9 @@ inline int32_t Narrow(int32_t value, uint16_t interpretation) {
 }
 // A byte taken as signed for the signed interpretations (SS, SB), unsigned for the others.
 inline int32_t WidenByte(uint8_t value, uint16_t interpretation) {
-  return interpretation == 0 || interpretation == 2 ? static_cast<int8_t>(value) : value;
+  return interpretation == VTDIC_WAVEFORM_SS || interpretation == VTDIC_WAVEFORM_SB
+             ? static_cast<int8_t>(value)
+             : value;
 }
 // Whether the interpretation may change from one to the other while samples are stored.
 bool ChangeAllowed(uint16_t from, uint16_t to);

@@ -237,7 +237,11 @@ const CodedCase kCodedCases[] = {
     {"dcmcjpeg lossless SV1 16 bits", "CT_small.dcm", "dcmcjpeg +e1 source.dcm coded.dcm", 0},
     {"dcmcjpeg lossless SV1 12 bits in a 16-bit stream", "JPGExtended.dcm",
      "dcmdjpeg source.dcm n.dcm && mv n.dcm source.dcm && dcmcjpeg +e1 source.dcm coded.dcm", 0},
+    {"dcmcjpeg lossless SV2", "MR_small.dcm", "dcmcjpeg +el +sv 2 source.dcm coded.dcm", 0},
+    {"dcmcjpeg lossless SV3", "MR_small.dcm", "dcmcjpeg +el +sv 3 source.dcm coded.dcm", 0},
     {"dcmcjpeg lossless SV4", "MR_small.dcm", "dcmcjpeg +el +sv 4 source.dcm coded.dcm", 0},
+    {"dcmcjpeg lossless SV5", "MR_small.dcm", "dcmcjpeg +el +sv 5 source.dcm coded.dcm", 0},
+    {"dcmcjpeg lossless SV6", "MR_small.dcm", "dcmcjpeg +el +sv 6 source.dcm coded.dcm", 0},
     {"dcmcjpeg lossless SV7", "MR_small.dcm", "dcmcjpeg +el +sv 7 source.dcm coded.dcm", 0},
     {"dcmcjpeg baseline RGB", "SC_rgb_small_odd.dcm", "dcmcjpeg +eb source.dcm coded.dcm", 12},
     {"dcmcjpeg lossless RGB", "SC_rgb_small_odd.dcm", "dcmcjpeg +e1 source.dcm coded.dcm", 0},
@@ -264,7 +268,8 @@ struct LossyCase {
   const char *what;
   const char *file;
   const std::string *prepare; // makes the 12-bit source.dcm
-  const char *coding;         // dcmcjpeg's options
+  const char *coding;         // dcmcjpeg's options, or with "jpeg -s": the sampling jpeg codes
+  int32_t tolerance = 2;
 };
 
 class PeerLossyStreams : public testing::TestWithParam<LossyCase> {};
@@ -272,16 +277,23 @@ class PeerLossyStreams : public testing::TestWithParam<LossyCase> {};
 TEST_P(PeerLossyStreams, DecodeAsDcmdjpeg) {
   const LossyCase &c = GetParam();
   const std::string source = std::string(peers::kPydicomTestFiles) + "/" + c.file;
-  const std::string missing = peers::Missing({"/usr/bin/python3", source, "dcmcjpeg", "dcmdjpeg"});
+  const std::string missing =
+      peers::Missing({"/usr/bin/python3", source, "dcmcjpeg", "dcmdjpeg", "jpeg"});
   if (!missing.empty())
     VTDIC_PEER_UNAVAILABLE(missing);
   TempFolder folder;
+  const std::string coding = c.coding;
+  const std::string coder = coding.rfind("jpeg -s ", 0) == 0
+                                ? "/usr/bin/python3 " + std::string(VTDIC_SOURCE_DIR) +
+                                      "/tests/decoding/jpeg_coded.py source.dcm coded.dcm " +
+                                      coding.substr(8)
+                                : "dcmcjpeg " + coding + " source.dcm coded.dcm";
   const std::string command = "cd '" + folder.Path() + "' && cp '" + source + "' source.dcm && " +
-                              *c.prepare + " && dcmcjpeg " + c.coding +
-                              " source.dcm coded.dcm && dcmdjpeg coded.dcm native.dcm && " +
-                              "/usr/bin/python3 " + kHelper + " coded.dcm peer.raw native.dcm";
+                              *c.prepare + " && " + coder +
+                              " && dcmdjpeg coded.dcm native.dcm && " + "/usr/bin/python3 " +
+                              kHelper + " coded.dcm peer.raw native.dcm";
   ASSERT_EQ(std::system((command + " >log.txt 2>&1").c_str()), 0) << command;
-  ExpectSamples(folder.File("coded.dcm"), ReadValues(folder.File("peer.raw")), 2);
+  ExpectSamples(folder.File("coded.dcm"), ReadValues(folder.File("peer.raw")), c.tolerance);
 }
 
 const LossyCase kLossyCases[] = {
@@ -292,6 +304,16 @@ const LossyCase kLossyCases[] = {
     {"12-bit colour extended RGB", "SC_rgb_rle.dcm", &kColour12, "+ee +cr"},
     {"12-bit colour progressive YCbCr 444", "SC_rgb_rle.dcm", &kColour12, "+ep +s4"},
     {"12-bit colour spectral selection RGB", "SC_rgb_rle.dcm", &kColour12, "+es +cr"},
+    {"12-bit colour extended YCbCr 422", "SC_rgb_rle.dcm", &kColour12, "+ee +s2"},
+    {"12-bit colour extended YCbCr 422 labelled YBR_FULL", "SC_rgb_rle.dcm", &kColour12, "+ee +n2"},
+    {"12-bit colour extended YCbCr 411", "SC_rgb_rle.dcm", &kColour12, "+ee +n1"},
+    {"12-bit colour progressive YCbCr 422", "SC_rgb_rle.dcm", &kColour12, "+ep +s2"},
+    // one sample in 30000 differs by 3: dcmdjpeg's integer transform and fixed-point colour
+    // conversion against our floating-point ones, both chroma errors scaled by 1.772
+    {"12-bit colour extended YCbCr 420 from jpeg", "SC_rgb_rle.dcm", &kColour12,
+     "jpeg -s 1x1,2x2,2x2", 3},
+    {"12-bit colour extended YCbCr 422 from jpeg", "SC_rgb_rle.dcm", &kColour12,
+     "jpeg -s 1x1,2x1,2x1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Peers, PeerLossyStreams, testing::ValuesIn(kLossyCases),
@@ -495,5 +517,39 @@ const SubsampledCase kSubsampledCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Peers, SubsampledJ2k, testing::ValuesIn(kSubsampledCases),
                          CaseName<SubsampledCase>);
+
+// 8-bit streams libjpeg-turbo's cjpeg codes from a sample's frame decode as djpeg decodes them.
+struct CjpegCase {
+  const char *what;
+  const char *file;
+  const char *options; // cjpeg's
+};
+
+class CjpegStreams : public testing::TestWithParam<CjpegCase> {};
+
+TEST_P(CjpegStreams, DecodeAsDjpeg) {
+  const CjpegCase &c = GetParam();
+  const std::string source = std::string(peers::kPydicomTestFiles) + "/" + c.file;
+  const std::string missing = peers::Missing({"/usr/bin/python3", source, "cjpeg", "djpeg"});
+  if (!missing.empty())
+    VTDIC_PEER_UNAVAILABLE(missing);
+  TempFolder folder;
+  const std::string command = "/usr/bin/python3 " + std::string(VTDIC_SOURCE_DIR) +
+                              "/tests/decoding/cjpeg_coded.py '" + source + "' '" + folder.Path() +
+                              "' " + c.options + " >'" + folder.File("log.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << FirstLine(folder.File("log.txt"));
+  ExpectSamples(folder.File("coded.dcm"), ReadValues(folder.File("peer.raw")), 2);
+}
+
+const CjpegCase kCjpegCases[] = {
+    {"gray", "image_dfl.dcm", "-quality 90"},
+    {"gray progressive with restarts", "image_dfl.dcm", "-quality 75 -progressive -restart 2"},
+    {"colour YCbCr 4 2 0", "SC_rgb_rle.dcm", "-quality 90"},
+    {"colour YCbCr 4 4 4", "SC_rgb_rle.dcm", "-quality 90 -sample 1x1"},
+    {"colour RGB", "SC_rgb_rle.dcm", "-quality 90 -rgb"},
+    {"colour optimised progressive", "SC_rgb_rle.dcm", "-quality 60 -optimize -progressive"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Peers, CjpegStreams, testing::ValuesIn(kCjpegCases), CaseName<CjpegCase>);
 
 } // namespace

@@ -30,10 +30,13 @@ uint16_t Insert(VDicomDS &ds, Bitmap &bitmap, uint32_t frame, int32_t compressio
                         nullptr, nullptr);
 }
 
-// Three frames of values 10, 20, 30 in the compression, then one of 99 at `at`.
+// Three frames of values 10, 20, 30 in the compression, then one of 99 at `at`. With `table`
+// the encapsulated element's offset table has entries first (a fourth frame inserted and
+// deleted again writes them); otherwise it stays empty.
 struct PlaceCase {
   const char *what;
   int32_t compression;
+  bool table;
   uint32_t at;
   std::vector<uint8_t> order; // the first sample of every frame afterwards
 };
@@ -50,6 +53,10 @@ TEST_P(Placement, FramesInOrderWithTheirCount) {
   }
   Bitmap bitmap;
   Gray(bitmap, 99);
+  if (c.table) {
+    ASSERT_EQ(Insert(ds, bitmap, 3, c.compression), VTDIC_OK);
+    ASSERT_EQ(ds.DeleteImage(nullptr, 3, 1), VTDIC_OK);
+  }
   ASSERT_EQ(Insert(ds, bitmap, c.at, c.compression), VTDIC_OK);
   std::vector<uint8_t> order;
   for (const Bytes &frame : StoredFrames(ds))
@@ -57,18 +64,26 @@ TEST_P(Placement, FramesInOrderWithTheirCount) {
   EXPECT_EQ(order, c.order);
   EXPECT_EQ(Number(ds, kNumberOfFrames), 4);
   _DICOMELEMENT *pixelData = vtdic::imaging::RootPixelData(ds);
-  if (c.compression) { // one offset table entry per frame
+  if (c.compression) { // one offset table entry per frame, or none
     _DICOMELEMENT *table = ds.GetChildElement(pixelData, 1);
-    EXPECT_EQ(table->length, 16u);
+    EXPECT_EQ(table->length, c.table ? 16u : 0u);
   } else {
     EXPECT_EQ(pixelData->length, 16u);
   }
 }
 
 const PlaceCase kPlaceCases[] = {
-    {"native first", 0, 0, {99, 10, 20, 30}},  {"native middle", 0, 2, {10, 20, 99, 30}},
-    {"native past the end", 0, 7, {10, 20, 30, 99}}, {"RLE first", 1, 0, {99, 10, 20, 30}},
-    {"RLE middle", 1, 1, {10, 99, 20, 30}},    {"RLE past the end", 1, 3, {10, 20, 30, 99}},
+    {"native first", 0, false, 0, {99, 10, 20, 30}},
+    {"native middle", 0, false, 2, {10, 20, 99, 30}},
+    {"native past the end", 0, false, 7, {10, 20, 30, 99}},
+    {"RLE first", 1, false, 0, {99, 10, 20, 30}},
+    {"RLE middle", 1, false, 1, {10, 99, 20, 30}},
+    {"RLE past the end", 1, false, 3, {10, 20, 30, 99}},
+    {"RLE first with table", 1, true, 0, {99, 10, 20, 30}},
+    {"RLE middle with table", 1, true, 2, {10, 20, 99, 30}},
+    {"RLE past the end with table", 1, true, 9, {10, 20, 30, 99}},
+    {"JPEG lossless middle with table", 2, true, 1, {10, 99, 20, 30}},
+    {"JPEG lossless past the end", 2, false, 5, {10, 20, 30, 99}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, Placement, testing::ValuesIn(kPlaceCases), CaseName<PlaceCase>);
@@ -140,6 +155,35 @@ TEST(LaterFrame, ResizedToTheFirstFrame) {
   EXPECT_EQ(frames[1], Bytes(16, 9));
 }
 
+TEST(LaterFrame, PagesOfSingleBitSecondaryCaptureAndNoStaleRange) {
+  VDicomDS ds;
+  Set(ds, VTDIC_TAG(0x0008, 0x0016), "1.2.840.10008.5.1.4.1.1.7.1");
+  for (int i = 0; i < 3; ++i) {
+    Bitmap bitmap;
+    MakeBitmap(bitmap, 16, 1, 1, {0xF0, uint8_t(i)});
+    ASSERT_EQ(Insert(ds, bitmap, 9, 0), VTDIC_OK);
+  }
+  int32_t pages[4] = {};
+  EXPECT_EQ(ds.FindGetValue(nullptr, VTDIC_TAG(0x0018, 0x2001), pages, 0, 4, VTDIC_VALUE_LONG),
+            3u);
+  EXPECT_EQ(pages[0], 1);
+  EXPECT_EQ(pages[2], 3);
+  EXPECT_EQ(Number(ds, VTDIC_TAG(0x0028, 0x0009)), int32_t(VTDIC_TAG(0x0018, 0x2001)));
+
+  // A gray first frame with its value range; a second frame of other values drops it.
+  VDicomDS gray;
+  Bitmap first, second;
+  Gray(first, 3);
+  Gray(second, 200);
+  ASSERT_EQ(gray.InsertImage(nullptr, &first.record, 0, 0, 1, 0, 0, VTDIC_INSERT_GRAY_WINDOW,
+                             nullptr, nullptr),
+            VTDIC_OK);
+  EXPECT_NE(gray.FindFirstElement(nullptr, VTDIC_TAG(0x0028, 0x0107), 1), nullptr);
+  ASSERT_EQ(Insert(gray, second, 1, 0), VTDIC_OK);
+  EXPECT_EQ(gray.FindFirstElement(nullptr, VTDIC_TAG(0x0028, 0x0106), 1), nullptr);
+  EXPECT_EQ(gray.FindFirstElement(nullptr, VTDIC_TAG(0x0028, 0x0107), 1), nullptr);
+}
+
 TEST(TransferSyntax, NeverChangesUnderFrames) {
   VDicomDS ds;
   Bitmap bitmap;
@@ -174,7 +218,7 @@ TEST(OffsetTable, ASingleShortItemStaysTheTable) {
   ASSERT_EQ(Insert(ds, bitmap, 0, 1), VTDIC_OK);
   _DICOMELEMENT *table = ds.GetChildElement(pixelData, 1);
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->length, 4u); // one entry: 0
+  EXPECT_EQ(table->length, 0u); // still the (empty) table
   _DICOMELEMENT *frame = ds.GetNextElement(table, 1, 1);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(ds.GetNextElement(frame, 1, 1), nullptr);
@@ -210,6 +254,7 @@ struct RefusalCase {
   int32_t compression, photometric, bits;
   bool badRecord, nullBitmap, stop;
   uint16_t result;
+  bool signedSamples = false; // a 16-bit bitmap of signed samples instead
 };
 
 class Refusals : public testing::TestWithParam<RefusalCase> {};
@@ -234,6 +279,12 @@ TEST_P(Refusals, LeaveTheDataSetAsItWas) {
   Gray(bitmap, 2);
   if (c.bits == 1)
     MakeBitmap(bitmap, 8, 1, 1, {0x0F});
+  if (c.signedSamples) {
+    Bitmap words;
+    MakeBitmap(words, 2, 2, 16, Bytes(8, 0x80));
+    words.record.flags |= VTR_BITMAP_SIGNED;
+    VtrBitmapCopy(&bitmap.record, &words.record);
+  }
   if (c.badRecord)
     bitmap.record.size = 12;
   const uint16_t result =
@@ -258,6 +309,8 @@ const RefusalCase kRefusalCases[] = {
     {"1 bit RLE", "palette", 1, 1, 1, false, false, false, VTDIC_ERR_COMPRESSION},
     {"photometric 4", "palette", 0, 4, 0, false, false, false, VTDIC_ERR_ARGUMENT},
     {"bits 7", "palette", 0, 1, 7, false, false, false, VTDIC_ERR_ARGUMENT},
+    {"signed samples lossy JPEG", "palette", 3, 1, 0, false, false, false, VTDIC_ERR_ARGUMENT,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Insertions, Refusals, testing::ValuesIn(kRefusalCases),

@@ -114,8 +114,9 @@ TEST_P(Streams, PeersReadTheCodingAndDecodeIt) {
   const std::string decoded = Output("cd '" + folder.Path() + "' && " + c.decoder);
   const std::vector<uint32_t> values = ReadPnm(folder.File(c.output));
   ASSERT_EQ(values.size(), expected.size()) << decoded;
-  if (c.quality == 0)
+  if (c.quality == 0) {
     EXPECT_EQ(values, expected);
+  }
 }
 
 const StreamCase kStreamCases[] = {

@@ -273,9 +273,17 @@ def index_cases(programs, work, serve_folder, originals, ours, pydicom_files):
     done = run([programs.vtdic, "get", "--aet", OURS, "--call", TITLE, "--out", folder,
                 "127.0.0.1", str(ours), "-k", f"StudyInstanceUID={study_uid(3)}"],
                "vtdic get of a study with a removed file", expect=1)
-    if done is not None and b"0xB000: 1 completed, 1 failed" not in done.stdout:
+    if done is not None and (b"0xB000: 1 completed, 1 failed" not in done.stdout or
+                             f"failed: {ROOT}.3.1.2".encode() not in done.stdout):
         problems.append(f"get after removal: {done.stdout[-300:]}")
     received_equal(originals, folder, "get after removal", [f"{ROOT}.3.1.1"])
+
+    # The Retrieve AE Title asked for is ours.
+    done = run(["findscu", "-S", "-aec", TITLE, "-k", "QueryRetrieveLevel=STUDY", "-k",
+                f"StudyInstanceUID={study_uid(1)}", "-k", "RetrieveAETitle", "127.0.0.1",
+                str(ours)], "findscu asking for the Retrieve AE Title")
+    if done is not None and f"AE [{TITLE}".encode() not in done.stdout + done.stderr:
+        problems.append(f"Retrieve AE Title: {(done.stdout + done.stderr)[-600:]}")
 
     # A file stored is found by the next query.
     run(["storescu", "-aec", TITLE, "127.0.0.1", str(ours),
@@ -304,6 +312,33 @@ def index_cases(programs, work, serve_folder, originals, ours, pydicom_files):
                 b"PatientName=M\xdcL*", "127.0.0.1", str(ours)], "findscu with a Latin-1 key")
     if done is not None and b"[PAT9]" not in done.stdout + done.stderr:
         problems.append(f"findscu with a Latin-1 key: {(done.stdout + done.stderr)[-600:]}")
+
+
+def find_cancel_case(programs, work, originals):
+    """A C-FIND of many matches cancelled after its first response ends early with 0xFE00."""
+    folder = fresh(os.path.join(work, "many"))
+    ds = pydicom.dcmread(originals[0])
+    count = 1500
+    for n in range(count):
+        ds.SOPInstanceUID = ds.file_meta.MediaStorageSOPInstanceUID = f"{ROOT}.5.1.{n}"
+        ds.save_as(os.path.join(folder, f"{n}.dcm"), write_like_original=False)
+    port = free_port()
+    serve = Started([programs.vtdic, "serve", str(port), "--out", folder],
+                    os.path.join(work, "serve-many.log"))
+    try:
+        if not wait_listening(port):
+            problems.append("vtdic serve of many files does not listen")
+            return
+        done = run([programs.vtdic, "find", "--level", "IMAGE", "--cancel", "1", "127.0.0.1",
+                    str(port), "-k", "SOPInstanceUID"], "vtdic find --cancel 1", expect=1)
+        if done is not None:
+            found = done.stdout.count(b"match ")
+            if b"status 0xFE00" not in done.stdout or not 0 < found < count:
+                problems.append(f"vtdic find --cancel 1: {found} matches: {done.stdout[-200:]}")
+    finally:
+        log = serve.stop()
+    if any(mark in log for mark in ("AddressSanitizer", "LeakSanitizer", "runtime error:")):
+        problems.append(f"sanitizer: {log[-2000:]}")
 
 
 def dcmqrscp_config(work, port, dest_port, receiver):
@@ -358,6 +393,7 @@ def main(argv):
         compare_queries(programs, ours, theirs)
         retrieve_cases(programs, work, originals, ours, theirs, dest_folder, receiver)
         index_cases(programs, work, serve_folder, originals, ours, argv[3])
+        find_cancel_case(programs, work, originals)
     finally:
         logs = [p.stop() for p in reversed(processes)]
     for log in logs:

@@ -2,9 +2,11 @@
 """Interop test of waveforms and audio.
 
 Reading: pydicom's waveform_ecg.dcm (2 groups of 12 SS channels, 77 annotations) must read to
-the groups, channels, samples, sources, sensitivities and annotations pydicom gives.
-Writing: groups we store for every interpretation, in implicit and explicit VR, must read back
-in pydicom's multiplex_array to our samples.
+the groups, channels, samples, sources, sensitivities and annotations pydicom gives; its groups
+stored again by us must read the same in pydicom's multiplex_array and in our reading.
+Writing: groups we store for every interpretation, in implicit VR, explicit VR and big endian,
+must read back in pydicom's multiplex_array to our samples (big endian words swapped back:
+multiplex_array takes them in the machine's order).
 Audio: WAVE files made by sox (8 and 16-bit PCM, A-law, mu-law, mono and stereo, odd lengths)
 must load to the samples sox decodes (16-bit PCM reduced to its high byte plus 128); the DICOM
 files `vtdic audio --from` makes must pass dciodvfy, and the WAVE files `vtdic audio` writes
@@ -79,7 +81,7 @@ def comparable(note):
             "type": note["type"], "positions": note["positions"]}
 
 
-def check_ecg(bin_dir, files):
+def check_ecg(bin_dir, work, files):
     path = os.path.join(files, "waveform_ecg.dcm")
     problems = []
     ds = pydicom.dcmread(path)
@@ -132,6 +134,18 @@ def check_ecg(bin_dir, files):
                                 f"difference {next((p for p in zip(got, expected) if p[0] != p[1]), None)}")
     if total == 0:
         problems.append("ecg: no annotation read at all")
+    copy = os.path.join(work, "ecg-copy.dcm")
+    process = run([os.path.join(bin_dir, "vtdic_waveform"), "copy", path, copy])
+    if process.returncode != 0:
+        problems.append("ecg: storing the groups again failed")
+    else:
+        stored = pydicom.dcmread(copy)
+        for g in range(len(ds.WaveformSequence)):
+            if not np.array_equal(multiplex_array(stored, g, as_raw=True),
+                                  multiplex_array(ds, g, as_raw=True)):
+                problems.append(f"ecg group {g + 1} stored again: multiplex_array differs")
+        if ours(bin_dir, copy) != groups:
+            problems.append("ecg stored again: our reading differs from the original's")
     print(f"ecg: {len(groups)} groups, {total} channel annotations compared")
     return problems
 
@@ -149,7 +163,7 @@ def check_writing(bin_dir, work):
     c = np.arange(channels)[None, :]
     values = (k * 7919 + c * 104729) % 131072 - 65536
     for interpretation in DTYPES:
-        for encoding in ("implicit", "explicit"):
+        for encoding in ("implicit", "explicit", "big-endian"):
             out = os.path.join(work, f"group-{interpretation}-{encoding}.dcm")
             process = run([os.path.join(bin_dir, "vtdic_waveform"), "build", out, interpretation,
                            str(channels), str(samples), encoding])
@@ -157,14 +171,19 @@ def check_writing(bin_dir, work):
                 problems.append(f"{interpretation} {encoding}: build failed")
                 continue
             expected = narrowed(values, interpretation)
-            raw = multiplex_array(pydicom.dcmread(out), 0, as_raw=True).astype(np.int64)
+            raw = multiplex_array(pydicom.dcmread(out), 0, as_raw=True)
+            if encoding == "big-endian":
+                # pydicom 2.3.1's multiplex_array takes the bytes in the machine's order
+                # whatever the transfer syntax (dcmdump shows the words of these files right).
+                raw = raw.byteswap()
+            raw = raw.astype(np.int64)
             if not np.array_equal(raw, expected):
                 problems.append(f"{interpretation} {encoding}: multiplex_array differs")
             back = ours(bin_dir, out)[0]
             mine = np.array([ch["samples"] for ch in back["channels"]]).T
             if not np.array_equal(mine, expected):
                 problems.append(f"{interpretation} {encoding}: our reading differs")
-    print(f"writing: {len(DTYPES) * 2} groups read back by multiplex_array")
+    print(f"writing: {len(DTYPES) * 3} groups read back by multiplex_array")
     return problems
 
 
@@ -250,6 +269,22 @@ def check_audio(bin_dir, work):
                    os.path.join(work, "refused.wav")])
     if process.returncode != 1 or os.path.exists(os.path.join(work, "refused.wav")):
         problems.append("an SS group was not refused as audio")
+    wav = os.path.join(work, "pcm8-mono-8000.wav")
+    voice = os.path.join(work, "pcm8-mono-8000.dcm")
+    for arguments, status, words in (
+            (["--group", "2", voice, os.path.join(work, "g2.wav")], 1, "no waveform group 2"),
+            (["--group", "0", voice, os.path.join(work, "g0.wav")], 2, "--group takes"),
+            (["--from", os.path.join(work, "missing.wav"), os.path.join(work, "m.dcm")], 1,
+             "no such file"),
+            (["--from", voice, os.path.join(work, "not-wave.dcm")], 1, "not a usable WAVE"),
+            (["--from", wav, "--colour", "red", os.path.join(work, "c.dcm")], 2,
+             "unknown option"),
+            ([voice], 2, "give an input and an output")):
+        process = run([vtdic, "audio"] + arguments)
+        message = process.stderr.decode("utf-8", "replace")
+        if crash_of(process) or process.returncode != status or words not in message:
+            problems.append(f"vtdic audio {' '.join(arguments)}: status {process.returncode}, "
+                            f"{message.strip()!r}")
     print(f"audio: {len(AUDIO) * 2} sox files in and out")
     return problems
 
@@ -257,7 +292,7 @@ def check_audio(bin_dir, work):
 def main():
     bin_dir, work, files = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
-    problems = check_ecg(bin_dir, files) + check_writing(bin_dir, work) + check_audio(bin_dir, work)
+    problems = check_ecg(bin_dir, work, files) + check_writing(bin_dir, work) + check_audio(bin_dir, work)
     for problem in problems:
         print("FAIL:", problem)
     return 1 if problems else 0

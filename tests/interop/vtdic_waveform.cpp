@@ -1,11 +1,12 @@
 // Waveforms for the interop checks, through the public interface only.
 //   vtdic_waveform print FILE     every group as JSON: attributes, channels with their
 //                                 samples, sources, sensitivities and annotations
+//   vtdic_waveform copy IN OUT    every group of IN read and stored into a new data set
 //   vtdic_waveform build OUT INTERPRETATION CHANNELS SAMPLES ENCODING
 //                                 one group of the interpretation (SS US SB UB MB AB) whose
 //                                 sample k of channel c is Sample(k, c) below, narrowed, in
-//                                 an implicit or explicit VR file, with a text annotation on
-//                                 the first channel and a measurement on the last
+//                                 an implicit VR, explicit VR or big endian file, with a text
+//                                 annotation on the first channel and a measurement on the last
 // Exit status 0 on success, 1 on failure.
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +36,9 @@ std::string Quoted(const char *text) {
 std::string Code(const tagDICOMCODESEQUENCEITEM *code) {
   if (!code)
     return "null";
-  return "{\"value\": " + Quoted(code->codeValue) + ", \"scheme\": " +
-         Quoted(code->codingSchemeDesignator) + ", \"meaning\": " + Quoted(code->codeMeaning) + "}";
+  return "{\"value\": " + Quoted(code->codeValue) +
+         ", \"scheme\": " + Quoted(code->codingSchemeDesignator) +
+         ", \"meaning\": " + Quoted(code->codeMeaning) + "}";
 }
 
 std::string Number(double value) {
@@ -99,8 +101,7 @@ int Print(const char *file) {
     std::printf("%s{\"interpretation\": \"%s\", \"frequency\": %s, \"samples\": %u, "
                 "\"label\": %s, \"channels\": [",
                 g ? ", " : "", kNames[group.GetSampleInterpretation()],
-                Number(group.GetSamplingFrequency()).c_str(),
-                group.GetNumberOfSamplesPerChannel(),
+                Number(group.GetSamplingFrequency()).c_str(), group.GetNumberOfSamplesPerChannel(),
                 Quoted(group.GetMultiplexGroupLabel()).c_str());
     for (uint32_t c = 0; c < group.GetNumberOfChannels(); ++c) {
       std::printf("%s", c ? ", " : "");
@@ -164,8 +165,10 @@ int Build(const char *out, const char *name, uint32_t channels, uint32_t samples
   if (channels && !Annotate(group))
     return 1;
   VDicomDS ds;
-  const bool explicitVr = std::strcmp(encoding, "explicit") == 0;
-  ds.SetTS(explicitVr ? 0x24 : 0x14, 0);
+  const bool bigEndian = std::strcmp(encoding, "big-endian") == 0;
+  const bool explicitVr = bigEndian || std::strcmp(encoding, "explicit") == 0;
+  const uint16_t flags = bigEndian ? 0x28 : explicitVr ? 0x24 : 0x14;
+  ds.SetTS(flags, 0);
   _DICOMELEMENT *sopClass = ds.InsertElement(nullptr, 0, VTDIC_TAG(0x0008, 0x0016), 0, 0, 0);
   _DICOMELEMENT *sopInstance = ds.InsertElement(nullptr, 0, VTDIC_TAG(0x0008, 0x0018), 0, 0, 0);
   if (!sopClass || !ds.SetStringValue(sopClass, "1.2.840.10008.5.1.4.1.1.9.1.2", 1) ||
@@ -173,7 +176,21 @@ int Build(const char *out, const char *name, uint32_t channels, uint32_t samples
     return 1;
   if (ds.AddWaveformGroup(&group, 0, VTDIC_APPEND) != VTDIC_OK)
     return 1;
-  return ds.SaveDS(out, explicitVr ? 0x25 : 0x15) == VTDIC_OK ? 0 : 1;
+  return ds.SaveDS(out, flags | VTDIC_DS_PART10) == VTDIC_OK ? 0 : 1;
+}
+
+int Copy(const char *in, const char *out) {
+  VDicomDS source, copy;
+  if (source.LoadDS(in, 0) != VTDIC_OK)
+    return 1;
+  copy.SetTS(0x24, 0);
+  for (uint32_t g = 0; g < source.GetWaveformGroupCount(); ++g) {
+    VDicomWaveformGroup group;
+    if (source.GetWaveformGroup(g, &group) != VTDIC_OK ||
+        copy.AddWaveformGroup(&group, 0, VTDIC_APPEND) != VTDIC_OK)
+      return 1;
+  }
+  return copy.SaveDS(out, 0) == VTDIC_OK ? 0 : 1;
 }
 
 } // namespace
@@ -181,10 +198,12 @@ int Build(const char *out, const char *name, uint32_t channels, uint32_t samples
 int main(int argc, char **argv) {
   if (argc == 3 && std::strcmp(argv[1], "print") == 0)
     return Print(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "copy") == 0)
+    return Copy(argv[2], argv[3]);
   if (argc == 7 && std::strcmp(argv[1], "build") == 0)
     return Build(argv[2], argv[3], static_cast<uint32_t>(std::atoi(argv[4])),
                  static_cast<uint32_t>(std::atoi(argv[5])), argv[6]);
-  std::fprintf(stderr, "usage: vtdic_waveform print FILE | build OUT INTERPRETATION CHANNELS "
-                       "SAMPLES implicit|explicit\n");
+  std::fprintf(stderr, "usage: vtdic_waveform print FILE | copy IN OUT | build OUT INTERPRETATION "
+                       "CHANNELS SAMPLES implicit|explicit|big-endian\n");
   return 1;
 }

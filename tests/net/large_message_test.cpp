@@ -79,6 +79,13 @@ std::string Encoded(VDicomDS &set, unsigned int command, const char *syntax) {
   return bytes;
 }
 
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
 uint64_t PduBytesFor(size_t messageBytes) {
   const size_t pdus = (messageBytes + kFragment - 1) / kFragment;
   return messageBytes + pdus * kDataPduOverhead;
@@ -237,6 +244,7 @@ TEST(LargeMessage, FragmentsCoverTheMessageExactlyAtEveryBoundary) {
         SCOPED_TRACE(std::to_string(bulk) +
                      (fromFile ? " bytes from a file, limit " : " bytes, limit ") +
                      std::to_string(c.limit));
+        const size_t descriptors = OpenDescriptors();
         std::unique_ptr<OutgoingMessage> message;
         ASSERT_EQ(OutgoingMessage::Encode(
                       data, MessageEncoding(0, "1.2.840.10008.1.2.1") | VTDIC_DS_NO_META, false, 5,
@@ -263,8 +271,29 @@ TEST(LargeMessage, FragmentsCoverTheMessageExactlyAtEveryBoundary) {
         EXPECT_EQ(count, c.pdus);
         EXPECT_EQ(lengths, message->PduBytes());
         EXPECT_TRUE(joined == bytes);
+        // Its temporary file, or its own descriptor of the loaded file, goes with it.
+        message.reset();
+        EXPECT_EQ(OpenDescriptors(), descriptors);
       }
     }
+}
+
+// An empty data set still travels as one PDU whose empty fragment is the last.
+TEST(LargeMessage, AnEmptyDataSetIsOnePduWithAnEmptyLastFragment) {
+  VDicomDS empty;
+  empty.InitDS(0xFFFF, VTDIC_DS_RAW | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR);
+  std::unique_ptr<OutgoingMessage> message;
+  ASSERT_EQ(OutgoingMessage::Encode(empty,
+                                    MessageEncoding(0, "1.2.840.10008.1.2.1") | VTDIC_DS_NO_META,
+                                    false, 1, kFragment, nullptr, &message),
+            VTDIC_OK);
+  EXPECT_EQ(message->PduBytes(), kDataPduOverhead);
+  uint8_t pdu[kDataPduOverhead + 2] = {};
+  size_t length = 0;
+  ASSERT_TRUE(message->NextPdus(pdu, sizeof pdu, &length));
+  EXPECT_EQ(length, kDataPduOverhead);
+  EXPECT_EQ(pdu[11], 0x02);
+  EXPECT_TRUE(message->Finished());
 }
 
 } // namespace

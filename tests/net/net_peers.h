@@ -54,9 +54,10 @@ inline uint16_t LocalPort(const VDicomNet &net) {
 
 class Recorder : public VDicomNet {
 public:
-  Recorder() : VDicomNet(nullptr, kSecurePlain) {}
+  explicit Recorder(uint32_t mode = kSecurePlain) : VDicomNet(nullptr, mode) {}
 
   void OnConnect(int error) override { connects.push_back(error); }
+  void OnSecureLinkReady(int error) override { ready.push_back(error); }
   void OnAccept(int error) override { accepts.push_back(error); }
   void OnClose(int error, VDicomNet *connection) override {
     closes.push_back({error, connection});
@@ -79,7 +80,7 @@ public:
     return VDicomNetInternals::SendRaw(*this, bytes.data(), uint32_t(bytes.size()));
   }
 
-  std::vector<int> connects, accepts, errors;
+  std::vector<int> connects, accepts, errors, ready;
   std::vector<CloseReport> closes;
   std::vector<SendReport> sends;
   std::vector<_DICOMNETDEBUGINFOONSEND> extendedSends;
@@ -91,18 +92,22 @@ public:
 // Accepts every waiting connection into a new Recorder it owns.
 class Server : public Recorder {
 public:
+  explicit Server(uint32_t mode = kSecurePlain) : Recorder(mode), clientMode(mode) {}
   void OnAccept(int error) override {
     Recorder::OnAccept(error);
-    auto client = std::make_unique<Recorder>();
+    auto client = std::make_unique<Recorder>(clientMode);
     if (onClientCreated)
       onClientCreated(*client);
-    if (Accept(client.get()) == 0)
-      clients.push_back(std::move(client));
+    acceptResults.push_back(Accept(client.get()));
+    (acceptResults.back() == 0 ? clients : refused).push_back(std::move(client));
   }
   uint16_t Port() const { return LocalPort(*this); }
 
   std::vector<std::unique_ptr<Recorder>> clients;
+  std::vector<std::unique_ptr<Recorder>> refused; // the objects Accept failed for
+  std::vector<int> acceptResults;
   std::function<void(Recorder &)> onClientCreated;
+  uint32_t clientMode = kSecurePlain;
 };
 
 // A port that was free a moment ago, for a peer that cannot be told to let the kernel choose.

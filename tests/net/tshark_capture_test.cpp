@@ -60,7 +60,9 @@ Seen Decode(const TempFolder &folder, uint16_t port) {
   return seen;
 }
 
-// The summaries of the "Warns" section of tshark's expert report, with their counts.
+// The summaries of the "Warns" section of tshark's expert report about the DICOM protocol,
+// with their counts. TCP's own warnings (a D-SACK or retransmission on a busy loopback) say
+// nothing about our PDUs.
 std::map<std::string, int> WarningsOf(const std::string &expert) {
   std::map<std::string, int> warnings;
   std::istringstream lines(expert);
@@ -72,7 +74,7 @@ std::map<std::string, int> WarningsOf(const std::string &expert) {
     std::istringstream fields(line);
     int count = 0;
     std::string group, protocol, summary;
-    if (inWarnings && fields >> count >> group >> protocol &&
+    if (inWarnings && fields >> count >> group >> protocol && protocol != "TCP" &&
         std::getline(fields >> std::ws, summary))
       warnings[summary] += count;
   }

@@ -55,8 +55,8 @@ int vtdic_c99_waveform(const char *audioPath) {
   int status = !ds || !group || !back || !alone ? 1 : Build(group);
   if (status == 0 && V_DicomAddWaveformGroup(ds, group, 0, VTDIC_APPEND) != VTDIC_OK)
     status = 6;
-  if (status == 0 && (V_DicomGetWaveformGroupCount(ds) != 1 ||
-                      V_DicomGetWaveformGroup(ds, 0, back) != VTDIC_OK))
+  if (status == 0 &&
+      (V_DicomGetWaveformGroupCount(ds) != 1 || V_DicomGetWaveformGroup(ds, 0, back) != VTDIC_OK))
     status = 7;
   if (status == 0)
     status = Check(back);
@@ -64,8 +64,8 @@ int vtdic_c99_waveform(const char *audioPath) {
                       V_DicomWaveGrpLoadAudio(group, audioPath, 0) != VTDIC_OK ||
                       V_DicomWaveGrpGetNumberOfSamplesPerChannel(group) != 3))
     status = 8;
-  if (status == 0 && (V_DicomDeleteWaveformGroup(ds, 0, 0) != VTDIC_OK ||
-                      V_DicomGetWaveformGroupCount(ds) != 0))
+  if (status == 0 &&
+      (V_DicomDeleteWaveformGroup(ds, 0, 0) != VTDIC_OK || V_DicomGetWaveformGroupCount(ds) != 0))
     status = 9;
   if (status == 0 && (V_DicomChannelGetWaveformGroup(alone) != NULL ||
                       V_DicomChannelSetSamples8(alone, "a", 1) != 0))

@@ -270,6 +270,8 @@ const IdentifierCase kIdentifiers[] = {
     {"PaddedLevel", QrModel::kPatientRoot, {{kTagQueryLevel, "IMAGE "}, {0x00080018, ""}}, true},
     {"CharacterSetIsNoKey", QrModel::kStudyRoot,
      {{kTagQueryLevel, "STUDY"}, {kTagCharacterSet, "ISO_IR 100"}}, true},
+    {"RetrieveTitleIsNoKey", QrModel::kStudyRoot,
+     {{kTagQueryLevel, "STUDY"}, {kTagRetrieveTitle, ""}}, true},
     {"NoLevel", QrModel::kStudyRoot, {{0x00100010, "A*"}}, false},
     {"UnknownLevel", QrModel::kStudyRoot, {{kTagQueryLevel, "FRAME"}}, false},
     {"PatientLevelInStudyRoot", QrModel::kStudyRoot, {{kTagQueryLevel, "PATIENT"}}, false},

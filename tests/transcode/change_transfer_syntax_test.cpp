@@ -419,6 +419,22 @@ TEST(ChangeTransferSyntax, TheKeepFlagAndTheElementsAroundThePixelDataStay) {
   EXPECT_EQ(Text(ds, VTDIC_TAG(0x0008, 0x0018)), "1.2.3.4.5");
 }
 
+TEST(ChangeTransferSyntax, JpegTwoThousandCodingTakesTheDataSetsOptions) {
+  const Layout l{"RGB", 8, 8, 8, 8, 7, 3, "RGB", 0, 0, 1};
+  const Bytes pixels = Samples(l);
+  for (uint32_t transform : {1u, 0u}) {
+    VDicomDS ds;
+    Build(ds, l, pixels);
+    _tagFILEJ2KOPTIONS options;
+    ASSERT_EQ(ds.GetDefaultJ2KOptions(&options, sizeof options), VTDIC_OK);
+    options.colorTransform = transform;
+    ASSERT_EQ(ds.SetJ2KOptions(&options), VTDIC_OK);
+    ASSERT_EQ(ds.ChangeTransferSyntax(kJ2kLossless, 0, 0), VTDIC_OK);
+    EXPECT_EQ(Text(ds, VTDIC_TAG(0x0028, 0x0004)), transform ? "YBR_RCT" : "RGB");
+    EXPECT_TRUE(StoredFrames(ds) == pixels);
+  }
+}
+
 struct PredictionCase {
   const char *what;
   std::string stream;

@@ -47,8 +47,13 @@ struct AnnotationCase {
 };
 
 const AnnotationCase kCases[] = {
-    {"text_only", [] { auto r = Record(); r.unformattedText = gText; return r; }, VTDIC_OK,
-     true, false, false, false, false, 0, 0},
+    {"text_only",
+     [] {
+       auto r = Record();
+       r.unformattedText = gText;
+       return r;
+     },
+     VTDIC_OK, true, false, false, false, false, 0, 0},
     {"text_wins_over_concepts",
      [] {
        auto r = Record();
@@ -110,11 +115,27 @@ const AnnotationCase kCases[] = {
        return r;
      },
      VTDIC_OK, true, false, false, false, false, 0, 0},
-    {"neither_text_nor_name", [] { auto r = Record(); r.conceptCode = &gConcept; return r; },
+    {"neither_text_nor_name",
+     [] {
+       auto r = Record();
+       r.conceptCode = &gConcept;
+       return r;
+     },
      VTDIC_ERR_ARGUMENT, false, false, false, false, false, 0, 0},
-    {"record_of_32_bit_size", [] { auto r = Record(); r.size = 52; r.unformattedText = gText; return r; },
+    {"record_of_32_bit_size",
+     [] {
+       auto r = Record();
+       r.size = 52;
+       r.unformattedText = gText;
+       return r;
+     },
      VTDIC_ERR_RECORD_SIZE, false, false, false, false, false, 0, 0},
-    {"entry_of_wrong_size", [] { auto r = Record(); r.conceptName = &gWrongSize; return r; },
+    {"entry_of_wrong_size",
+     [] {
+       auto r = Record();
+       r.conceptName = &gWrongSize;
+       return r;
+     },
      VTDIC_ERR_RECORD_SIZE, false, false, false, false, false, 0, 0},
 };
 

@@ -79,49 +79,107 @@ std::vector<WaveCase> Cases() {
   dataPastEnd.resize(dataPastEnd.size() - 1);
   Bytes list = {'I', 'N', 'F', 'O', 'x'};
   return {
-      {"pcm8_mono_fmt16", Riff({{"fmt ", Format(1, 1, 8000, 8)}, {"data", kPcm8}}), VTDIC_OK,
-       VTDIC_WAVEFORM_UB, {{0, 127, 128, 255}}},
-      {"pcm8_stereo_fmt18", Riff({{"fmt ", Format(1, 2, 11025, 8, 18)}, {"data", kPcm8}}),
-       VTDIC_OK, VTDIC_WAVEFORM_UB, {{0, 128}, {127, 255}}},
+      {"pcm8_mono_fmt16",
+       Riff({{"fmt ", Format(1, 1, 8000, 8)}, {"data", kPcm8}}),
+       VTDIC_OK,
+       VTDIC_WAVEFORM_UB,
+       {{0, 127, 128, 255}}},
+      {"pcm8_stereo_fmt18",
+       Riff({{"fmt ", Format(1, 2, 11025, 8, 18)}, {"data", kPcm8}}),
+       VTDIC_OK,
+       VTDIC_WAVEFORM_UB,
+       {{0, 128}, {127, 255}}},
       {"pcm16_mono_high_bytes",
        Riff({{"fmt ", Format(1, 1, 8000, 16)}, {"data", Words({-32768, 32767, 0, -1, 256})}}),
-       VTDIC_OK, VTDIC_WAVEFORM_UB, {{0, 255, 128, 127, 129}}},
+       VTDIC_OK,
+       VTDIC_WAVEFORM_UB,
+       {{0, 255, 128, 127, 129}}},
       {"pcm16_stereo",
        Riff({{"fmt ", Format(1, 2, 8000, 16)}, {"data", Words({-32768, 32767, 0, 255})}}),
-       VTDIC_OK, VTDIC_WAVEFORM_UB, {{0, 128}, {255, 128}}},
+       VTDIC_OK,
+       VTDIC_WAVEFORM_UB,
+       {{0, 128}, {255, 128}}},
       {"pcm16_stereo_partial_frame_dropped",
-       Riff({{"fmt ", Format(1, 2, 8000, 16)}, {"data", {0, 0x80, 0, 0x80, 7}}}), VTDIC_OK,
-       VTDIC_WAVEFORM_UB, {{0}, {0}}},
+       Riff({{"fmt ", Format(1, 2, 8000, 16)}, {"data", {0, 0x80, 0, 0x80, 7}}}),
+       VTDIC_OK,
+       VTDIC_WAVEFORM_UB,
+       {{0}, {0}}},
       {"alaw_with_fact_chunk",
        Riff({{"fmt ", Format(6, 1, 8000, 8, 18)}, {"fact", {4, 0, 0, 0}}, {"data", kPcm8}}),
-       VTDIC_OK, VTDIC_WAVEFORM_AB, {{0, 127, 128, 255}}},
+       VTDIC_OK,
+       VTDIC_WAVEFORM_AB,
+       {{0, 127, 128, 255}}},
       {"mulaw_after_odd_list_chunk",
-       Riff({{"LIST", list}, {"fmt ", Format(7, 2, 8000, 8, 18)}, {"data", kPcm8}}), VTDIC_OK,
-       VTDIC_WAVEFORM_MB, {{0, 128}, {127, 255}}},
-      {"data_before_format", Riff({{"data", kPcm8}, {"fmt ", Format(1, 1, 8000, 8)}}), VTDIC_OK,
-       VTDIC_WAVEFORM_UB, {{0, 127, 128, 255}}},
+       Riff({{"LIST", list}, {"fmt ", Format(7, 2, 8000, 8, 18)}, {"data", kPcm8}}),
+       VTDIC_OK,
+       VTDIC_WAVEFORM_MB,
+       {{0, 128}, {127, 255}}},
+      {"data_before_format",
+       Riff({{"data", kPcm8}, {"fmt ", Format(1, 1, 8000, 8)}}),
+       VTDIC_OK,
+       VTDIC_WAVEFORM_UB,
+       {{0, 127, 128, 255}}},
       {"odd_data_padded", oddData, VTDIC_OK, VTDIC_WAVEFORM_UB, {{1, 2, 3}}},
       {"odd_data_pad_missing_at_end", oddDataNoPad, VTDIC_OK, VTDIC_WAVEFORM_UB, {{1, 2, 3}}},
-      {"empty_data", Riff({{"fmt ", Format(1, 1, 8000, 8)}, {"data", {}}}), VTDIC_OK,
-       VTDIC_WAVEFORM_UB, {{}}},
-      {"not_riff", Bytes{'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, VTDIC_ERR_READ, 0, {}},
-      {"not_wave", Riff({{"fmt ", Format(1, 1, 8000, 8)}, {"data", kPcm8}}, "AVI "),
-       VTDIC_ERR_READ, 0, {}},
+      {"empty_data",
+       Riff({{"fmt ", Format(1, 1, 8000, 8)}, {"data", {}}}),
+       VTDIC_OK,
+       VTDIC_WAVEFORM_UB,
+       {{}}},
+      {"not_riff",
+       Bytes{'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'},
+       VTDIC_ERR_READ,
+       0,
+       {}},
+      {"not_wave",
+       Riff({{"fmt ", Format(1, 1, 8000, 8)}, {"data", kPcm8}}, "AVI "),
+       VTDIC_ERR_READ,
+       0,
+       {}},
       {"too_short", Bytes{'R', 'I', 'F', 'F'}, VTDIC_ERR_READ, 0, {}},
       {"no_format", Riff({{"data", kPcm8}}), VTDIC_ERR_READ, 0, {}},
       {"no_data", Riff({{"fmt ", Format(1, 1, 8000, 8)}}), VTDIC_ERR_READ, 0, {}},
-      {"format_of_14_bytes", Riff({{"fmt ", Format(1, 1, 8000, 8, 14)}, {"data", kPcm8}}),
-       VTDIC_ERR_READ, 0, {}},
+      {"format_of_14_bytes",
+       Riff({{"fmt ", Format(1, 1, 8000, 8, 14)}, {"data", kPcm8}}),
+       VTDIC_ERR_READ,
+       0,
+       {}},
       {"data_past_the_end", dataPastEnd, VTDIC_ERR_READ, 0, {}},
-      {"no_channels", Riff({{"fmt ", Format(1, 0, 8000, 8)}, {"data", kPcm8}}), VTDIC_ERR_READ, 0, {}},
-      {"three_channels", Riff({{"fmt ", Format(1, 3, 8000, 8)}, {"data", kPcm8}}),
-       VTDIC_ERR_NOT_DICOM, 0, {}},
-      {"extensible", Riff({{"fmt ", Format(0xFFFE, 2, 8000, 16, 40)}, {"data", kPcm8}}),
-       VTDIC_ERR_NOT_DICOM, 0, {}},
-      {"float", Riff({{"fmt ", Format(3, 1, 8000, 32)}, {"data", kPcm8}}), VTDIC_ERR_NOT_DICOM, 0, {}},
-      {"pcm_12_bits", Riff({{"fmt ", Format(1, 1, 8000, 12)}, {"data", kPcm8}}), VTDIC_ERR_READ, 0, {}},
-      {"pcm_24_bits", Riff({{"fmt ", Format(1, 1, 8000, 24)}, {"data", kPcm8}}), VTDIC_ERR_READ, 0, {}},
-      {"alaw_16_bits", Riff({{"fmt ", Format(6, 1, 8000, 16)}, {"data", kPcm8}}), VTDIC_ERR_READ, 0, {}},
+      {"no_channels",
+       Riff({{"fmt ", Format(1, 0, 8000, 8)}, {"data", kPcm8}}),
+       VTDIC_ERR_READ,
+       0,
+       {}},
+      {"three_channels",
+       Riff({{"fmt ", Format(1, 3, 8000, 8)}, {"data", kPcm8}}),
+       VTDIC_ERR_NOT_DICOM,
+       0,
+       {}},
+      {"extensible",
+       Riff({{"fmt ", Format(0xFFFE, 2, 8000, 16, 40)}, {"data", kPcm8}}),
+       VTDIC_ERR_NOT_DICOM,
+       0,
+       {}},
+      {"float",
+       Riff({{"fmt ", Format(3, 1, 8000, 32)}, {"data", kPcm8}}),
+       VTDIC_ERR_NOT_DICOM,
+       0,
+       {}},
+      {"pcm_12_bits",
+       Riff({{"fmt ", Format(1, 1, 8000, 12)}, {"data", kPcm8}}),
+       VTDIC_ERR_READ,
+       0,
+       {}},
+      {"pcm_24_bits",
+       Riff({{"fmt ", Format(1, 1, 8000, 24)}, {"data", kPcm8}}),
+       VTDIC_ERR_READ,
+       0,
+       {}},
+      {"alaw_16_bits",
+       Riff({{"fmt ", Format(6, 1, 8000, 16)}, {"data", kPcm8}}),
+       VTDIC_ERR_READ,
+       0,
+       {}},
   };
 }
 
@@ -131,7 +189,8 @@ std::string TempPath(const std::string &name) {
 
 void WriteFile(const std::string &path, const Bytes &bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char *>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes ReadFile(const std::string &path) {
@@ -207,14 +266,14 @@ TEST_P(SaveAudio, WritesTheSamplesAndLoadsBack) {
     expected.push_back(0);
   ASSERT_EQ(file.size(), 46 + expected.size());
   EXPECT_EQ(file[4] | file[5] << 8 | file[6] << 16 | file[7] << 24, file.size() - 8);
-  EXPECT_EQ(file[16], 18);                  // format chunk length
+  EXPECT_EQ(file[16], 18); // format chunk length
   EXPECT_EQ(file[20], c.formatTag);
   EXPECT_EQ(file[22], c.channels);
   EXPECT_EQ(file[24] | file[25] << 8, 8000); // samples per second
   EXPECT_EQ(file[28] | file[29] << 8, 8000 * c.channels);
-  EXPECT_EQ(file[32], c.channels);          // block align
-  EXPECT_EQ(file[34], 8);                   // bits per sample
-  EXPECT_EQ(file[42], data);                // data chunk length, without the pad
+  EXPECT_EQ(file[32], c.channels); // block align
+  EXPECT_EQ(file[34], 8);          // bits per sample
+  EXPECT_EQ(file[42], data);       // data chunk length, without the pad
   EXPECT_EQ(Bytes(file.begin() + 46, file.end()), expected);
 
   VDicomWaveformGroup back;
@@ -239,8 +298,10 @@ struct RefusalCase {
 };
 
 const RefusalCase kRefusals[] = {
-    {"SS", VTDIC_WAVEFORM_SS, 1, 8000},       {"US", VTDIC_WAVEFORM_US, 1, 8000},
-    {"SB", VTDIC_WAVEFORM_SB, 1, 8000},       {"no_channels", VTDIC_WAVEFORM_UB, 0, 8000},
+    {"SS", VTDIC_WAVEFORM_SS, 1, 8000},
+    {"US", VTDIC_WAVEFORM_US, 1, 8000},
+    {"SB", VTDIC_WAVEFORM_SB, 1, 8000},
+    {"no_channels", VTDIC_WAVEFORM_UB, 0, 8000},
     {"three_channels", VTDIC_WAVEFORM_UB, 3, 8000},
     {"zero_frequency", VTDIC_WAVEFORM_UB, 1, 0},
     {"below_one_hertz", VTDIC_WAVEFORM_UB, 1, 0.5},

@@ -42,18 +42,47 @@ struct LayoutCase {
 };
 
 const LayoutCase kLayouts[] = {
-    {"SS_explicit_words", VTDIC_WAVEFORM_SS, 0x24, 2, 3, 16, VTDIC_VR_CODE('O', 'W'),
+    {"SS_explicit_words",
+     VTDIC_WAVEFORM_SS,
+     0x24,
+     2,
+     3,
+     16,
+     VTDIC_VR_CODE('O', 'W'),
      {0, 0, 10, 0, 1, 0, 11, 0, 2, 0, 12, 0}},
-    {"US_implicit_words", VTDIC_WAVEFORM_US, 0x14, 2, 1, 16, VTDIC_VR_CODE('O', 'W'),
+    {"US_implicit_words",
+     VTDIC_WAVEFORM_US,
+     0x14,
+     2,
+     1,
+     16,
+     VTDIC_VR_CODE('O', 'W'),
      {0xFF, 0xFF, 9, 0}},
-    {"UB_explicit_bytes", VTDIC_WAVEFORM_UB, 0x24, 2, 3, 8, VTDIC_VR_CODE('O', 'B'),
+    {"UB_explicit_bytes",
+     VTDIC_WAVEFORM_UB,
+     0x24,
+     2,
+     3,
+     8,
+     VTDIC_VR_CODE('O', 'B'),
      {0, 10, 1, 11, 2, 12}},
-    {"UB_implicit_packed_in_OW", VTDIC_WAVEFORM_UB, 0x14, 2, 3, 8, VTDIC_VR_CODE('O', 'W'),
+    {"UB_implicit_packed_in_OW",
+     VTDIC_WAVEFORM_UB,
+     0x14,
+     2,
+     3,
+     8,
+     VTDIC_VR_CODE('O', 'W'),
      {0, 10, 1, 11, 2, 12}},
-    {"SB_without_syntax_packed_in_OW", VTDIC_WAVEFORM_SB, 0, 3, 1, 8, VTDIC_VR_CODE('O', 'W'),
+    {"SB_without_syntax_packed_in_OW",
+     VTDIC_WAVEFORM_SB,
+     0,
+     3,
+     1,
+     8,
+     VTDIC_VR_CODE('O', 'W'),
      {0xFF, 9, 19, 0}},
-    {"MB_big_endian_bytes", VTDIC_WAVEFORM_MB, 0x28, 1, 2, 8, VTDIC_VR_CODE('O', 'B'),
-     {0, 1}},
+    {"MB_big_endian_bytes", VTDIC_WAVEFORM_MB, 0x28, 1, 2, 8, VTDIC_VR_CODE('O', 'B'), {0, 1}},
 };
 
 class StoredLayout : public testing::TestWithParam<LayoutCase> {};
@@ -65,11 +94,11 @@ TEST_P(StoredLayout, InterleavesSamplesAndPacksBytes) {
     ASSERT_TRUE(ds.SetTS(c.encoding, 0));
   }
   VDicomWaveformGroup group;
-  Fill(group, c.interpretation, c.channels, c.samples, c.interpretation == VTDIC_WAVEFORM_SS ||
-                                                               c.interpretation == VTDIC_WAVEFORM_UB ||
-                                                               c.interpretation == VTDIC_WAVEFORM_MB
-                                                           ? 0
-                                                           : -1);
+  Fill(group, c.interpretation, c.channels, c.samples,
+       c.interpretation == VTDIC_WAVEFORM_SS || c.interpretation == VTDIC_WAVEFORM_UB ||
+               c.interpretation == VTDIC_WAVEFORM_MB
+           ? 0
+           : -1);
   ASSERT_EQ(ds.AddWaveformGroup(&group, 0, VTDIC_APPEND), VTDIC_OK);
   _DICOMELEMENT *data = Find(ds, kWaveformData);
   ASSERT_NE(data, nullptr);
@@ -144,8 +173,7 @@ TEST(RoundTrip, EveryAttributeComesBack) {
   ASSERT_EQ(group.GetChannel(1)->AddAnnotation(&note), VTDIC_OK);
   group.GetChannel(1)->SetChannelStatus(0);
 
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "wave-roundtrip.dcm").string();
+  const std::string path = (std::filesystem::temp_directory_path() / "wave-roundtrip.dcm").string();
   {
     VDicomDS ds;
     ds.SetTS(0x24, 0);
@@ -185,11 +213,11 @@ TEST(RoundTrip, EveryAttributeComesBack) {
   int32_t number = 0, minimum = 0, maximum = 0;
   ASSERT_TRUE(c0->GetWaveformChannelNumber(&number));
   EXPECT_EQ(number, 3);
-  for (auto get : {&VDicomWaveformChannel::GetChannelOffset,
-                   &VDicomWaveformChannel::GetFilterLowFrequency,
-                   &VDicomWaveformChannel::GetFilterHighFrequency,
-                   &VDicomWaveformChannel::GetNotchFilterFrequency,
-                   &VDicomWaveformChannel::GetNotchFilterBandwidth}) {
+  for (auto get :
+       {&VDicomWaveformChannel::GetChannelOffset, &VDicomWaveformChannel::GetFilterLowFrequency,
+        &VDicomWaveformChannel::GetFilterHighFrequency,
+        &VDicomWaveformChannel::GetNotchFilterFrequency,
+        &VDicomWaveformChannel::GetNotchFilterBandwidth}) {
     double got = -1, want = -2;
     EXPECT_TRUE((c0->*get)(&got));
     (first->*get)(&want);
@@ -314,6 +342,21 @@ TEST(Failures, ARefusedAdditionLeavesTheDataSetAsItWas) {
   EXPECT_EQ(ds.AddWaveformGroup(nullptr, 0, 0), VTDIC_ERR_NULL_RECORD);
 }
 
+TEST(Failures, MoreChannelsThanSixteenBitsCountAreRefused) {
+  VDicomWaveformGroup group;
+  for (uint32_t c = 0; c < 0x10000; ++c)
+    ASSERT_NE(group.AddChannel(VTDIC_APPEND), nullptr);
+  VDicomDS ds;
+  EXPECT_EQ(ds.AddWaveformGroup(&group, 0, VTDIC_APPEND), VTDIC_ERR_ARGUMENT);
+  EXPECT_EQ(ds.GetFirstElement(nullptr, 0, 1), nullptr);
+  group.DeleteChannel(0x8000);
+  EXPECT_EQ(group.GetChannel(0xFFFE)->GetIndex(), 0xFFFEu); // renumbered past the deletion
+  ASSERT_EQ(ds.AddWaveformGroup(&group, 0, VTDIC_APPEND), VTDIC_OK);
+  EXPECT_EQ(
+      *reinterpret_cast<uint16_t *>(ds.GetShortValue(Find(ds, VTDIC_TAG(0x003A, 0x0005)), 0, 1)),
+      0xFFFF);
+}
+
 // Items made by storing a group and then damaged one element at a time.
 struct DamageCase {
   const char *name;
@@ -339,18 +382,19 @@ const DamageCase kDamage[] = {
      VTDIC_ERR_NOT_DICOM, 0, 0},
     {"interpretation_in_other_case", [](VDicomDS &ds) { SetText(ds, kInterpretation, "ss"); },
      VTDIC_OK, 2, 3},
-    {"no_interpretation_is_SS",
-     [](VDicomDS &ds) { ds.DeleteElement(Find(ds, kInterpretation)); }, VTDIC_OK, 2, 3},
+    {"no_interpretation_is_SS", [](VDicomDS &ds) { ds.DeleteElement(Find(ds, kInterpretation)); },
+     VTDIC_OK, 2, 3},
     {"bits_allocated_not_the_interpretations",
      [](VDicomDS &ds) {
        const int16_t eight = 8;
        ds.SetShortValue(Find(ds, kBitsAllocated), &eight, 1);
      },
      VTDIC_ERR_NOT_DICOM, 0, 0},
-    {"more_samples_than_data", [](VDicomDS &ds) { SetLong(ds, kSamples, 4); }, VTDIC_ERR_READ, 0, 0},
+    {"more_samples_than_data", [](VDicomDS &ds) { SetLong(ds, kSamples, 4); }, VTDIC_ERR_READ, 0,
+     0},
     {"huge_sample_count_allocates_nothing",
-     [](VDicomDS &ds) { SetLong(ds, kSamples, static_cast<int32_t>(0xFFFFFFF0u)); },
-     VTDIC_ERR_READ, 0, 0},
+     [](VDicomDS &ds) { SetLong(ds, kSamples, static_cast<int32_t>(0xFFFFFFF0u)); }, VTDIC_ERR_READ,
+     0, 0},
     {"data_cut_short",
      [](VDicomDS &ds) {
        const uint8_t bytes[6] = {};
@@ -366,8 +410,8 @@ const DamageCase kDamage[] = {
          ds.DeleteElement(child);
      },
      VTDIC_OK, 1, 3},
-    {"trigger_position_zero_is_absent", [](VDicomDS &ds) { SetLong(ds, kTrigger, 0); }, VTDIC_OK,
-     2, 3},
+    {"trigger_position_zero_is_absent", [](VDicomDS &ds) { SetLong(ds, kTrigger, 0); }, VTDIC_OK, 2,
+     3},
 };
 
 class DamagedItem : public testing::TestWithParam<DamageCase> {};
@@ -426,8 +470,7 @@ TEST(Reading, ArgumentsAndEmptyItems) {
   Fill(group, VTDIC_WAVEFORM_UB, 1, 1);
   ASSERT_EQ(ds.AddWaveformGroup(&group, 0, VTDIC_APPEND), VTDIC_OK);
   _DICOMELEMENT *sequence = Find(ds, VTDIC_TAG(0x5400, 0x0100));
-  ASSERT_NE(ds.InsertElement(sequence, 1, VTDIC_TAG(0xFFFE, 0xE000), 0, 1, VTDIC_APPEND),
-            nullptr);
+  ASSERT_NE(ds.InsertElement(sequence, 1, VTDIC_TAG(0xFFFE, 0xE000), 0, 1, VTDIC_APPEND), nullptr);
   ASSERT_EQ(ds.GetWaveformGroup(1, &group), VTDIC_OK);
   EXPECT_EQ(group.GetNumberOfChannels(), 0u);
   EXPECT_EQ(ds.GetWaveformGroupCount(), 2u);

@@ -151,6 +151,7 @@ typedef struct VTJ2K_SAVE_REQUEST {
   int32_t isSigned; /* non-zero: the samples are signed */
   int32_t quality;
   const _tagFILEJ2KOPTIONS *options;
+  int32_t threads; /* threads the coding may use; 0: as many as the image is worth */
 } VTJ2K_SAVE_REQUEST;
 
 #define VTJ2K_INFO_REQUEST_SIZE ((uint32_t)sizeof(VTJ2K_INFO_REQUEST))

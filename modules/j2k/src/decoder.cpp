@@ -48,6 +48,12 @@ void writeComponent(const opj_image_comp_t &comp, const BitmapLayout &layout, ui
   for (uint32_t y = 0; y < layout.height; ++y) {
     const OPJ_INT32 *source = comp.data + size_t{y / comp.dy} * comp.w;
     uint8_t *target = layout.row(y) + byte;
+    if (comp.dx == 1) { // no division in the common loop
+      for (uint32_t x = 0; x < layout.width; ++x, target += step) {
+        store(target, format.held(source[x]));
+      }
+      continue;
+    }
     for (uint32_t x = 0; x < layout.width; ++x, target += step) {
       store(target, format.held(source[x / comp.dx]));
     }

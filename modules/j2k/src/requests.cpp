@@ -89,7 +89,7 @@ int runSave(VTJ2K_SAVE_REQUEST *request, int threads) {
       return result;
     }
     return encodeBitmap(layout, request->isSigned != 0, *request->options, request->quality,
-                        threads, file);
+                        threads != 0 ? threads : request->threads, file);
   });
 }
 

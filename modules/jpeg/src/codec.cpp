@@ -9,6 +9,7 @@
 #include "pixel_layout.h"
 #include "stream_decoder.h"
 #include "turbo.h"
+#include "upsample.h"
 
 namespace vtjpeg {
 
@@ -27,8 +28,7 @@ bool isDct8(const FrameHeader &frame) {
   }
 }
 
-// The own decoder's planes become the caller's rows only when every component has the
-// picture's full size.
+// Whether every component has the picture's full size.
 bool fullySampled(const FrameHeader &frame) {
   for (int i = 0; i < frame.componentCount; ++i) {
     if (frame.components[i].h != frame.maxH || frame.components[i].v != frame.maxV) {
@@ -98,7 +98,8 @@ int32_t decodeChecked(const uint8_t *data, size_t size, uint8_t *rows, int32_t w
   bool own = frame.marker == kSof3 ||
              ((frame.marker == kSof0 || frame.marker == kSof1 || frame.marker == kSof2) &&
               frame.precision == 12 && frame.componentCount != 4);
-  if (!own || !fullySampled(frame)) {
+  // Subsampled DCT components are brought to full size; lossless ones are not decoded.
+  if (!own || (frame.marker == kSof3 && !fullySampled(frame))) {
     return VTJPEG_FAILED_UNSUPPORTED;
   }
   SampleImage image;
@@ -106,8 +107,11 @@ int32_t decodeChecked(const uint8_t *data, size_t size, uint8_t *rows, int32_t w
   if (result != VTJPEG_SUCCESS) {
     return result;
   }
-  if (frame.marker != kSof3 && frame.componentCount == 3 && codedAsYcc(frame, image, colour)) {
-    ycbcrToRgb(image);
+  if (frame.marker != kSof3) {
+    toFullSize(frame, image);
+    if (frame.componentCount == 3 && codedAsYcc(frame, image, colour)) {
+      ycbcrToRgb(image);
+    }
   }
   storeRows(image, *layout, rows);
   return VTJPEG_SUCCESS;

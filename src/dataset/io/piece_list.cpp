@@ -16,6 +16,8 @@ PieceList::~PieceList() {
 bool PieceList::AddBytes(const void *bytes, uint32_t count) {
   if (!count)
     return true;
+  if (count > m_maxHeld - m_bytes.size())
+    return false;
   try {
     if (m_pieces.empty() || m_pieces.back().fd >= 0)
       m_pieces.push_back({m_size, m_bytes.size(), 0, -1});

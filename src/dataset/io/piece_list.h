@@ -12,11 +12,13 @@ namespace vtdic {
 
 class PieceList {
 public:
-  PieceList() = default;
+  // A list that holds at most maxHeld bytes itself: AddBytes refuses more.
+  explicit PieceList(size_t maxHeld) : m_maxHeld(maxHeld) {}
   ~PieceList();
   PieceList(const PieceList &) = delete;
   PieceList &operator=(const PieceList &) = delete;
 
+  // False when memory runs out or the bytes would pass the list's bound.
   bool AddBytes(const void *bytes, uint32_t count);
   // Refers to count bytes at offset of the open file fd, which the list keeps open on a
   // descriptor of its own; false when that cannot be made.
@@ -43,6 +45,7 @@ private:
   std::vector<uint8_t> m_bytes;
   std::vector<Descriptor> m_descriptors;
   uint64_t m_size = 0;
+  size_t m_maxHeld;
 };
 
 } // namespace vtdic

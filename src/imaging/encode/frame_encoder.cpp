@@ -161,7 +161,8 @@ _tagFILEJ2KOPTIONS J2kOptionsFor(const _IMAGEINFO &info, const FrameCodingReques
 }
 
 uint16_t EncodeJ2k(CodecModules &codecs, std::span<const uint8_t> native, const _IMAGEINFO &info,
-                   const _tagFILEJ2KOPTIONS &options, int32_t quality, std::vector<uint8_t> &item) {
+                   const _tagFILEJ2KOPTIONS &options, const FrameCodingRequest &request,
+                   std::vector<uint8_t> &item) {
   const J2kEntries &j2k = codecs.J2k();
   if (!j2k.save)
     return VTDIC_ERR_J2K_MODULE;
@@ -198,8 +199,9 @@ uint16_t EncodeJ2k(CodecModules &codecs, std::span<const uint8_t> native, const 
   // Every bit up to the high bit is coded: bits below the stored ones stay as they are.
   save.bitsPerPixel = static_cast<int32_t>(samples) * (info.highBit + 1);
   save.isSigned = info.pixelRepresentation == 1;
-  save.quality = options.compressionControl == 0 ? 0 : quality;
+  save.quality = options.compressionControl == 0 ? 0 : LossyQuality(request.quality);
   save.options = &options;
+  save.threads = request.j2kThreads;
   const int result = j2k.save(&save);
   block.file = save.file;
   if (uint16_t code = J2kResult(result))
@@ -245,7 +247,7 @@ uint16_t EncodeFrame(CodecModules &codecs, std::span<const uint8_t> native, cons
       coded.lossy = options.compressionControl != 0;
       if (options.colorTransform != 0)
         coded.photometricCode = coded.lossy ? VTDIC_PHOTOMETRIC_YBR_ICT : VTDIC_PHOTOMETRIC_YBR_RCT;
-      result = EncodeJ2k(codecs, native, info, options, LossyQuality(request.quality), item);
+      result = EncodeJ2k(codecs, native, info, options, request, item);
     }
     if (result == VTDIC_OK && item.size() % 2 != 0)
       item.push_back(0); // items are even; decoders stop at the end-of-image marker

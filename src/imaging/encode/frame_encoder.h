@@ -39,6 +39,9 @@ struct FrameCodingRequest {
   // JPEG 2000 coding options; null takes the defaults. A lossless coding codes losslessly
   // whatever their compression control says; the colour transform applies to RGB only.
   const _tagFILEJ2KOPTIONS *j2kOptions = nullptr;
+  // JPEG 2000: the threads the module may use for one frame, 0 as many as the frame is worth
+  // (1 when the caller codes several frames at once).
+  int32_t j2kThreads = 0;
 };
 
 // What the coding changes in the frame's description.

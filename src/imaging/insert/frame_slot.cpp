@@ -21,9 +21,9 @@ uint32_t ItemPosition(VDicomDS &ds, _DICOMELEMENT *pixelData, _DICOMELEMENT *ite
 } // namespace
 
 FrameSlot::FrameSlot(VDicomDS &ds, _DICOMELEMENT *pixelData, bool encapsulated, uint16_t nativeVr,
-                     std::vector<_DICOMELEMENT *> starts, uint32_t frames)
+                     uint32_t frames, ItemPlace place)
     : m_ds(ds), m_pixelData(pixelData), m_encapsulated(encapsulated), m_nativeVr(nativeVr),
-      m_starts(std::move(starts)), m_frames(frames) {}
+      m_frames(frames), m_place(std::move(place)) {}
 
 uint16_t FrameSlot::Insert(const std::vector<uint8_t> &bytes, uint32_t frame) {
   if (!m_pixelData) {
@@ -49,27 +49,55 @@ uint16_t FrameSlot::Insert(const std::vector<uint8_t> &bytes, uint32_t frame) {
   return VTDIC_OK;
 }
 
+// The new last frame's entry: the last entry plus the items of the last frame.
+uint16_t FrameSlot::AppendEntry(_DICOMELEMENT *table) {
+  uint8_t last[4];
+  if (!m_place.lastStart || !m_ds.GetBinaryValue(table, last, table->length - 4, 4))
+    return VTDIC_ERR_READ;
+  uint64_t entry = uint32_t{last[0]} | uint32_t{last[1]} << 8 | uint32_t{last[2]} << 16 |
+                   uint32_t{last[3]} << 24;
+  for (_DICOMELEMENT *item = m_place.lastStart; item && item != m_item; item = NextFragment(item))
+    entry += 8 + uint64_t{item->length};
+  if (entry > UINT32_MAX)
+    return VTDIC_ERR_WRITE;
+  const uint8_t bytes[4] = {uint8_t(entry), uint8_t(entry >> 8), uint8_t(entry >> 16),
+                            uint8_t(entry >> 24)};
+  m_oldTableLength = table->length;
+  if (!VDicomDSInternals::InsertFileBinaryValue(m_ds, table, bytes, table->length, 4))
+    return VTDIC_ERR_WRITE;
+  m_appendedEntry = true;
+  return VTDIC_OK;
+}
+
 uint16_t FrameSlot::InsertItem(const std::vector<uint8_t> &bytes, uint32_t frame) {
   _DICOMELEMENT *table = m_ds.GetChildElement(m_pixelData, 1);
   if (!table) {
     table = m_table = m_ds.InsertElement(m_pixelData, 1, kTagItem, 0, 0, 0);
     if (!table)
       return VTDIC_ERR_MEMORY;
-  } else if (table->length) {
+  }
+  const bool entries = table->length >= 4 && m_frames > 0;
+  const bool rewrite = entries && m_place.before;
+  if (rewrite) {
     m_oldTable.resize(table->length);
     if (!m_ds.GetBinaryValue(table, m_oldTable.data(), table->length))
       return VTDIC_ERR_READ;
   }
-  const uint32_t position = frame < m_starts.size()
-                                ? ItemPosition(m_ds, m_pixelData, m_starts[frame])
-                                : VTDIC_APPEND;
+  const uint32_t position =
+      m_place.before ? ItemPosition(m_ds, m_pixelData, m_place.before) : VTDIC_APPEND;
   m_item = m_ds.InsertElement(m_pixelData, 1, kTagItem, 0, 0, position);
   if (!m_item)
     return VTDIC_ERR_MEMORY;
   if (!m_ds.SetBinaryValue(m_item, bytes.data(), static_cast<uint32_t>(bytes.size())))
     return VTDIC_ERR_WRITE;
-  m_starts.insert(m_starts.begin() + std::min<size_t>(frame, m_starts.size()), m_item);
-  return WriteOffsetTable(m_ds, m_pixelData, m_starts);
+  if (!entries)
+    return VTDIC_OK;
+  if (!rewrite)
+    return AppendEntry(table);
+  std::vector<_DICOMELEMENT *> &starts = m_place.starts;
+  starts.insert(starts.begin() + std::min<size_t>(frame, starts.size()), m_item);
+  m_rewroteTable = true;
+  return WriteOffsetTable(m_ds, m_pixelData, starts);
 }
 
 void FrameSlot::Undo() {
@@ -78,17 +106,20 @@ void FrameSlot::Undo() {
     m_pixelData = nullptr;
     return;
   }
+  _DICOMELEMENT *table = m_encapsulated ? m_ds.GetChildElement(m_pixelData, 1) : nullptr;
+  if (m_appendedEntry && table)
+    VDicomDSInternals::DeleteFileBinaryValue(m_ds, table, m_oldTableLength, 4);
+  if (m_rewroteTable && table)
+    m_ds.SetBinaryValue(table, m_oldTable.data(), static_cast<uint32_t>(m_oldTable.size()));
   if (m_item)
     m_ds.DeleteElement(m_item);
   if (m_table)
     m_ds.DeleteElement(m_table);
-  else if (m_item && m_ds.GetChildElement(m_pixelData, 1))
-    m_ds.SetBinaryValue(m_ds.GetChildElement(m_pixelData, 1), m_oldTable.data(),
-                        static_cast<uint32_t>(m_oldTable.size()));
   if (m_length)
     VDicomDSInternals::DeleteFileBinaryValue(m_ds, m_pixelData, m_offset, m_length);
   m_item = m_table = nullptr;
   m_length = 0;
+  m_appendedEntry = m_rewroteTable = false;
 }
 
 } // namespace vtdic::imaging

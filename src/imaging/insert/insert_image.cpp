@@ -29,6 +29,9 @@ constexpr uint32_t kTagLossy = 0x00282110;
 constexpr uint32_t kTagLossyRatio = 0x00282112;
 constexpr uint32_t kTagLossyMethod = 0x00282114;
 constexpr uint16_t kVrUI = 0x5549;
+constexpr uint32_t kTagFrameIncrementPointer = 0x00280009;
+constexpr uint32_t kTagPageNumberVector = 0x00182001;
+constexpr uint32_t kMultiFrameSingleBitClass = 95; // Secondary Capture, multi-frame single bit
 
 struct Request {
   int32_t compression;
@@ -44,7 +47,9 @@ struct PreparedFrame {
   _DICOMELEMENT *pixelData = nullptr; // null: made at the root level
   bool first = true;                  // the element holds no frames yet
   uint32_t frames = 0;
-  std::vector<_DICOMELEMENT *> starts; // first items of the frames present (encapsulated)
+  uint32_t frame = 0;   // where the new frame goes, at most `frames`
+  ItemPlace place;      // its place among the items of encapsulated data
+  uint64_t indexStamp = 0; // the change count the frame index was read at
   _IMAGEINFO info;
   CodedFrame coded;
   uint64_t nativeSize = 0;
@@ -106,12 +111,20 @@ uint16_t Locate(VDicomDS &ds, PreparedFrame &prepared) {
     info.photometricCode = VTDIC_PHOTOMETRIC_RGB;
   prepared.frames = static_cast<uint32_t>(prepared.info.frameCount);
   prepared.first = prepared.frames == 0;
+  prepared.frame = std::min(prepared.frame, prepared.frames);
   if (pixelData->length == VTDIC_UNDEFINED_LENGTH) {
-    const FrameIndex &index =
-        StateOf(ds).frames.Encapsulated(ds, pixelData, prepared.info.compression);
+    FrameIndexCache &cache = StateOf(ds).frames;
+    const FrameIndex &index = cache.Encapsulated(ds, pixelData, prepared.info.compression);
     if (index.result)
       return index.result;
-    prepared.starts = index.starts;
+    prepared.indexStamp = cache.Stamp();
+    ItemPlace &place = prepared.place;
+    if (!index.starts.empty())
+      place.lastStart = index.starts.back();
+    if (prepared.frame < index.starts.size()) { // before another frame: the table is rewritten
+      place.before = index.starts[prepared.frame];
+      place.starts = index.starts;
+    }
   }
   return VTDIC_OK;
 }
@@ -180,9 +193,25 @@ uint16_t WriteLossy(VDicomDS &ds, _DICOMELEMENT *context, const PreparedFrame &p
   return VTDIC_OK;
 }
 
+// Multi-frame single bit Secondary Capture images number their frames as pages.
+uint16_t WritePageNumbers(VDicomDS &ds, _DICOMELEMENT *context, int32_t frames) {
+  uint32_t classCode = 0;
+  if (!ds.GetClass(&classCode) || classCode != kMultiFrameSingleBitClass)
+    return VTDIC_OK;
+  const int32_t pointer = static_cast<int32_t>(kTagPageNumberVector);
+  std::vector<int32_t> pages(static_cast<size_t>(frames));
+  for (int32_t i = 0; i < frames; ++i)
+    pages[static_cast<size_t>(i)] = i + 1;
+  if (!ds.FindSetValue(context, kTagFrameIncrementPointer, &pointer, 1, VTDIC_VALUE_LONG) ||
+      !ds.FindSetValue(context, kTagPageNumberVector, pages.data(), static_cast<uint32_t>(frames),
+                       VTDIC_VALUE_LONG))
+    return VTDIC_ERR_MEMORY;
+  return VTDIC_OK;
+}
+
 // The attributes, transfer syntax and frame, in that order; the caller undoes them on failure.
 uint16_t Apply(VDicomDS &ds, PreparedFrame &prepared, const Request &request,
-               struct_VANTRO_Bitmap *bitmap, FrameSlot &slot, uint32_t frame) {
+               struct_VANTRO_Bitmap *bitmap, FrameSlot &slot) {
   _IMAGEINFO &info = prepared.info;
   const bool gray = info.samplesPerPixel == 1 && info.photometricCode != VTDIC_PHOTOMETRIC_PALETTE_COLOR;
   const bool window = gray && (request.flags & VTDIC_INSERT_GRAY_WINDOW);
@@ -197,12 +226,18 @@ uint16_t Apply(VDicomDS &ds, PreparedFrame &prepared, const Request &request,
                                        info.photometricCode, true, infoFlags))
       return result;
   }
-  if (uint16_t result = slot.Insert(prepared.coded.bytes, frame))
+  if (uint16_t result = slot.Insert(prepared.coded.bytes, prepared.frame))
     return result;
   _DICOMELEMENT *context = slot.Element();
   const int32_t frames = static_cast<int32_t>(prepared.frames + 1);
   if (!ds.FindSetValue(context, kTagNumberOfFrames, &frames, 1, VTDIC_VALUE_LONG))
     return VTDIC_ERR_WRITE;
+  if (uint16_t result = WritePageNumbers(ds, context, frames))
+    return result;
+  // The value range written with the first frame need not hold for this one.
+  if (!prepared.first)
+    for (uint32_t tag : {kTagSmallestImagePixel, kTagLargestImagePixel})
+      ds.DeleteElement(ds.FindFirstElement(context, tag, 1));
   // The coding may change the interpretation (RGB coded with a colour transform).
   const int32_t coded = prepared.coded.attributes.photometricCode;
   if (prepared.first && coded != info.photometricCode &&
@@ -245,6 +280,7 @@ uint16_t InsertOne(VDicomDS &ds, _DICOMELEMENT *element, struct_VANTRO_Bitmap *b
     return VTDIC_ERR_FRAME;
   PreparedFrame prepared;
   prepared.pixelData = element ? element : RootPixelData(ds);
+  prepared.frame = replace ? 0 : frame;
   if (uint16_t result = Prepare(ds, *bitmap, request, replace, prepared))
     return result;
   _DICOMELEMENT *level = prepared.pixelData ? ds.GetParentElement(prepared.pixelData) : nullptr;
@@ -255,17 +291,40 @@ uint16_t InsertOne(VDicomDS &ds, _DICOMELEMENT *element, struct_VANTRO_Bitmap *b
     prepared.pixelData = ClearFrames(ds, prepared.pixelData);
   const bool encapsulated = prepared.info.compression != 0;
   FrameSlot slot(ds, prepared.pixelData, encapsulated,
-                 prepared.info.bitsAllocated > 8 ? kVrOW : kVrOB, prepared.starts, prepared.frames);
-  const uint16_t result = Apply(ds, prepared, request, bitmap, slot, frame);
+                 prepared.info.bitsAllocated > 8 ? kVrOW : kVrOB, prepared.frames,
+                 std::move(prepared.place));
+  const uint16_t result = Apply(ds, prepared, request, bitmap, slot);
   if (result) {
     slot.Undo();
     snapshot.Restore();
+  } else if (encapsulated && slot.Item()) {
+    StateOf(ds).frames.Inserted(ds, slot.Element(), prepared.frame, slot.Item(),
+                                prepared.indexStamp);
   }
   return result;
 }
 
-// The bitmaps of a kernel list one after the other from frame `frame`; a failure takes out
-// the frames inserted before it.
+// The offset table of encapsulated pixel data, kept while a list is inserted.
+struct KeptTable {
+  bool kept = false;
+  std::vector<uint8_t> bytes;
+};
+
+KeptTable KeepTable(VDicomDS &ds, _DICOMELEMENT *pixelData) {
+  KeptTable kept;
+  _DICOMELEMENT *table =
+      pixelData && pixelData->length == VTDIC_UNDEFINED_LENGTH ? ds.GetChildElement(pixelData, 1)
+                                                               : nullptr;
+  if (!table)
+    return kept;
+  kept.bytes.resize(table->length);
+  kept.kept = table->length == 0 || ds.GetBinaryValue(table, kept.bytes.data(), table->length);
+  return kept;
+}
+
+// The bitmaps of a kernel list one after the other from frame `frame`. A failure takes out the
+// frames inserted before it and puts the attributes and the offset table back (after a
+// replacement the old frames stay gone).
 uint16_t InsertList(VDicomDS &ds, _DICOMELEMENT *element, void *list, uint32_t frame,
                     const Request &request, bool replace) {
   uint32_t count = 0;
@@ -273,18 +332,28 @@ uint16_t InsertList(VDicomDS &ds, _DICOMELEMENT *element, void *list, uint32_t f
     return VTDIC_ERR_ARGUMENT;
   if (element == RootPixelData(ds))
     element = nullptr; // a replacement makes the root-level element again
-  const uint32_t before = replace ? 0 : ds.GetCountImage(element ? element : RootPixelData(ds));
+  _DICOMELEMENT *pixelData = element ? element : RootPixelData(ds);
+  const uint32_t before = replace ? 0 : ds.GetCountImage(pixelData);
   const uint32_t start = replace ? 0 : std::min(frame, before);
+  AttributeSnapshot snapshot(ds, pixelData ? ds.GetParentElement(pixelData) : nullptr);
+  const KeptTable table = KeepTable(ds, pixelData);
   for (uint32_t i = 0; i < count; ++i) {
     OwnedBitmap item;
     uint16_t result = VTDIC_ERR_FRAME;
     if (VtrListGetItem(static_cast<VtrBitmapList *>(list), i, &item.Get()) == VTR_OK)
       result = InsertOne(ds, element, &item.Get(), start + i, request, replace && i == 0);
-    if (result) {
-      if (i > 0)
-        ds.DeleteImage(element ? element : RootPixelData(ds), start, i);
-      return result;
+    if (result == VTDIC_OK)
+      continue;
+    if (i > 0) {
+      _DICOMELEMENT *now = element ? element : RootPixelData(ds);
+      ds.DeleteImage(now, start, i);
+      snapshot.Restore();
+      now = element ? element : RootPixelData(ds);
+      if (table.kept && now && ds.GetChildElement(now, 1))
+        ds.SetBinaryValue(ds.GetChildElement(now, 1), table.bytes.data(),
+                          static_cast<uint32_t>(table.bytes.size()));
     }
+    return result;
   }
   return VTDIC_OK;
 }

@@ -13,6 +13,7 @@
 #include "dataset/io/transfer_syntax.h"
 #include "dataset/tree/codes.h"
 #include "imaging/image_description.h"
+#include "imaging/imaging_state.h"
 #include "imaging/pixel_elements.h"
 #include "imaging/transcode/pixel_transcode.h"
 #include "platform/posix_file.h"
@@ -101,6 +102,7 @@ uint16_t VDicomDS::ChangeTransferSyntax(const char *uid, int32_t quality, uint32
     FrameCodingRequest request;
     request.quality = quality;
     request.optimizeHuffman = (flags & kOptimizeHuffman) != 0;
+    request.j2kOptions = &StateOf(*this).j2kOptions;
     if (uint16_t result =
             PlanPixelChange(*this, pixelData, info, current, *target, request, change))
       return result;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,121 @@ bool WriteOffsetTable(VDicomDS &work, _DICOMELEMENT *table, const std::vector<ui
   return work.SetBinaryValue(table, bytes.data(), static_cast<uint32_t>(bytes.size())) != 0;
 }
 
+// Where the new frames go in the work data set: the items of coded frames after their offset
+// table, or the one value of native frames.
+class FrameSink {
+public:
+  FrameSink(VDicomDS &work, bool encapsulated, int32_t bitsAllocated)
+      : m_work(work), m_encapsulated(encapsulated) {
+    const uint16_t vr = encapsulated || bitsAllocated <= 8 ? kVrOB : kVrOW;
+    m_element = work.InsertElement(nullptr, 0, kTagPixelData, vr, encapsulated ? 1 : 0, 0);
+    if (m_element && encapsulated)
+      m_table = work.InsertElement(m_element, 1, kTagItem, 0, 0, VTDIC_APPEND);
+  }
+  bool Ready() const { return m_element && (!m_encapsulated || m_table); }
+
+  uint16_t Add(const std::vector<uint8_t> &bytes) {
+    const auto length = static_cast<uint32_t>(bytes.size());
+    if (!m_encapsulated) {
+      if (!m_work.InsertBinaryValue(m_element, bytes.data(), static_cast<uint32_t>(m_position),
+                                    length))
+        return VTDIC_ERR_WRITE;
+      m_position += length;
+      return VTDIC_OK;
+    }
+    _DICOMELEMENT *fragment = m_work.InsertElement(m_element, 1, kTagItem, 0, 0, VTDIC_APPEND);
+    if (!fragment)
+      return VTDIC_ERR_MEMORY;
+    if (!m_work.SetBinaryValue(fragment, bytes.data(), length))
+      return VTDIC_ERR_WRITE;
+    m_offsets.push_back(m_position);
+    m_position += kItemHeaderSize + length;
+    m_codedBytes += length;
+    return VTDIC_OK;
+  }
+  void Took(const CodedFrameAttributes &coded) { m_coded = coded; }
+
+  // The offset table of coded frames; the pad byte of an odd native value.
+  uint16_t Finish() {
+    const uint8_t pad = 0;
+    if (m_encapsulated)
+      return WriteOffsetTable(m_work, m_table, m_offsets, m_position) ? VTDIC_OK : VTDIC_ERR_WRITE;
+    if (m_position % 2 != 0 &&
+        !m_work.InsertBinaryValue(m_element, &pad, static_cast<uint32_t>(m_position), 1))
+      return VTDIC_ERR_WRITE;
+    return VTDIC_OK;
+  }
+  const CodedFrameAttributes &Coded() const { return m_coded; }
+  uint64_t CodedBytes() const { return m_codedBytes; }
+
+private:
+  VDicomDS &m_work;
+  bool m_encapsulated;
+  _DICOMELEMENT *m_element = nullptr;
+  _DICOMELEMENT *m_table = nullptr;
+  std::vector<uint64_t> m_offsets;
+  uint64_t m_position = 0;
+  uint64_t m_codedBytes = 0;
+  CodedFrameAttributes m_coded;
+};
+
+// Frames first .. first + count - 1 as native frames, into natives[0 .. count - 1].
+uint16_t ReadFrames(VDicomDS &source, _DICOMELEMENT *pixelData, const _IMAGEINFO &info,
+                    uint32_t first, uint32_t count, std::vector<std::vector<uint8_t>> &natives) {
+  try {
+    for (uint32_t i = 0; i < count; ++i)
+      if (uint16_t result = DecodeFrameToNative(source, pixelData, info, first + i, natives[i]))
+        return result;
+  } catch (const std::bad_alloc &) {
+    return VTDIC_ERR_MEMORY;
+  }
+  return VTDIC_OK;
+}
+
+// Codes every frame a batch at a time, one thread a frame, while the caller's thread (the only
+// one that reads the source) reads the next batch: memory holds two batches, whatever the
+// number of frames. report is called after each frame written.
+template <class Report>
+uint16_t EncodeFrames(VDicomDS &source, _DICOMELEMENT *pixelData, const _IMAGEINFO &info,
+                      FrameCodingRequest request, FrameSink &sink, Report report) {
+  const _IMAGEINFO native = NativeDescription(info);
+  CodecModules &codecs = StateOf(source).codecs;
+  const auto frames = static_cast<uint32_t>(info.frameCount);
+  const uint32_t batch = platform::WorkerCount();
+  if (batch > 1)
+    request.j2kThreads = 1; // the frames are the parallel work
+  std::vector<std::vector<uint8_t>> natives[2] = {std::vector<std::vector<uint8_t>>(batch),
+                                                  std::vector<std::vector<uint8_t>>(batch)};
+  std::vector<std::vector<uint8_t>> items(batch);
+  std::vector<uint16_t> results(batch);
+  std::vector<CodedFrameAttributes> attributes(batch);
+  // The first frame alone: it loads the codec module, which the threads then share.
+  uint32_t count = std::min(frames, 1u);
+  uint16_t read = ReadFrames(source, pixelData, info, 0, count, natives[0]);
+  for (uint32_t first = 0, set = 0; read == VTDIC_OK && first < frames; set ^= 1) {
+    const uint32_t next = first + count;
+    const uint32_t nextCount = std::min(batch, frames - next);
+    platform::RunParallel(count + 1, [&](uint32_t job) {
+      if (job == 0) // on the caller's thread
+        read = ReadFrames(source, pixelData, info, next, nextCount, natives[set ^ 1]);
+      else
+        results[job - 1] = EncodeFrame(codecs, natives[set][job - 1], native, request,
+                                       items[job - 1], attributes[job - 1]);
+    });
+    for (uint32_t i = 0; i < count; ++i) {
+      if (results[i] != VTDIC_OK)
+        return results[i];
+      if (uint16_t result = sink.Add(items[i]))
+        return result;
+      sink.Took(attributes[i]);
+      report(first + i + 1);
+    }
+    first = next;
+    count = nextCount;
+  }
+  return read;
+}
+
 } // namespace
 
 _IMAGEINFO NativeDescription(const _IMAGEINFO &info) {
@@ -174,67 +290,34 @@ uint16_t TranscodePixelData(VDicomDS &source, _DICOMELEMENT *pixelData, const _I
                             VTDIC_FRAME_PROGRESS *progress, void *user) {
   const bool encode = change.step == PixelStep::kEncode;
   const _IMAGEINFO native = NativeDescription(info);
-  const uint16_t vr = encode || native.bitsAllocated <= 8 ? kVrOB : kVrOW;
-  _DICOMELEMENT *out = work.InsertElement(nullptr, 0, kTagPixelData, vr, encode ? 1 : 0, 0);
-  _DICOMELEMENT *table =
-      encode && out ? work.InsertElement(out, 1, kTagItem, 0, 0, VTDIC_APPEND) : nullptr;
-  if (!out || (encode && !table))
+  FrameSink sink(work, encode, native.bitsAllocated);
+  if (!sink.Ready())
     return VTDIC_ERR_MEMORY;
-  CodecModules &codecs = StateOf(source).codecs;
   const auto frames = static_cast<uint32_t>(info.frameCount);
-  // Frames are read one after the other and coded a batch at a time, one thread each: memory
-  // holds a batch, whatever the number of frames.
-  const uint32_t batch = encode ? platform::WorkerCount() : 1;
-  std::vector<std::vector<uint8_t>> natives(batch), items(batch);
-  std::vector<uint16_t> results(batch);
-  std::vector<CodedFrameAttributes> attributes(batch);
-  std::vector<uint64_t> offsets;
-  uint64_t position = 0, codedBytes = 0;
-  CodedFrameAttributes coded;
-  for (uint32_t first = 0; first < frames;) {
-    // The first frame alone: it loads the codec module, which the threads then share.
-    const uint32_t count = first == 0 ? 1 : std::min(batch, frames - first);
-    for (uint32_t i = 0; i < count; ++i)
-      if (uint16_t result = DecodeFrameToNative(source, pixelData, info, first + i, natives[i]))
+  auto report = [&](uint32_t done) {
+    if (progress)
+      progress(done, frames, user);
+  };
+  std::vector<std::vector<uint8_t>> natives[2];
+  if (!encode) { // decoded frames go into the new value as they come
+    natives[0].resize(1);
+    for (uint32_t f = 0; f < frames; ++f) {
+      if (uint16_t result = ReadFrames(source, pixelData, info, f, 1, natives[0]))
         return result;
-    if (encode)
-      platform::RunParallel(count, [&](uint32_t i) {
-        results[i] =
-            EncodeFrame(codecs, natives[i], native, change.request, items[i], attributes[i]);
-      });
-    for (uint32_t i = 0; i < count; ++i) {
-      if (encode) {
-        if (results[i] != VTDIC_OK)
-          return results[i];
-        coded = attributes[i];
-        _DICOMELEMENT *fragment = work.InsertElement(out, 1, kTagItem, 0, 0, VTDIC_APPEND);
-        if (!fragment)
-          return VTDIC_ERR_MEMORY;
-        if (!work.SetBinaryValue(fragment, items[i].data(), static_cast<uint32_t>(items[i].size())))
-          return VTDIC_ERR_WRITE;
-        offsets.push_back(position);
-        position += kItemHeaderSize + items[i].size();
-        codedBytes += items[i].size();
-      } else if (!work.InsertBinaryValue(out, natives[i].data(), static_cast<uint32_t>(position),
-                                         static_cast<uint32_t>(natives[i].size()))) {
-        return VTDIC_ERR_WRITE;
-      } else {
-        position += natives[i].size();
-      }
-      if (progress)
-        progress(first + i + 1, frames, user);
+      if (uint16_t result = sink.Add(natives[0][0]))
+        return result;
+      report(f + 1);
     }
-    first += count;
+  } else if (uint16_t result =
+                 EncodeFrames(source, pixelData, info, change.request, sink, report)) {
+    return result;
   }
-  const uint8_t pad = 0;
-  if (!encode && position % 2 != 0 &&
-      !work.InsertBinaryValue(out, &pad, static_cast<uint32_t>(position), 1))
-    return VTDIC_ERR_WRITE;
-  if (encode && !WriteOffsetTable(work, table, offsets, position))
-    return VTDIC_ERR_WRITE;
+  if (uint16_t result = sink.Finish())
+    return result;
   const uint64_t nativeBytes = uint64_t{frames} * native.frameSize;
-  return WriteDescription(work, native, change, coded, nativeBytes, codedBytes) ? VTDIC_OK
-                                                                                : VTDIC_ERR_WRITE;
+  return WriteDescription(work, native, change, sink.Coded(), nativeBytes, sink.CodedBytes())
+             ? VTDIC_OK
+             : VTDIC_ERR_WRITE;
 }
 
 } // namespace vtdic::imaging

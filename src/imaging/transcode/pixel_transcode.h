@@ -1,6 +1,6 @@
 // The pixel data of a data set changed for another transfer syntax: every frame decoded to its
 // stored samples and written, natively or coded again, into a new Pixel Data element of a
-// work data set, one frame in memory at a time. The data set read from is not changed.
+// work data set, a batch of frames in memory at a time. The data set read from is not changed.
 #ifndef VTDIC_IMAGING_TRANSCODE_PIXEL_TRANSCODE_H
 #define VTDIC_IMAGING_TRANSCODE_PIXEL_TRANSCODE_H
 
