@@ -32,7 +32,7 @@ DCMTK_TO_SERVE = [
     ("store_big_endian", ["storescu", "-xb", "SAMPLE"]),
     ("store_deflate", ["storescu", "-xd", "SAMPLE"]),
     ("store_small_pdus", ["storescu", "-pdu", "4096", "SAMPLE"]),
-    ("find_refused", ["findscu", "-S", "-k", "QueryRetrieveLevel=STUDY", "-k", "PatientID"]),
+    ("find_refused", ["findscu", "-W", "-k", "ScheduledProcedureStepSequence[0].Modality"]),
 ]
 OURS_TO_STORESCP = [
     ("answer_echo", STORESCP_PORT, ["echo"]),

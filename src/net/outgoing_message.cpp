@@ -127,6 +127,10 @@ bool OutgoingMessage::NextPdus(uint8_t *out, size_t room, size_t *length) {
 }
 
 bool OutgoingMessage::Fill(const platform::ReadPiece *pieces, size_t count, size_t start) {
+  // A data set without elements goes as one empty fragment: there is nothing to read, and
+  // its empty memory file has no block.
+  if (!m_size)
+    return true;
   const uint8_t *memory = m_file.GetMemory();
   if (!memory && !m_pieces) {
     platform::ReadPiece moving[kMostPieces];

@@ -96,7 +96,7 @@ protected:
     ASSERT_TRUE(
         PumpUntil([&] { return capture->Output().find("Capturing on") != std::string::npos; }, 20s))
         << capture->Output();
-    PumpFor(1s); // dumpcap reports before its filter is in place
+    PumpFor(2s); // dumpcap reports before its filter is in place, later on a busy machine
   }
 
   // A requester associated with the server through its answer function (none: the test
@@ -193,7 +193,7 @@ TEST_F(TsharkCapture, EveryPduDecodesCleanlyFromBothSides) {
       ASSERT_TRUE(PumpUntil([&] { return client.aborts.size() == 1; }));
     }
   }
-  PumpFor(300ms); // the last segments reach the capture
+  PumpFor(1s); // the last segments reach the capture
   capture->Stop();
 
   const std::string expert =
