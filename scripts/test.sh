@@ -20,7 +20,10 @@ done
 # a developer's shell allows for partial runs. Recorded expectations are compared, never
 # rewritten.
 unset VTDIC_ALLOW_MISSING_PEERS VTDIC_UPDATE_EXPECTATIONS
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+# intercept_tls_get_addr=0: the leak checker of g++ 12 misreads the dynamic thread-local block
+# that glibc 2.36 gives libjpeg-turbo (loaded with the JPEG module) and crashes at exit; the
+# block holds no pointer, so leaving dynamic TLS untracked hides nothing.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 for config in release asan; do
