@@ -13,6 +13,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file's name below the index's folder, from the two paths' texts alone: both are made from
+// the folder's own text, so no link needs resolving (fs::relative costs a dozen calls a file).
+std::string RelativeName(const fs::path &path, const fs::path &root) {
+  return path.lexically_normal().lexically_relative(root.lexically_normal()).string();
+}
+
 // Raised whenever the columns change; an index of another layout is made again.
 constexpr int kLayoutVersion = 1;
 // Rows written per transaction while synchronising, and files between progress reports.
@@ -205,7 +211,7 @@ bool QrIndex::Synchronise(const Progress &progress, const Unreadable &unreadable
     if (!it->is_regular_file(error))
       continue;
     ++counts->files;
-    const std::string relative = fs::relative(it->path(), root, error).string();
+    const std::string relative = RelativeName(it->path(), root);
     const int64_t modified = ModifiedTime(it->path(), error);
     const int64_t size = static_cast<int64_t>(it->file_size(error));
     const auto found = known.find(relative);
@@ -260,7 +266,7 @@ bool QrIndex::Publish(VDicomDS &data, const std::string &temporary, const std::s
   const int64_t size = static_cast<int64_t>(fs::file_size(temporary, error));
   if (error)
     return (*why = temporary + ": " + error.message(), false);
-  const std::string relative = fs::relative(final, m_folder, error).string();
+  const std::string relative = RelativeName(final, m_folder);
   if (!Execute("BEGIN IMMEDIATE", why))
     return false;
   if (!IndexFile(relative, modified, size, data, why)) {
