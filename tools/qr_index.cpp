@@ -83,7 +83,10 @@ int64_t ModifiedTime(const fs::path &path, std::error_code &error) {
 
 } // namespace
 
-QrIndex::~QrIndex() { sqlite3_close(m_db); }
+QrIndex::~QrIndex() {
+  sqlite3_finalize(m_insert);
+  sqlite3_close(m_db);
+}
 
 bool QrIndex::Fail(std::string *why) {
   *why = std::string("index: ") + sqlite3_errmsg(m_db);
@@ -143,23 +146,26 @@ bool QrIndex::IndexFile(const std::string &relative, int64_t modified, int64_t s
     }
     return "INSERT OR REPLACE INTO files(" + columns + ") VALUES(" + marks + ")";
   }();
-  Statement statement;
-  if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement.handle, nullptr) != SQLITE_OK)
+  // Preparing the statement costs more than running it: it is made once and reused.
+  if (!m_insert && sqlite3_prepare_v2(m_db, sql.c_str(), -1, &m_insert, nullptr) != SQLITE_OK)
     return Fail(why);
-  sqlite3_bind_text(statement.handle, 1, relative.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_int64(statement.handle, 2, modified);
-  sqlite3_bind_int64(statement.handle, 3, size);
+  sqlite3_clear_bindings(m_insert);
+  sqlite3_bind_text(m_insert, 1, relative.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(m_insert, 2, modified);
+  sqlite3_bind_int64(m_insert, 3, size);
   const std::string transfer = StoredTransferSyntax(data);
-  sqlite3_bind_text(statement.handle, 4, transfer.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(m_insert, 4, transfer.c_str(), -1, SQLITE_TRANSIENT);
   int index = 5;
   for (const QrKey &key : AllQrKeys()) {
     const std::string value = KeyValue(data, key);
     if (value.empty())
-      sqlite3_bind_null(statement.handle, index++);
+      sqlite3_bind_null(m_insert, index++);
     else
-      sqlite3_bind_text(statement.handle, index++, value.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(m_insert, index++, value.c_str(), -1, SQLITE_TRANSIENT);
   }
-  return sqlite3_step(statement.handle) == SQLITE_DONE || Fail(why);
+  const bool inserted = sqlite3_step(m_insert) == SQLITE_DONE || Fail(why);
+  sqlite3_reset(m_insert); // ready for the next row, and no longer holding the database
+  return inserted;
 }
 
 bool QrIndex::MarkUnreadable(const std::string &relative, int64_t modified, int64_t size,

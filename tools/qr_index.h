@@ -15,6 +15,7 @@
 #include "qr_identifier.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The index file's name inside the folder.
 constexpr const char *kIndexFileName = ".vtdic-index.sqlite";
@@ -72,6 +73,7 @@ private:
                       std::string *why);
 
   sqlite3 *m_db = nullptr;
+  sqlite3_stmt *m_insert = nullptr; // IndexFile's statement, prepared once and reused
   std::string m_folder;
 };
 
