@@ -92,16 +92,7 @@ std::vector<uint32_t> BitmapValues(const struct_VANTRO_Bitmap &bitmap) {
   return values;
 }
 
-std::string Output(const std::string &command) {
-  std::string text;
-  if (FILE *pipe = ::popen((command + " 2>&1").c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-      text += buffer;
-    ::pclose(pipe);
-  }
-  return text;
-}
+std::string Output(const std::string &command) { return peers::Run(command).output; }
 
 struct SaveCase {
   const char *what;

@@ -28,16 +28,7 @@ struct StreamCase {
   const char *output;
 };
 
-std::string Output(const std::string &command) {
-  std::string text;
-  if (FILE *pipe = ::popen((command + " 2>&1").c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-      text += buffer;
-    ::pclose(pipe);
-  }
-  return text;
-}
+std::string Output(const std::string &command) { return peers::Run(command).output; }
 
 // The next number of a PNM header, past white space and "#" comment lines.
 uint32_t HeaderNumber(std::istream &in) {

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace peers {
@@ -40,6 +42,26 @@ inline std::string Missing(std::initializer_list<std::string> wanted) {
       missing += (missing.empty() ? "" : ", ") + peer;
   }
   return missing;
+}
+
+// A shell command's exit status and its standard output and error together.
+struct RunResult {
+  int status = -1; // exit status, -1 when the command could not run
+  std::string output;
+};
+
+inline RunResult Run(const std::string &command) {
+  RunResult result;
+  FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe)
+    return result;
+  char buffer[4096];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    result.output.append(buffer, count);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
 }
 
 inline bool MissingAllowed() {
