@@ -136,8 +136,8 @@ bool QrIndex::Open(const std::string &folder, std::string *why) {
   return Execute(create.c_str(), why) && Execute(kJournal, why);
 }
 
-bool QrIndex::IndexFile(const std::string &relative, int64_t modified, int64_t size,
-                        VDicomDS &data, std::string *why) {
+bool QrIndex::IndexFile(const std::string &relative, int64_t modified, int64_t size, VDicomDS &data,
+                        std::string *why) {
   static const std::string sql = [] {
     std::string columns = "path, modified, size, readable, transfer", marks = "?, ?, ?, 1, ?";
     for (const QrKey &key : AllQrKeys()) {

@@ -17,11 +17,11 @@ namespace {
 
 constexpr uint16_t kStatusPending = 0xFF00;
 constexpr uint16_t kStatusCancelled = 0xFE00;
-constexpr uint16_t kStatusBusy = 0xA700;             // out of resources
-constexpr uint16_t kStatusUnableToMatch = 0xA701;    // cannot work out the matches
+constexpr uint16_t kStatusBusy = 0xA700;          // out of resources
+constexpr uint16_t kStatusUnableToMatch = 0xA701; // cannot work out the matches
 constexpr uint16_t kStatusSubOperationsFailed = 0xA702;
 constexpr uint16_t kStatusDestinationUnknown = 0xA801;
-constexpr uint16_t kStatusSomeFailed = 0xB000;       // some sub-operations failed or warned
+constexpr uint16_t kStatusSomeFailed = 0xB000; // some sub-operations failed or warned
 constexpr uint16_t kStatusProcessingFailure = 0xC000;
 constexpr uint16_t kStoreWarning = 0x0001;
 // A C-FIND waits for its responses to leave before it queues more, and queues at most a
@@ -44,8 +44,7 @@ bool IsStoreWarning(uint16_t status) {
 class QrOperation {
 public:
   QrOperation(VDicomNet &association, uint8_t context, uint16_t messageId, const char *sopClass)
-      : m_association(association), m_context(context), m_messageId(messageId),
-        m_class(sopClass) {}
+      : m_association(association), m_context(context), m_messageId(messageId), m_class(sopClass) {}
   virtual ~QrOperation() = default;
   // False once the final response is out.
   virtual bool Step() = 0;
@@ -69,24 +68,24 @@ namespace {
 
 class FindOperation : public QrOperation {
 public:
-  FindOperation(VDicomNet &association, uint8_t context, uint16_t messageId,
-                const char *sopClass, QrRequest request, std::vector<std::vector<std::string>> rows,
+  FindOperation(VDicomNet &association, uint8_t context, uint16_t messageId, const char *sopClass,
+                QrRequest request, std::vector<std::vector<std::string>> rows,
                 const std::string &ownTitle)
       : QrOperation(association, context, messageId, sopClass), m_request(std::move(request)),
         m_rows(std::move(rows)), m_ownTitle(ownTitle) {}
 
   bool Step() override {
-    for (unsigned int batch = 0; batch < kFindResponsesPerStep && !m_cancelled &&
-                                 m_next < m_rows.size() &&
-                                 m_association.GetQueueSend() < kFindQueueLimit;
+    for (unsigned int batch = 0;
+         batch < kFindResponsesPerStep && !m_cancelled && m_next < m_rows.size() &&
+         m_association.GetQueueSend() < kFindQueueLimit;
          ++batch) {
       VDicomDS identifier;
       WriteIdentifier(identifier, m_request.level, m_request.keys, m_rows[m_next++]);
       if (m_request.retrieveTitle) // the files are retrieved from us
         identifier.FindSetValue(nullptr, kTagRetrieveTitle, m_ownTitle.data(),
                                 static_cast<uint32_t>(m_ownTitle.size()), VTDIC_VALUE_CHAR);
-      if (m_association.SendCFindResponse(m_context, m_messageId, m_class.c_str(),
-                                          kStatusPending, &identifier))
+      if (m_association.SendCFindResponse(m_context, m_messageId, m_class.c_str(), kStatusPending,
+                                          &identifier))
         return false; // the association is gone
     }
     if (!m_cancelled && m_next < m_rows.size())
@@ -188,8 +187,8 @@ private:
       Failed(index);
       return false;
     }
-    const uint8_t context = AcceptedContextFor(connection.GetAssociate(), file.sopClass,
-                                               StoredTransferSyntax(data));
+    const uint8_t context =
+        AcceptedContextFor(connection.GetAssociate(), file.sopClass, StoredTransferSyntax(data));
     const std::string originator =
         m_move && m_association.GetAssociate() ? m_association.GetAssociate()->GetCalling() : "";
     if (!context || connection.SendCStoreRequest(context, ++m_subMessageId, file.sopClass.c_str(),
@@ -231,8 +230,8 @@ private:
                               static_cast<uint32_t>(m_failedUids.size()), VTDIC_VALUE_CHAR);
     VDicomDS *data = list ? &identifier : nullptr;
     if (m_move)
-      m_association.SendCMoveResponse(m_context, m_messageId, m_class.c_str(), status,
-                                      remaining, completed, failed, warning, data);
+      m_association.SendCMoveResponse(m_context, m_messageId, m_class.c_str(), status, remaining,
+                                      completed, failed, warning, data);
     else
       m_association.SendCGetResponse(m_context, m_messageId, m_class.c_str(), status, remaining,
                                      completed, failed, warning, data);
@@ -253,8 +252,8 @@ private:
 // operation.
 class MoveDestination : public StoreTarget, public VDicomNet {
 public:
-  MoveDestination(const QrSettings &settings, const QrPeer &peer,
-                  const std::vector<QrFile> &files, QrOperation &operation)
+  MoveDestination(const QrSettings &settings, const QrPeer &peer, const std::vector<QrFile> &files,
+                  QrOperation &operation)
       : VDicomNet(nullptr, kSecurePlain), m_operation(operation),
         m_timeoutSeconds(settings.timeoutSeconds),
         m_deadline(Clock::now() + std::chrono::seconds(settings.timeoutSeconds)) {
@@ -334,8 +333,9 @@ bool OpenIndex(const char *command, const std::string &folder, QrSettings &setti
   QrSyncCounts counts;
   const bool terminal = isatty(STDERR_FILENO);
   const auto progress = [&](uint32_t done, uint32_t total) {
-    std::fprintf(stderr, terminal ? "\rvtdic %s: indexing %u of %u files\033[K"
-                                  : "vtdic %s: indexing %u of %u files\n",
+    std::fprintf(stderr,
+                 terminal ? "\rvtdic %s: indexing %u of %u files\033[K"
+                          : "vtdic %s: indexing %u of %u files\n",
                  command, done, total);
   };
   const auto unreadable = [&](const std::string &path, uint16_t result) {
@@ -348,8 +348,8 @@ bool OpenIndex(const char *command, const std::string &folder, QrSettings &setti
     return ReportProblem(command, folder.c_str(), why), false;
   if (terminal && counts.read + counts.unreadable)
     std::fprintf(stderr, "\r\033[K");
-  std::fprintf(stderr, "vtdic %s: index of %u files: %u read, %u removed, %u unreadable\n",
-               command, counts.files, counts.read, counts.removed, counts.unreadable);
+  std::fprintf(stderr, "vtdic %s: index of %u files: %u read, %u removed, %u unreadable\n", command,
+               counts.files, counts.read, counts.removed, counts.unreadable);
   return true;
 }
 
@@ -408,8 +408,7 @@ void QrSession::Find(uint8_t context, uint16_t messageId, const char *affectedCl
     return;
   }
   Start(std::make_unique<FindOperation>(m_association, context, messageId, affectedClass,
-                                        std::move(request), std::move(rows),
-                                        m_settings.ownTitle));
+                                        std::move(request), std::move(rows), m_settings.ownTitle));
 }
 
 void QrSession::Get(uint8_t context, uint16_t messageId, const char *affectedClass,
@@ -434,8 +433,8 @@ void QrSession::Move(uint8_t context, uint16_t messageId, const char *affectedCl
   const QrService expected = destination ? QrService::kMove : QrService::kGet;
   if (m_running)
     status = kStatusBusy;
-  else if (!identifier || !ParseQrClass(affectedClass, &model, &service) ||
-           service != expected || !ReadIdentifier(*identifier, model, &request, &why))
+  else if (!identifier || !ParseQrClass(affectedClass, &model, &service) || service != expected ||
+           !ReadIdentifier(*identifier, model, &request, &why))
     status = kStatusIdentifierMismatch;
   else if (destination && !peer)
     status = kStatusDestinationUnknown, why = std::string("no peer ") + destination;
@@ -451,9 +450,9 @@ void QrSession::Move(uint8_t context, uint16_t messageId, const char *affectedCl
                                      nullptr);
     return;
   }
-  auto operation = std::make_unique<RetrieveOperation>(m_association, context, messageId,
-                                                       affectedClass, peer, std::move(files),
-                                                       m_settings.timeoutSeconds);
+  auto operation =
+      std::make_unique<RetrieveOperation>(m_association, context, messageId, affectedClass, peer,
+                                          std::move(files), m_settings.timeoutSeconds);
   if (peer)
     operation->SetTarget(
         std::make_unique<MoveDestination>(m_settings, *peer, operation->Files(), *operation));

@@ -58,8 +58,8 @@ public:
 
   void Find(uint8_t context, uint16_t messageId, const char *affectedClass, VDicomDS *identifier);
   void Get(uint8_t context, uint16_t messageId, const char *affectedClass, VDicomDS *identifier);
-  void Move(uint8_t context, uint16_t messageId, const char *affectedClass,
-            const char *destination, VDicomDS *identifier);
+  void Move(uint8_t context, uint16_t messageId, const char *affectedClass, const char *destination,
+            VDicomDS *identifier);
   void Cancel(uint16_t respondedTo);
   // The response to a C-GET sub-operation on this association.
   void StoreAnswered(uint16_t status);

@@ -156,9 +156,7 @@ public:
                              const char *destination, VDicomDS *data) override {
     m_qr.Move(id, messageId, affected, destination, data);
   }
-  void OnReceiveCCancelRequest(uint8_t, uint16_t respondedTo) override {
-    m_qr.Cancel(respondedTo);
-  }
+  void OnReceiveCCancelRequest(uint8_t, uint16_t respondedTo) override { m_qr.Cancel(respondedTo); }
 
 private:
   Settings &m_settings;

@@ -25,8 +25,7 @@ constexpr const char *kCtClass = "1.2.840.10008.5.1.4.1.1.2";
 using Attributes = std::map<uint32_t, std::string>;
 
 void SetText(VDicomDS &set, uint32_t tag, const std::string &text) {
-  set.FindSetValue(nullptr, tag, text.data(), static_cast<uint32_t>(text.size()),
-                   VTDIC_VALUE_CHAR);
+  set.FindSetValue(nullptr, tag, text.data(), static_cast<uint32_t>(text.size()), VTDIC_VALUE_CHAR);
 }
 
 // An instance of patient, study, series and image with the given attributes besides.
@@ -170,8 +169,7 @@ TEST_F(IndexTest, PublishedFileIsVisibleWithItsRow) {
   ASSERT_TRUE(index.Publish(set, temporary, folder.File("1.9.1.1.dcm"), &why)) << why;
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_TRUE(fs::exists(folder.File("1.9.1.1.dcm")));
-  EXPECT_EQ(Matches(index, QrLevel::kStudy, {{0x00100020, "P9"}}),
-            std::vector<std::string>{"1.9"});
+  EXPECT_EQ(Matches(index, QrLevel::kStudy, {{0x00100020, "P9"}}), std::vector<std::string>{"1.9"});
 
   // A rename that fails leaves no row behind.
   VDicomDS other;
@@ -185,8 +183,7 @@ TEST_F(IndexTest, PublishedFileIsVisibleWithItsRow) {
   QrSyncCounts later;
   Sync(again, &later);
   EXPECT_EQ(later.read, 0u); // the temporary file the failed rename left is hidden
-  EXPECT_EQ(Matches(again, QrLevel::kStudy, {{0x00100020, "P9"}}),
-            std::vector<std::string>{"1.9"});
+  EXPECT_EQ(Matches(again, QrLevel::kStudy, {{0x00100020, "P9"}}), std::vector<std::string>{"1.9"});
 }
 
 struct QueryCase {
@@ -209,7 +206,11 @@ const QueryCase kQueries[] = {
     {"AllStudies", QrLevel::kStudy, {}, {"1.1", "1.2"}},
     {"AllSeries", QrLevel::kSeries, {}, {"1.1.1", "1.1.2", "1.2.1"}},
     {"PatientsByName", QrLevel::kPatient, {{0x00100010, "doe*"}}, {"P1"}},
-    {"NameDecodedFromLatin1", QrLevel::kPatient, {{0x00100010, "M\xC3\x9C" "LLER*"}}, {"P2"}},
+    {"NameDecodedFromLatin1",
+     QrLevel::kPatient,
+     {{0x00100010, "M\xC3\x9C"
+                   "LLER*"}},
+     {"P2"}},
     {"NameQuestionMarkOverUmlaut", QrLevel::kPatient, {{0x00100010, "M?LLER^ANNA"}}, {"P2"}},
     {"StudyDateRange", QrLevel::kStudy, {{0x00080020, "20020101-20021231"}}, {"1.2"}},
     {"StudyTimeRange", QrLevel::kStudy, {{0x00080030, "1000-1100"}}, {"1.2"}},
@@ -268,16 +269,22 @@ TEST_P(IdentifierTest, Read) {
 const IdentifierCase kIdentifiers[] = {
     {"StudyLevel", QrModel::kStudyRoot, {{kTagQueryLevel, "STUDY"}, {0x00100010, "A*"}}, true},
     {"PaddedLevel", QrModel::kPatientRoot, {{kTagQueryLevel, "IMAGE "}, {0x00080018, ""}}, true},
-    {"CharacterSetIsNoKey", QrModel::kStudyRoot,
-     {{kTagQueryLevel, "STUDY"}, {kTagCharacterSet, "ISO_IR 100"}}, true},
-    {"RetrieveTitleIsNoKey", QrModel::kStudyRoot,
-     {{kTagQueryLevel, "STUDY"}, {kTagRetrieveTitle, ""}}, true},
+    {"CharacterSetIsNoKey",
+     QrModel::kStudyRoot,
+     {{kTagQueryLevel, "STUDY"}, {kTagCharacterSet, "ISO_IR 100"}},
+     true},
+    {"RetrieveTitleIsNoKey",
+     QrModel::kStudyRoot,
+     {{kTagQueryLevel, "STUDY"}, {kTagRetrieveTitle, ""}},
+     true},
     {"NoLevel", QrModel::kStudyRoot, {{0x00100010, "A*"}}, false},
     {"UnknownLevel", QrModel::kStudyRoot, {{kTagQueryLevel, "FRAME"}}, false},
     {"PatientLevelInStudyRoot", QrModel::kStudyRoot, {{kTagQueryLevel, "PATIENT"}}, false},
     {"UnknownKey", QrModel::kStudyRoot, {{kTagQueryLevel, "STUDY"}, {0x00181030, "x"}}, false},
-    {"KeyBelowLevel", QrModel::kStudyRoot,
-     {{kTagQueryLevel, "STUDY"}, {0x00080018, "1.2.3"}}, false},
+    {"KeyBelowLevel",
+     QrModel::kStudyRoot,
+     {{kTagQueryLevel, "STUDY"}, {0x00080018, "1.2.3"}},
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, IdentifierTest, ::testing::ValuesIn(kIdentifiers),

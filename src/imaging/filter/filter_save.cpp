@@ -40,12 +40,12 @@ bool CodingOf(int32_t format, int32_t bits, int32_t quality, Coding &coding) {
   case VTDIC_FORMAT_GRAY_JPEG:
   case VTDIC_FORMAT_COLOUR_JPEG:
     coding = {lossy ? 3 : 2, format == VTDIC_FORMAT_GRAY_JPEG ? VTDIC_PHOTOMETRIC_MONOCHROME2
-                                                               : VTDIC_PHOTOMETRIC_RGB};
+                                                              : VTDIC_PHOTOMETRIC_RGB};
     return true;
   case VTDIC_FORMAT_GRAY_J2K:
   case VTDIC_FORMAT_COLOUR_J2K:
     coding = {lossy ? 7 : 6, format == VTDIC_FORMAT_GRAY_J2K ? VTDIC_PHOTOMETRIC_MONOCHROME2
-                                                              : VTDIC_PHOTOMETRIC_RGB};
+                                                             : VTDIC_PHOTOMETRIC_RGB};
     return true;
   default:
     return false;
@@ -70,7 +70,7 @@ void WriteAttributes(VDicomDS &ds, const VTDIC_FILTER_SAVE_REQUEST &request,
   std::snprintf(date, sizeof date, "%04d%02d%02d", now.year, now.month, now.day);
   std::snprintf(time, sizeof time, "%02d%02d%02d.%03d", now.hour, now.minute, now.second,
                 now.microsecond / 1000);
-  const std::string defaults[] = {"John^Doe", "123-45-6789", "19970112", "M",
+  const std::string defaults[] = {"John^Doe",  "123-45-6789", "19970112", "M",
                                   base + ".1", date,          time,       "Reffering^Doe",
                                   "OT",        base + ".1.1", ""};
   for (int32_t number = VTDIC_COMMENT_FIRST; number < kCommentSeriesNumber; ++number)
@@ -79,8 +79,8 @@ void WriteAttributes(VDicomDS &ds, const VTDIC_FILTER_SAVE_REQUEST &request,
   const char *series = request.comments[kCommentSeriesNumber - VTDIC_COMMENT_FIRST];
   int32_t seriesNumber = series ? std::atoi(series) : 1;
   ds.FindSetValue(nullptr, 0x00200011, &seriesNumber, 1, VTDIC_VALUE_LONG);
-  SetText(ds, 0x00200010, "1");  // Study ID
-  SetText(ds, 0x00080050, "1");  // Accession Number
+  SetText(ds, 0x00200010, "1"); // Study ID
+  SetText(ds, 0x00080050, "1"); // Accession Number
   SetText(ds, 0x00080070, "Vantro Systems, Inc.");
   SetText(ds, 0x00080064, "DV"); // Conversion Type
   const int32_t instance = 1;
@@ -107,7 +107,8 @@ int fltSave(VTDIC_FILTER_SAVE_REQUEST *request) {
       !request->bitmap)
     return VTDIC_FILTER_REFUSED;
   InstalledIo io(request->io);
-  const int32_t bits = request->bitsPerPixel ? request->bitsPerPixel : request->bitmap->bitsPerPixel;
+  const int32_t bits =
+      request->bitsPerPixel ? request->bitsPerPixel : request->bitmap->bitsPerPixel;
   Coding coding{};
   if (!CodingOf(request->format, bits, request->quality, coding))
     return VTDIC_FILTER_NOT_STORED;
