@@ -265,11 +265,10 @@ bool QrIndex::Synchronise(const Progress &progress, const Unreadable &unreadable
   return Execute("COMMIT", why);
 }
 
-bool QrIndex::Publish(VDicomDS &data, const std::string &temporary, const std::string &final,
-                      std::string *why) {
+bool QrIndex::Publish(VDicomDS &data, const std::string &temporary, int64_t size,
+                      const std::string &final, std::string *why) {
   std::error_code error;
   const int64_t modified = ModifiedTime(temporary, error);
-  const int64_t size = static_cast<int64_t>(fs::file_size(temporary, error));
   if (error)
     return (*why = temporary + ": " + error.message(), false);
   const std::string relative = RelativeName(final, m_folder);
@@ -281,7 +280,7 @@ bool QrIndex::Publish(VDicomDS &data, const std::string &temporary, const std::s
   }
   fs::rename(temporary, final, error);
   if (error) {
-    *why = final + ": " + error.message();
+    *why = "cannot take its name: " + error.message();
     std::string ignored;
     Execute("ROLLBACK", &ignored);
     return false;

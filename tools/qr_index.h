@@ -51,10 +51,10 @@ public:
   // they are reported once, not at every start.
   bool Synchronise(const Progress &progress, const Unreadable &unreadable, QrSyncCounts *counts,
                    std::string *why);
-  // Enters the data set saved as temporary under the name final (both in the folder) and
-  // renames the file to final in the same transaction: the file is visible exactly when its
-  // row is.
-  bool Publish(VDicomDS &data, const std::string &temporary, const std::string &final,
+  // Enters the data set saved as temporary (size bytes) under the name final (both in the
+  // folder) and renames the file to final in the same transaction: the file is visible exactly
+  // when its row is.
+  bool Publish(VDicomDS &data, const std::string &temporary, int64_t size, const std::string &final,
                std::string *why);
   // One row per entity of the request's level that matches every key, with the values of the
   // request's keys in their order, ordered by the level's unique key. visit returns false to

@@ -359,14 +359,23 @@ uint16_t StoreIndexed(const char *command, VDicomDS &data, const std::string &pa
   // A hidden name: a file on its way in is never indexed or served.
   const std::string temporary =
       (final.parent_path() / ("." + final.filename().string() + ".part")).string();
-  const uint16_t saved = data.SaveDS(temporary.c_str(), VTDIC_DS_PART10);
-  if (saved)
+  // Written in place under the hidden name, which alone stands for the file until it is
+  // published: saving by name would add a temporary file and a rename of its own.
+  VDicomFile file;
+  if (!file.Open(temporary.c_str(), kFileCreate | kFileRead | kFileWrite | kFileOwned))
+    return VTDIC_ERR_OPEN;
+  const uint16_t saved = data.SaveDS(&file, VTDIC_DS_PART10);
+  const int64_t size = file.GetSize();
+  file.Close(0);
+  if (saved) {
+    std::remove(temporary.c_str());
     return saved;
+  }
   std::string why;
-  if (!settings.index.Publish(data, temporary, path, &why)) {
+  if (!settings.index.Publish(data, temporary, size, path, &why)) {
     std::remove(temporary.c_str());
     ReportProblem(command, path.c_str(), why);
-    return VTDIC_ERR_MEMORY;
+    return VTDIC_ERR_WRITE;
   }
   return 0;
 }

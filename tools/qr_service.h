@@ -42,7 +42,7 @@ bool ParsePeer(const char *text, QrPeer *peer);
 // reason reported.
 bool OpenIndex(const char *command, const std::string &folder, QrSettings &settings);
 // Saves a received instance under path and enters it in the index in the transaction that
-// makes it visible. 0, else the save's result (2 when the index refused it, reported).
+// makes it visible. 0, else the save's result (5 when the file could not be published, reported).
 uint16_t StoreIndexed(const char *command, VDicomDS &data, const std::string &path,
                       QrSettings &settings);
 

@@ -76,10 +76,14 @@ bool Scu::Open(const char *host, uint16_t port, VDicomAssociate &request) {
 }
 
 bool Scu::AwaitResponse() {
-  m_answered = false;
-  if (!WaitFor([&] { return m_answered || m_ended; }, m_options.timeoutSeconds))
+  if (!WaitFor([&] { return !m_responses.empty() || m_ended; }, m_options.timeoutSeconds))
     return Fail("no response within the time limit");
-  return m_answered;
+  if (m_responses.empty())
+    return false;
+  m_status = m_responses.front().status;
+  m_respondedTo = m_responses.front().respondedTo;
+  m_responses.pop_front();
+  return true;
 }
 
 void Scu::Release() {

@@ -24,6 +24,8 @@ constexpr const char *kVerification = "1.2.840.10008.1.1";
 // (IsQrClass), and the others there (worklist ...) are refused.
 constexpr const char *kStoragePrefix = "1.2.840.10008.5.1.4.1.1.";
 constexpr uint16_t kStatusCannotStore = 0xA700;
+// The most requests a requester may keep outstanding.
+constexpr uint16_t kWindow = 16;
 constexpr uint8_t kAbstractNotSupported = 3;
 constexpr uint8_t kTransferNotSupported = 4;
 // Connections the kernel holds for us before we accept them: a burst of clients waits there
@@ -95,6 +97,12 @@ public:
     Identify(accept);
     accept.SetCalled(request->GetCalled());
     accept.SetCalling(request->GetCalling());
+    // Requests are performed one after another in the order they come; a requester that asks
+    // may keep several outstanding, so that its next ones travel while one is being stored.
+    if (request->IsAsyncOperations()) {
+      const uint16_t invoked = request->GetInvokedOperations();
+      accept.SetAsyncOperations(1, invoked == 0 || invoked > kWindow ? kWindow : invoked, 1);
+    }
     for (unsigned int i = 0; i < request->GetPresentationCount(); ++i) {
       const uint8_t id = request->GetPresentation(i);
       const char *abstract = request->GetAbstract(id);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,8 @@
 namespace {
 
 constexpr const char *kCommand = "store";
+// The most requests kept outstanding.
+constexpr uint16_t kWindow = 16;
 
 struct Instance {
   std::string path, sopClass, sopInstance, transfer;
@@ -60,6 +64,15 @@ bool Describe(const std::string &path, Instance &out) {
   return !out.sopClass.empty() && !out.sopInstance.empty();
 }
 
+// How many requests the accepted association lets us keep outstanding: one unless the peer
+// answered the asynchronous operations window, whose 0 means no limit.
+size_t WindowOf(const VDicomAssociate *accept) {
+  if (!accept || !accept->IsAsyncOperations())
+    return 1;
+  const uint16_t invoked = accept->GetInvokedOperations();
+  return invoked == 0 ? kWindow : std::min(invoked, kWindow);
+}
+
 } // namespace
 
 int RunStore(int argc, char **argv) {
@@ -76,14 +89,12 @@ int RunStore(int argc, char **argv) {
   for (size_t i = 2; i < positional.size(); ++i)
     Collect(positional[i], files);
   std::vector<Instance> instances;
-  unsigned int failed = 0;
   for (const std::string &file : files) {
     Instance instance;
     if (Describe(file, instance)) {
       instances.push_back(std::move(instance));
     } else {
       ReportProblem(kCommand, file.c_str(), "not a DICOM file with SOP class and instance");
-      ++failed;
     }
   }
 
@@ -93,14 +104,55 @@ int RunStore(int argc, char **argv) {
   VDicomAssociate request(1);
   ProposeStorageContexts(proposed, request);
 
+  // Up to this many requests outstanding when the peer accepts asynchronous operations: the
+  // next files travel while the peer is still storing the last ones.
+  request.SetAsyncOperations(1, kWindow, 1);
+
   unsigned int stored = 0;
   if (!instances.empty()) {
     Scu scu(line.options);
     if (!scu.Open(positional[0], port, request))
       return ReportProblem(kCommand, positional[0], scu.Failure());
+    const size_t window = WindowOf(scu.GetAssociate());
     const bool terminal = isatty(STDERR_FILENO);
+    // The requests sent and not yet answered, oldest first; each keeps its data set, whose
+    // values may still be on their way out.
+    struct Outstanding {
+      uint16_t messageId;
+      const Instance *instance;
+      std::unique_ptr<VDicomDS> set;
+    };
+    std::deque<Outstanding> outstanding;
+    // Takes one response; false when the association is gone (what was outstanding failed).
+    const auto settle = [&]() {
+      if (!scu.AwaitResponse()) {
+        for (const Outstanding &request : outstanding)
+          ReportProblem(kCommand, request.instance->path.c_str(), scu.Failure());
+        outstanding.clear();
+        return false;
+      }
+      const auto answered =
+          std::find_if(outstanding.begin(), outstanding.end(), [&](const Outstanding &request) {
+            return request.messageId == scu.RespondedTo();
+          });
+      if (answered == outstanding.end())
+        return true; // a response to nothing outstanding: nothing to count
+      // Success, or one of the warnings (0x0001, 0xBxxx): the peer kept the instance.
+      const uint16_t status = scu.Status();
+      if (status == 0 || status == 1 || (status & 0xF000) == 0xB000) {
+        ++stored;
+      } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", status);
+        ReportProblem(kCommand, answered->instance->path.c_str(),
+                      std::string("refused with status 0x") + hex);
+      }
+      outstanding.erase(answered);
+      return true;
+    };
     uint16_t messageId = 0;
-    for (size_t i = 0; i < instances.size(); ++i) {
+    bool associated = true;
+    for (size_t i = 0; i < instances.size() && associated; ++i) {
       const Instance &instance = instances[i];
       if (terminal)
         std::fprintf(stderr, "\r[%zu/%zu] %s\033[K", i + 1, instances.size(),
@@ -110,42 +162,33 @@ int RunStore(int argc, char **argv) {
       if (!context) {
         ReportProblem(kCommand, instance.path.c_str(),
                       "its SOP class and syntax were not accepted");
-        ++failed;
         continue;
       }
-      VDicomDS set;
-      const uint16_t loaded = set.LoadDS(instance.path.c_str(), 0);
+      auto set = std::make_unique<VDicomDS>();
+      const uint16_t loaded = set->LoadDS(instance.path.c_str(), 0);
+      while (associated && outstanding.size() >= window)
+        associated = settle();
+      if (!associated)
+        break;
       const int sent =
           loaded ? loaded
                  : scu.SendCStoreRequest(context, ++messageId, instance.sopClass.c_str(),
-                                         instance.sopInstance.c_str(), 0, nullptr, 0, &set);
-      if (sent || !scu.AwaitResponse()) {
+                                         instance.sopInstance.c_str(), 0, nullptr, 0, set.get());
+      if (sent) {
         ReportProblem(kCommand, instance.path.c_str(),
-                      sent ? "cannot send (result " + std::to_string(sent) + ")" : scu.Failure());
-        ++failed;
-        if (!scu.IsAssociated())
-          break;
+                      "cannot send (result " + std::to_string(sent) + ")");
+        associated = scu.IsAssociated();
         continue;
       }
-      // Success, or one of the warnings (0x0001, 0xBxxx): the peer kept the instance.
-      const uint16_t status = scu.Status();
-      if (status == 0 || status == 1 || (status & 0xF000) == 0xB000) {
-        ++stored;
-      } else {
-        ReportProblem(
-            kCommand, instance.path.c_str(), "refused with status 0x" + [&] {
-              char hex[8];
-              std::snprintf(hex, sizeof hex, "%04X", status);
-              return std::string(hex);
-            }());
-        ++failed;
-      }
+      outstanding.push_back({messageId, &instance, std::move(set)});
     }
+    while (associated && !outstanding.empty())
+      associated = settle();
     if (terminal)
       std::fprintf(stderr, "\r\033[K");
     scu.Release();
   }
-  failed = static_cast<unsigned int>(files.size()) - stored;
+  const unsigned int failed = static_cast<unsigned int>(files.size()) - stored;
   std::printf("stored %u of %zu files to %s:%u, %u failed\n", stored, files.size(), positional[0],
               port, failed);
   return failed ? kExitFailure : kExitOk;

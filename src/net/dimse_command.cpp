@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "dataset/iod/no_class.h"
+
 namespace vtdic::net {
 namespace {
 
@@ -35,7 +37,6 @@ enum CommandTag : uint32_t {
 
 constexpr uint16_t kNoDataSet = 0x0101;
 constexpr uint16_t kIdentifierFollows = 0x0102;
-constexpr uint32_t kNoClass = 0xFFFF; // InitDS: a plain data set, no IOD modules
 
 // Where each element's value lives in the argument record.
 using Number = uint16_t CommandArguments::*;

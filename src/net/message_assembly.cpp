@@ -4,13 +4,14 @@
 
 #include <cstring>
 
+#include "dataset/iod/no_class.h"
+
 namespace vtdic::net {
 namespace {
 
 constexpr uint16_t kCommandEncoding = VTDIC_DS_RAW | VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_IMPLICIT_VR;
 constexpr uint32_t kDataSetType = 0x00000800;
 constexpr uint16_t kNoDataSet = 0x0101;
-constexpr uint32_t kNoClass = 0xFFFF; // InitDS: a plain data set, no IOD modules
 
 } // namespace
 

@@ -1,6 +1,6 @@
 """DIMSE both ways with dcmtk on 127.0.0.1: echoscu and storescu against `vtdic serve`,
-`vtdic echo` and `vtdic store` against storescp, and `vtdic echo` against wlmscpfs and
-dcmqrscp, in a network namespace of its own when the machine allows it. Received data sets
+`vtdic echo` and `vtdic store` against storescp, `vtdic store` against `vtdic serve` with
+several requests outstanding, and `vtdic echo` against wlmscpfs and dcmqrscp, in a network namespace of its own when the machine allows it. Received data sets
 are compared with what was sent: byte for byte when the transfer syntax stayed, element by
 element otherwise. Every process started here is ended by its process id; every wait has a
 time limit.
@@ -207,6 +207,54 @@ def store_cases(programs, work, files):
             scp.stop()
 
 
+def pipeline_cases(programs, work, files):
+    """vtdic store to vtdic serve: more files than the window of outstanding requests the two
+    agree on, with one refused in their midst (a folder already holds its name, so serve
+    cannot publish it). Each response must be counted against its own request."""
+    from pydicom.uid import generate_uid
+    inputs = os.path.join(work, "pipeline_in")
+    out = os.path.join(work, "pipeline_out")
+    os.makedirs(inputs)
+    os.makedirs(out)
+    ds = pydicom.dcmread(files[1])
+    sent = []
+    for index in range(40):
+        ds.SOPInstanceUID = ds.file_meta.MediaStorageSOPInstanceUID = generate_uid()
+        sent.append(os.path.join(inputs, f"{index:02d}.dcm"))
+        ds.save_as(sent[-1], write_like_original=False)
+    blocked = pydicom.dcmread(sent[21], stop_before_pixels=True).SOPInstanceUID
+    os.makedirs(os.path.join(out, blocked + ".dcm"))
+    port = free_port()
+    serve = Started([programs.vtdic, "serve", str(port), "--out", out],
+                    os.path.join(work, "pipeline.log"))
+    try:
+        if not wait_listening(port):
+            problems.append("vtdic serve does not listen")
+            return
+        done = run([programs.vtdic, "store", "127.0.0.1", str(port), inputs] + files,
+                   "vtdic store to vtdic serve", expect=1)
+        if done is None:
+            return
+        total = len(sent) + len(files)
+        if f"stored {total - 1} of {total} files".encode() not in done.stdout:
+            problems.append(f"vtdic store to vtdic serve: {done.stdout[-300:]}")
+        if b"refused with status 0xA700" not in done.stderr or b"21.dcm" not in done.stderr:
+            problems.append(f"vtdic store to vtdic serve: refusal {done.stderr[-300:]}")
+        for path in sent + files:
+            uid = pydicom.dcmread(path, stop_before_pixels=True).SOPInstanceUID
+            if uid == blocked:
+                continue
+            received = os.path.join(out, uid + ".dcm")
+            if not os.path.isfile(received):
+                problems.append(f"vtdic store to vtdic serve: {path} did not arrive")
+            elif data_set_bytes(path) != data_set_bytes(received):
+                same_data_set(path, received, f"vtdic store to vtdic serve {path}")
+    finally:
+        log = serve.stop()
+    if any(mark in log for mark in ("AddressSanitizer", "LeakSanitizer", "runtime error:")):
+        problems.append(f"vtdic serve: {log[-2000:]}")
+
+
 def echo_cases(programs, work):
     """vtdic echo against dcmtk's worklist and query/retrieve servers."""
     worklists = os.path.join(work, "worklists")
@@ -276,6 +324,7 @@ def main(argv):
     files = [sample] + [os.path.join(argv[3], name) for name in FILES] + [large]
     serve_cases(programs, work, files)
     store_cases(programs, work, files)
+    pipeline_cases(programs, work, files)
     echo_cases(programs, work)
     for problem in problems:
         print("FAIL:", problem)

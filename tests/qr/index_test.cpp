@@ -166,7 +166,9 @@ TEST_F(IndexTest, PublishedFileIsVisibleWithItsRow) {
   const std::string temporary = folder.File(".incoming.part");
   ASSERT_EQ(set.SaveDS(temporary.c_str(), VTDIC_DS_PART10), 0);
   std::string why;
-  ASSERT_TRUE(index.Publish(set, temporary, folder.File("1.9.1.1.dcm"), &why)) << why;
+  ASSERT_TRUE(index.Publish(set, temporary, static_cast<int64_t>(fs::file_size(temporary)),
+                            folder.File("1.9.1.1.dcm"), &why))
+      << why;
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_TRUE(fs::exists(folder.File("1.9.1.1.dcm")));
   EXPECT_EQ(Matches(index, QrLevel::kStudy, {{0x00100020, "P9"}}), std::vector<std::string>{"1.9"});
@@ -175,7 +177,8 @@ TEST_F(IndexTest, PublishedFileIsVisibleWithItsRow) {
   VDicomDS other;
   MakeInstance(other, "P10", "1.10", "1.10.1", "1.10.1.1");
   ASSERT_EQ(other.SaveDS(temporary.c_str(), VTDIC_DS_PART10), 0);
-  EXPECT_FALSE(index.Publish(other, temporary, folder.File("no-such-folder/x.dcm"), &why));
+  EXPECT_FALSE(index.Publish(other, temporary, static_cast<int64_t>(fs::file_size(temporary)),
+                             folder.File("no-such-folder/x.dcm"), &why));
   EXPECT_TRUE(Matches(index, QrLevel::kStudy, {{0x00100020, "P10"}}).empty());
 
   // The next start finds the published file already indexed.

@@ -7,13 +7,13 @@
 #include <vtdic/iod.h>
 
 #include "dataset/io/stream_codes.h"
+#include "dataset/iod/no_class.h"
 #include "dataset/values/value_forms.h"
 
 using namespace vtdic;
 
 namespace {
 
-constexpr uint32_t kNoClass = 0xFFFF;
 // Longer than any UID; a longer value names no class.
 constexpr uint32_t kMaxUidText = 256;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dataset/iod/module_nodes.h"
+#include "dataset/iod/no_class.h"
 
 using namespace vtdic;
 
@@ -74,6 +75,8 @@ void VDicomDS::DeleteModule(uint32_t moduleCode) {
 // (mandatory elements only); other classes get each of their modules by the rule the flags
 // choose, or, when the class holds elements rather than modules, the class node's own.
 void VDicomDS::ApplyClass(uint32_t classCode, uint16_t flags) {
+  if (classCode == kNoClass) // nothing to find: the dictionary is not even built for it
+    return;
   _DICOMIOD *classNode = VDicomIOD::FindClass(classCode);
   if (!classNode)
     return;

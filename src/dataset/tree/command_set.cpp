@@ -1,6 +1,7 @@
 // VDicomDS: DIMSE command sets.
 #include <vtdic/dataset.h>
 
+#include "dataset/iod/no_class.h"
 #include "dataset/tree/codes.h"
 
 using namespace vtdic;
@@ -83,7 +84,7 @@ constexpr CommandRow kCommands[] = {
 } // namespace
 
 void VDicomDS::InitCS(uint16_t commandField, unsigned int request) {
-  InitDS(0xFFFF, kCommandSetFlags);
+  InitDS(kNoClass, kCommandSetFlags);
   if (!request)
     commandField |= kResponseBit;
   for (const CommandRow &row : kCommands) {

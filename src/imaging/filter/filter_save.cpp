@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "dataset/iod/no_class.h"
 #include "imaging/filter/filter_call.h"
 #include "imaging/filter/filter_comments.h"
 #include "imaging/filter/instance_uids.h"
@@ -115,7 +116,7 @@ int fltSave(VTDIC_FILTER_SAVE_REQUEST *request) {
   vtdic::platform::CivilTime now;
   vtdic::platform::LocalNow(now);
   VDicomDS ds;
-  ds.InitDS(0xFFFF, VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR);
+  ds.InitDS(vtdic::kNoClass, VTDIC_DS_LITTLE_ENDIAN | VTDIC_DS_EXPLICIT_VR);
   WriteAttributes(ds, *request, now);
   // The insertion never changes the caller's bitmap; it takes a copy it may convert.
   auto *bitmap = const_cast<struct_VANTRO_Bitmap *>(request->bitmap);
