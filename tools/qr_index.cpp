@@ -136,8 +136,15 @@ bool QrIndex::Open(const std::string &folder, std::string *why) {
   return Execute(create.c_str(), why) && Execute(kJournal, why);
 }
 
-bool QrIndex::IndexFile(const std::string &relative, int64_t modified, int64_t size, VDicomDS &data,
-                        std::string *why) {
+QrRow RowOf(VDicomDS &data) {
+  QrRow row{StoredTransferSyntax(data), {}};
+  for (const QrKey &key : AllQrKeys())
+    row.values.push_back(KeyValue(data, key));
+  return row;
+}
+
+bool QrIndex::IndexFile(const std::string &relative, int64_t modified, int64_t size,
+                        const QrRow &row, std::string *why) {
   static const std::string sql = [] {
     std::string columns = "path, modified, size, readable, transfer", marks = "?, ?, ?, 1, ?";
     for (const QrKey &key : AllQrKeys()) {
@@ -153,11 +160,9 @@ bool QrIndex::IndexFile(const std::string &relative, int64_t modified, int64_t s
   sqlite3_bind_text(m_insert, 1, relative.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_int64(m_insert, 2, modified);
   sqlite3_bind_int64(m_insert, 3, size);
-  const std::string transfer = StoredTransferSyntax(data);
-  sqlite3_bind_text(m_insert, 4, transfer.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(m_insert, 4, row.transfer.c_str(), -1, SQLITE_TRANSIENT);
   int index = 5;
-  for (const QrKey &key : AllQrKeys()) {
-    const std::string value = KeyValue(data, key);
+  for (const std::string &value : row.values) {
     if (value.empty())
       sqlite3_bind_null(m_insert, index++);
     else
@@ -253,7 +258,7 @@ bool QrIndex::Synchronise(const Progress &progress, const Unreadable &unreadable
       if (!MarkUnreadable(file.relative, file.modified, file.size, why))
         return false;
     } else {
-      if (!IndexFile(file.relative, file.modified, file.size, data, why))
+      if (!IndexFile(file.relative, file.modified, file.size, RowOf(data), why))
         return false;
       ++counts->read;
     }
@@ -265,27 +270,48 @@ bool QrIndex::Synchronise(const Progress &progress, const Unreadable &unreadable
   return Execute("COMMIT", why);
 }
 
-bool QrIndex::Publish(VDicomDS &data, const std::string &temporary, int64_t size,
-                      const std::string &final, std::string *why) {
+bool QrIndex::PublishOne(QrArrival &arrival) {
   std::error_code error;
-  const int64_t modified = ModifiedTime(temporary, error);
+  const int64_t modified = ModifiedTime(arrival.temporary, error);
   if (error)
-    return (*why = temporary + ": " + error.message(), false);
-  const std::string relative = RelativeName(final, m_folder);
-  if (!Execute("BEGIN IMMEDIATE", why))
+    return (arrival.problem = arrival.temporary + ": " + error.message(), false);
+  if (!Execute("SAVEPOINT arrival", &arrival.problem))
     return false;
-  if (!IndexFile(relative, modified, size, data, why)) {
-    Execute("ROLLBACK", why);
-    return false;
+  if (IndexFile(RelativeName(arrival.final, m_folder), modified, arrival.size, arrival.row,
+                &arrival.problem)) {
+    fs::rename(arrival.temporary, arrival.final, error);
+    if (error)
+      arrival.problem = "cannot take its name: " + error.message();
+    else if (Execute("RELEASE arrival", &arrival.problem))
+      return true;
+    else
+      fs::rename(arrival.final, arrival.temporary, error);
   }
-  fs::rename(temporary, final, error);
-  if (error) {
-    *why = "cannot take its name: " + error.message();
+  std::string ignored;
+  Execute("ROLLBACK TO arrival", &ignored);
+  Execute("RELEASE arrival", &ignored);
+  return false;
+}
+
+void QrIndex::Publish(std::vector<QrArrival> &arrivals) {
+  std::string why;
+  if (Execute("BEGIN IMMEDIATE", &why)) {
+    for (QrArrival &arrival : arrivals)
+      arrival.published = PublishOne(arrival);
+    if (Execute("COMMIT", &why))
+      return;
     std::string ignored;
     Execute("ROLLBACK", &ignored);
-    return false;
   }
-  return Execute("COMMIT", why);
+  // Nothing was entered: what was renamed goes back out of sight.
+  for (QrArrival &arrival : arrivals) {
+    if (arrival.published) {
+      std::error_code error;
+      fs::rename(arrival.final, arrival.temporary, error);
+    }
+    arrival.published = false;
+    arrival.problem = why;
+  }
 }
 
 bool QrIndex::Find(const QrRequest &request,

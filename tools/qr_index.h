@@ -26,6 +26,24 @@ struct QrFile {
   std::string sopClass, sopInstance, transfer;
 };
 
+// What the index keeps of a file besides its name, time and size: its transfer syntax and the
+// value of each key of AllQrKeys(), in that order (empty for none).
+struct QrRow {
+  std::string transfer;
+  std::vector<std::string> values;
+};
+QrRow RowOf(VDicomDS &data);
+
+// A file saved in the folder under a hidden temporary name, to become visible under its final
+// name. Publish fills in the outcome.
+struct QrArrival {
+  std::string temporary, final;
+  int64_t size = 0;
+  QrRow row;
+  bool published = false;
+  std::string problem; // why it was not
+};
+
 // What synchronising the index with its folder did.
 struct QrSyncCounts {
   uint32_t files = 0, read = 0, removed = 0, unreadable = 0;
@@ -51,11 +69,10 @@ public:
   // they are reported once, not at every start.
   bool Synchronise(const Progress &progress, const Unreadable &unreadable, QrSyncCounts *counts,
                    std::string *why);
-  // Enters the data set saved as temporary (size bytes) under the name final (both in the
-  // folder) and renames the file to final in the same transaction: the file is visible exactly
-  // when its row is.
-  bool Publish(VDicomDS &data, const std::string &temporary, int64_t size, const std::string &final,
-               std::string *why);
+  // Enters each arrival under its final name and renames its file to that name, all in one
+  // transaction: a file is visible exactly when its row is. Those that cannot be published
+  // keep their temporary name and say why; when the transaction itself fails, none is.
+  void Publish(std::vector<QrArrival> &arrivals);
   // One row per entity of the request's level that matches every key, with the values of the
   // request's keys in their order, ordered by the level's unique key. visit returns false to
   // stop. False with the reason in *why when the index cannot be read.
@@ -67,8 +84,10 @@ public:
 private:
   bool Execute(const char *sql, std::string *why);
   bool Fail(std::string *why);
-  bool IndexFile(const std::string &relative, int64_t modified, int64_t size, VDicomDS &data,
+  bool IndexFile(const std::string &relative, int64_t modified, int64_t size, const QrRow &row,
                  std::string *why);
+  // Enters one arrival inside Publish's transaction, undoing its row when the rename fails.
+  bool PublishOne(QrArrival &arrival);
   bool MarkUnreadable(const std::string &relative, int64_t modified, int64_t size,
                       std::string *why);
 

@@ -353,30 +353,28 @@ bool OpenIndex(const char *command, const std::string &folder, QrSettings &setti
   return true;
 }
 
-uint16_t StoreIndexed(const char *command, VDicomDS &data, const std::string &path,
-                      QrSettings &settings) {
+uint16_t SaveArrival(VDicomDS &data, const std::string &path, unsigned int sequence,
+                     QrArrival *arrival) {
   const std::filesystem::path final(path);
-  // A hidden name: a file on its way in is never indexed or served.
-  const std::string temporary =
-      (final.parent_path() / ("." + final.filename().string() + ".part")).string();
-  // Written in place under the hidden name, which alone stands for the file until it is
-  // published: saving by name would add a temporary file and a rename of its own.
+  // A hidden name: a file on its way in is never indexed or served. The sequence keeps apart
+  // two arrivals of one instance waiting to be published together.
+  arrival->final = path;
+  arrival->temporary = (final.parent_path() / ("." + final.filename().string() + "." +
+                                               std::to_string(sequence) + ".part"))
+                           .string();
+  // Written in place under that name, which alone stands for the file until it is published:
+  // saving by name would add a temporary file and a rename of its own.
   VDicomFile file;
-  if (!file.Open(temporary.c_str(), kFileCreate | kFileRead | kFileWrite | kFileOwned))
+  if (!file.Open(arrival->temporary.c_str(), kFileCreate | kFileRead | kFileWrite | kFileOwned))
     return VTDIC_ERR_OPEN;
   const uint16_t saved = data.SaveDS(&file, VTDIC_DS_PART10);
-  const int64_t size = file.GetSize();
+  arrival->size = file.GetSize();
   file.Close(0);
   if (saved) {
-    std::remove(temporary.c_str());
+    std::remove(arrival->temporary.c_str());
     return saved;
   }
-  std::string why;
-  if (!settings.index.Publish(data, temporary, size, path, &why)) {
-    std::remove(temporary.c_str());
-    ReportProblem(command, path.c_str(), why);
-    return VTDIC_ERR_WRITE;
-  }
+  arrival->row = RowOf(data);
   return 0;
 }
 

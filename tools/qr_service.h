@@ -41,10 +41,10 @@ bool ParsePeer(const char *text, QrPeer *peer);
 // Brings the index of the folder up to date, with progress on standard error; false with the
 // reason reported.
 bool OpenIndex(const char *command, const std::string &folder, QrSettings &settings);
-// Saves a received instance under path and enters it in the index in the transaction that
-// makes it visible. 0, else the save's result (5 when the file could not be published, reported).
-uint16_t StoreIndexed(const char *command, VDicomDS &data, const std::string &path,
-                      QrSettings &settings);
+// Saves a received instance under a hidden temporary name beside path (made unique with
+// sequence), ready for the index to publish it under path. 0 or the save's result.
+uint16_t SaveArrival(VDicomDS &data, const std::string &path, unsigned int sequence,
+                     QrArrival *arrival);
 
 class QrOperation;
 

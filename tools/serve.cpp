@@ -59,14 +59,52 @@ bool Storable(const char *uid) {
   return !std::strncmp(uid, "1.2.840.10008.1.2.4.", 20);
 }
 
+// A C-STORE whose instance is saved and waits to be published before it is answered.
+struct PendingStore {
+  VDicomNet *association;
+  uint8_t context;
+  uint16_t messageId;
+  std::string affectedClass, affectedInstance;
+};
+
 struct Settings {
   std::string folder;
   const char *title = nullptr;
   uint32_t maxPdu = 16384;
   TlsOptions tls;
-  unsigned int received = 0; // instances written, for names of our own
+  unsigned int arrived = 0;  // instances saved, for names of our own
+  unsigned int received = 0; // instances published
   QrSettings qr;
+  // What arrived during the current round of events, published together at its end: one
+  // index transaction for all the requests a round brings instead of one each.
+  std::vector<QrArrival> arrivals;
+  std::vector<PendingStore> pending;
 };
+
+// Publishes the round's arrivals, then answers their requests: success only once a file is
+// in the folder under its name and in the index.
+void PublishArrivals(Settings &settings) {
+  if (settings.arrivals.empty())
+    return;
+  settings.qr.index.Publish(settings.arrivals);
+  for (size_t i = 0; i < settings.arrivals.size(); ++i) {
+    const QrArrival &arrival = settings.arrivals[i];
+    const PendingStore &store = settings.pending[i];
+    uint16_t status = 0;
+    if (arrival.published) {
+      ++settings.received;
+    } else {
+      std::remove(arrival.temporary.c_str());
+      ReportProblem(kCommand, arrival.final.c_str(), arrival.problem);
+      status = kStatusCannotStore;
+    }
+    store.association->SendCStoreResponse(store.context, store.messageId,
+                                          store.affectedClass.c_str(),
+                                          store.affectedInstance.c_str(), status);
+  }
+  settings.arrivals.clear();
+  settings.pending.clear();
+}
 
 class Association : public VDicomNet {
 public:
@@ -130,23 +168,24 @@ public:
   void OnReceiveCStoreRequest(uint8_t id, uint16_t messageId, const char *affected,
                               const char *instance, uint16_t, const char *, uint16_t,
                               VDicomDS *data) override {
-    uint16_t status = kStatusCannotStore;
-    if (data) {
-      // The instance UID of the data set names the file; the command's is only a fallback.
-      std::string uid = ElementText(*data, VTDIC_TAG(0x0008, 0x0018));
-      if (uid.empty())
-        uid = instance;
-      const std::string path =
-          m_settings.folder + "/" + InstanceFileName(uid, m_settings.received + 1);
-      const uint16_t saved = StoreIndexed(kCommand, *data, path, m_settings.qr);
-      if (saved == 0) {
-        status = 0;
-        ++m_settings.received;
-      } else {
-        ReportResult(kCommand, path.c_str(), "cannot write", ResultText(saved), saved);
-      }
+    if (!data) {
+      SendCStoreResponse(id, messageId, affected, instance, kStatusCannotStore);
+      return;
     }
-    SendCStoreResponse(id, messageId, affected, instance, status);
+    // The instance UID of the data set names the file; the command's is only a fallback.
+    std::string uid = ElementText(*data, VTDIC_TAG(0x0008, 0x0018));
+    if (uid.empty())
+      uid = instance;
+    const unsigned int sequence = ++m_settings.arrived;
+    const std::string path = m_settings.folder + "/" + InstanceFileName(uid, sequence);
+    QrArrival arrival;
+    if (const uint16_t saved = SaveArrival(*data, path, sequence, &arrival); saved != 0) {
+      ReportResult(kCommand, path.c_str(), "cannot write", ResultText(saved), saved);
+      SendCStoreResponse(id, messageId, affected, instance, kStatusCannotStore);
+      return;
+    }
+    m_settings.arrivals.push_back(std::move(arrival));
+    m_settings.pending.push_back({this, id, messageId, affected, instance});
   }
   void OnReceiveCStoreResponse(uint8_t, uint16_t, const char *, const char *,
                                uint16_t status) override {
@@ -267,6 +306,7 @@ int RunServe(int argc, char **argv) {
   while (!g_stop) {
     const bool running = listener.Step();
     VDicomNet::PumpEvents(running ? 1 : 200);
+    PublishArrivals(settings); // before Reap: the requests' associations are still there
     listener.Reap();
   }
   std::printf("received %u files\n", settings.received);

@@ -157,31 +157,43 @@ TEST_F(IndexTest, IndexOfAnotherLayoutIsMadeAgain) {
   EXPECT_EQ(counts.read, 3u);
 }
 
-TEST_F(IndexTest, PublishedFileIsVisibleWithItsRow) {
+// Arrivals published together: each becomes visible with its row, one whose rename fails
+// leaves no row behind and keeps its temporary name, and the others are not held back by it.
+TEST_F(IndexTest, PublishedFilesAreVisibleWithTheirRows) {
   QrIndex index;
   QrSyncCounts counts;
   Sync(index, &counts);
-  VDicomDS set;
-  MakeInstance(set, "P9", "1.9", "1.9.1", "1.9.1.1");
-  const std::string temporary = folder.File(".incoming.part");
-  ASSERT_EQ(set.SaveDS(temporary.c_str(), VTDIC_DS_PART10), 0);
-  std::string why;
-  ASSERT_TRUE(index.Publish(set, temporary, static_cast<int64_t>(fs::file_size(temporary)),
-                            folder.File("1.9.1.1.dcm"), &why))
-      << why;
-  EXPECT_FALSE(fs::exists(temporary));
-  EXPECT_TRUE(fs::exists(folder.File("1.9.1.1.dcm")));
+  const auto arrive = [&](const std::string &patient, const std::string &uid,
+                          const std::string &final) {
+    VDicomDS set;
+    MakeInstance(set, patient, uid, uid + ".1", uid + ".1.1");
+    QrArrival arrival;
+    arrival.temporary = folder.File("." + uid + ".part");
+    arrival.final = final;
+    EXPECT_EQ(set.SaveDS(arrival.temporary.c_str(), VTDIC_DS_PART10), 0);
+    arrival.size = static_cast<int64_t>(fs::file_size(arrival.temporary));
+    arrival.row = RowOf(set);
+    return arrival;
+  };
+  std::vector<QrArrival> arrivals = {arrive("P9", "1.9", folder.File("1.9.1.1.dcm")),
+                                     arrive("P10", "1.10", folder.File("no-such-folder/x.dcm")),
+                                     arrive("P11", "1.11", folder.File("1.11.1.1.dcm"))};
+  index.Publish(arrivals);
+  EXPECT_TRUE(arrivals[0].published);
+  EXPECT_FALSE(arrivals[1].published);
+  EXPECT_NE(arrivals[1].problem, "");
+  EXPECT_TRUE(arrivals[2].published);
+  for (const QrArrival &arrival : {arrivals[0], arrivals[2]}) {
+    EXPECT_FALSE(fs::exists(arrival.temporary));
+    EXPECT_TRUE(fs::exists(arrival.final));
+  }
+  EXPECT_TRUE(fs::exists(arrivals[1].temporary));
   EXPECT_EQ(Matches(index, QrLevel::kStudy, {{0x00100020, "P9"}}), std::vector<std::string>{"1.9"});
-
-  // A rename that fails leaves no row behind.
-  VDicomDS other;
-  MakeInstance(other, "P10", "1.10", "1.10.1", "1.10.1.1");
-  ASSERT_EQ(other.SaveDS(temporary.c_str(), VTDIC_DS_PART10), 0);
-  EXPECT_FALSE(index.Publish(other, temporary, static_cast<int64_t>(fs::file_size(temporary)),
-                             folder.File("no-such-folder/x.dcm"), &why));
+  EXPECT_EQ(Matches(index, QrLevel::kStudy, {{0x00100020, "P11"}}),
+            std::vector<std::string>{"1.11"});
   EXPECT_TRUE(Matches(index, QrLevel::kStudy, {{0x00100020, "P10"}}).empty());
 
-  // The next start finds the published file already indexed.
+  // The next start finds the published files already indexed, with the sizes given.
   QrIndex again;
   QrSyncCounts later;
   Sync(again, &later);
