@@ -359,9 +359,12 @@ uint16_t SaveArrival(VDicomDS &data, const std::string &path, unsigned int seque
   // A hidden name: a file on its way in is never indexed or served. The sequence keeps apart
   // two arrivals of one instance waiting to be published together.
   arrival->final = path;
-  arrival->temporary = (final.parent_path() / ("." + final.filename().string() + "." +
-                                               std::to_string(sequence) + ".part"))
-                           .string();
+  std::string name = ".";
+  name += final.filename().string();
+  name += '.';
+  name += std::to_string(sequence);
+  name += ".part";
+  arrival->temporary = (final.parent_path() / name).string();
   // Written in place under that name, which alone stands for the file until it is published:
   // saving by name would add a temporary file and a rename of its own.
   VDicomFile file;
