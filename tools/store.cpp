@@ -31,9 +31,10 @@ void PrintHelp() {
   std::printf("usage: vtdic store [OPTIONS] HOST PORT FILE|FOLDER...\n\n"
               "Sends every DICOM file given, and every file below each folder given, to the\n"
               "storage peer at HOST (a dotted IPv4 address) and PORT with C-STORE, all in one\n"
-              "association with a presentation context per SOP class and transfer syntax. Files\n"
-              "that are not DICOM are counted as failed. Shows progress on a terminal and ends\n"
-              "with a summary line. Exit status 1 when any file failed.\n\noptions:\n%s%s",
+              "association with a presentation context per SOP class and transfer syntax, up to\n"
+              "16 requests outstanding when the peer accepts an asynchronous operations window.\n"
+              "Files that are not DICOM are counted as failed. Shows progress on a terminal and\n"
+              "ends with a summary line. Exit status 1 when any file failed.\n\noptions:\n%s%s",
               kNetOptionsHelp, kTlsOptionsHelp);
 }
 
