@@ -201,7 +201,9 @@ public:
   uint32_t FindGetValue(_DICOMELEMENT *context, uint32_t tag, void *destination, uint32_t start,
                         uint32_t count, int16_t type);
   // Stores count values of the source type into the element with the tag in the context's list
-  // (the root level without a context), which is inserted when absent. The element, or null.
+  // (the root level without a context), which is inserted when absent. The element, or null
+  // (a value the element's VR cannot hold, such as NaN or an infinity for DS, leaves its value
+  // as it was).
   _DICOMELEMENT *FindSetValue(_DICOMELEMENT *context, uint32_t tag, const void *source,
                               uint32_t count, int16_t type);
 

@@ -184,7 +184,14 @@ uint16_t CountFrames(VDicomDS &ds, _DICOMELEMENT *pixelData, _IMAGEINFO &info) {
   } else if (info.compression != 0) {
     info.frameCount = pixelData->length ? 1 : 0;
   } else {
-    const uint64_t frames = pixelData->length / info.frameSize;
+    uint64_t frames = pixelData->length / info.frameSize;
+    // An odd number of one-byte frames is followed by the value's pad byte, which is no frame:
+    // Number of Frames (1 when absent) tells the two apart.
+    int32_t declared = 1;
+    ds.FindGetValue(pixelData, kTagNumberOfFrames, &declared, 0, 1, VTDIC_VALUE_LONG);
+    if (info.frameSize == 1 && pixelData->length % 2 == 0 && declared > 0 &&
+        frames == static_cast<uint64_t>(declared) + 1)
+      --frames;
     info.frameCount = pixelData->length && frames == 0 ? 1 : static_cast<int32_t>(frames);
   }
   return VTDIC_OK;

@@ -105,6 +105,32 @@ TEST(Frames, NativeFramesAndShortValues) {
   EXPECT_EQ(FrameBytes(ds, pixels, 2), three.substr(1024, 512));
 }
 
+// One-byte frames: an odd count of them ends with the value's pad byte, which is not a frame;
+// an even count fills the value. Number of Frames (1 when absent) tells them apart.
+TEST(Frames, PadByteAfterOneByteFramesIsNoFrame) {
+  struct Case {
+    const char *numberOfFrames; // null: absent
+    std::string bytes;
+    uint32_t frames;
+  };
+  const Case cases[] = {
+      {nullptr, std::string("\x05\x00", 2), 1}, {"1", std::string("\x05\x00", 2), 1},
+      {"3", std::string("\x01\x02\x03\x00", 4), 3}, {"2", std::string("\x01\x02", 2), 2},
+      {"4", std::string("\x01\x02\x03\x04", 4), 4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.numberOfFrames ? c.numberOfFrames : "absent");
+    VDicomDS ds;
+    SetLayout(ds, 1, 1, 8, 8, 7);
+    if (c.numberOfFrames)
+      Set(ds, VTDIC_TAG(0x0028, 0x0008), c.numberOfFrames);
+    _DICOMELEMENT *pixels = NativePixels(ds, c.bytes);
+    EXPECT_EQ(ds.GetCountImage(pixels), c.frames);
+    EXPECT_EQ(FrameBytes(ds, pixels, static_cast<int32_t>(c.frames - 1)),
+              c.bytes.substr(c.frames - 1, 1));
+  }
+}
+
 TEST(Frames, BinaryDataArguments) {
   VDicomDS ds;
   ds.SetTS(kExplicitLittle, 3);

@@ -173,8 +173,9 @@ TEST_P(LosslessChanges, KeepEveryStoredValue) {
   EXPECT_EQ(photometric, std::strcmp(layout.photometric, "RGB") == 0 ? target.photometricRgb
                                                                      : layout.photometric);
   const bool interleaves = std::strncmp(target.uid, "1.2.840.10008.1.2.4", 19) == 0;
-  if (layout.samples > 1)
+  if (layout.samples > 1) {
     EXPECT_EQ(Planar(ds), interleaves ? 0 : layout.planar);
+  }
   // Back to native: the same values, pixel by pixel, whatever the planar configuration.
   ASSERT_EQ(ds.ChangeTransferSyntax(kExplicit, 0, 0), VTDIC_OK);
   _DICOMELEMENT *pixelData = vtdic::imaging::RootPixelData(ds);

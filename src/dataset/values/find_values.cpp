@@ -343,11 +343,15 @@ _DICOMELEMENT *VDicomDS::FindSetValue(_DICOMELEMENT *context, uint32_t tag, cons
           bytes += '\\';
         AppendInteger(bytes, AsInteger<int32_t>(value, true));
         break;
-      case Source::kDecimalText:
+      case Source::kDecimalText: {
+        const double real = AsReal(value);
+        if (!std::isfinite(real)) // a decimal string has no text for these
+          return nullptr;
         if (i)
           bytes += '\\';
-        bytes += FormatDecimalString(AsReal(value), true);
+        bytes += FormatDecimalString(real, true);
         break;
+      }
       case Source::kTag: {
         const uint32_t tagValue = type <= kTypeShort ? static_cast<uint16_t>(value.asUnsigned)
                                                      : AsInteger<uint32_t>(value, false);

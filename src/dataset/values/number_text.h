@@ -27,8 +27,8 @@ void AppendHex(std::string &text, uint64_t value, int width);
 // %.<precision>g, or %.<precision>f with fixed.
 void AppendFloating(std::string &text, double value, std::chars_format format, int precision);
 
-// A Decimal String of at most 16 characters: 15 significant digits in the shortest general
-// form, fewer when that is too long (the exponent is never cut off). With keepPoint, an integral
+// A Decimal String of at most 16 characters for a finite value: 15 significant digits in the
+// shortest general form, fewer when that is too long (the exponent is never cut off). With keepPoint, an integral
 // number keeps a trailing decimal point ("2."), otherwise it has none ("2").
 std::string FormatDecimalString(double value, bool keepPoint);
 

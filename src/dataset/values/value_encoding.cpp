@@ -1,5 +1,7 @@
 #include "dataset/values/value_encoding.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <vtdic/element.h>
@@ -104,6 +106,11 @@ bool EncodeText(uint16_t vr, const void *values, uint32_t count, bool range, std
           text->pop_back();
       }
       return true;
+    }
+    if (form == ParsedForm::kDoubles) {
+      const auto *numbers = static_cast<const double *>(values);
+      if (!std::all_of(numbers, numbers + count, [](double x) { return std::isfinite(x); }))
+        return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
       if (i)

@@ -9,7 +9,7 @@ namespace vtdic {
 
 // The text of count values of a text VR (the records of the VR's parsed form, or count
 // NUL-terminated strings laid end to end; with range, the range records of DA, TM and DT).
-// False when memory runs out.
+// False when memory runs out or a decimal value is NaN or infinite (DS has no text for it).
 bool EncodeText(uint16_t vr, const void *values, uint32_t count, bool range, std::string *text);
 
 } // namespace vtdic

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -350,6 +351,29 @@ TEST_F(Typed, GettersRefuseOtherTypesAndMissingValues) {
   EXPECT_EQ(ds.SetStringValue(cs, nullptr, 1), 0u);
   EXPECT_EQ(ds.SetStringValue(cs, nullptr, 0), 1u); // count 0 empties
   EXPECT_EQ(cs->length, 0u);
+}
+
+// A decimal string has no text for NaN or an infinity: both setter paths refuse such a value,
+// wherever it stands in the list, and the element keeps what it held.
+TEST_F(Typed, DecimalStringsRefuseNonFiniteValues) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const std::vector<std::vector<double>> lists = {{nan}, {1.5, infinity}, {-infinity, 2}};
+  uint16_t number = 0x1020;
+  for (const std::vector<double> &list : lists) {
+    _DICOMELEMENT *decimal = Element(kVrDS, "1.25", number++);
+    const auto count = static_cast<uint32_t>(list.size());
+    EXPECT_EQ(ds.SetDoubleValue(decimal, list.data(), count), 0u);
+    EXPECT_EQ(ValueOf(ds, decimal), "1.25");
+    EXPECT_EQ(ds.FindSetValue(nullptr, decimal->tag, list.data(), count, VTDIC_VALUE_DOUBLE),
+              nullptr);
+    EXPECT_EQ(ValueOf(ds, decimal), "1.25");
+  }
+  // Binary floating-point VRs hold them as they are.
+  _DICOMELEMENT *fd = Element(kVrFD, std::string(8, '\0'), 0x1014);
+  EXPECT_EQ(ds.SetDoubleValue(fd, &nan, 1), 1u);
+  ASSERT_NE(ds.GetDoubleValue(fd, 0, 1), nullptr);
+  EXPECT_TRUE(std::isnan(*ds.GetDoubleValue(fd, 0, 1)));
 }
 
 TEST_F(Typed, CacheLivesUntilFreeValue) {
