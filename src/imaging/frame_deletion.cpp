@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dataset/tree/internals.h"
+#include "imaging/bit_frames.h"
 #include "imaging/frame_index.h"
 #include "imaging/image_description.h"
 #include "imaging/imaging_state.h"
@@ -56,9 +57,13 @@ uint16_t DeleteNative(VDicomDS &ds, _DICOMELEMENT *pixelData, const _IMAGEINFO &
   }
   const uint64_t offset = uint64_t{first} * info.frameSize;
   const uint64_t length = uint64_t{count} * info.frameSize;
-  if (offset + length > UINT32_MAX ||
-      !VDicomDSInternals::DeleteFileBinaryValue(ds, pixelData, static_cast<uint32_t>(offset),
-                                                static_cast<uint32_t>(length)))
+  const bool deleted =
+      FramesShareBytes(info)
+          ? SpliceBitFrames(ds, pixelData, FrameBitsOf(info), frames, first, count, nullptr)
+          : offset + length <= UINT32_MAX &&
+                VDicomDSInternals::DeleteFileBinaryValue(
+                    ds, pixelData, static_cast<uint32_t>(offset), static_cast<uint32_t>(length));
+  if (!deleted)
     return VTDIC_ERR_WRITE;
   UpdateNumberOfFrames(ds, pixelData, static_cast<int32_t>(frames - count));
   return VTDIC_OK;

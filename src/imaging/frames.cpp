@@ -1,7 +1,9 @@
 // Counting frames, describing one, and handing out a frame's stored bytes.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "imaging/bit_frames.h"
 #include "imaging/frame_index.h"
 #include "imaging/image_description.h"
 #include "imaging/imaging_state.h"
@@ -44,7 +46,21 @@ uint16_t CopyEncapsulated(VDicomDS &ds, const FrameIndex &index, uint32_t frame,
   return VTDIC_OK;
 }
 
-// A native frame is frame-size bytes at its offset; bytes a short value lacks read as zeros.
+// Up to wanted bytes of the value from offset into buffer; bytes a short value lacks read as
+// zeros.
+bool CopyValueBytes(VDicomDS &ds, _DICOMELEMENT *element, uint64_t offset, uint8_t *buffer,
+                    uint64_t wanted) {
+  const uint64_t present = offset < element->length ? element->length - offset : 0;
+  const auto available = static_cast<uint32_t>(std::min(wanted, present));
+  if (available && !ds.GetBinaryValue(element, buffer, static_cast<uint32_t>(offset), available))
+    return false;
+  std::memset(buffer + available, 0, wanted - available);
+  return true;
+}
+
+// A native frame is frame-size bytes at its offset. A frame of one bit a pixel that starts
+// inside a byte is moved down to bit 0, and the bits of the next frame in its last byte are
+// cleared.
 uint16_t CopyNative(VDicomDS &ds, const _IMAGEINFO &info, uint8_t *buffer, uint32_t *size) {
   if (info.frameSize > VTDIC_MAX_FILE_SIZE)
     return VTDIC_ERR_FRAME;
@@ -55,13 +71,17 @@ uint16_t CopyNative(VDicomDS &ds, const _IMAGEINFO &info, uint8_t *buffer, uint3
   }
   const uint32_t wanted = std::min(*size, frameSize);
   _DICOMELEMENT *element = info.frameElement;
-  const uint64_t present =
-      info.frameOffset < element->length ? element->length - info.frameOffset : 0;
-  const auto available = static_cast<uint32_t>(std::min<uint64_t>(wanted, present));
-  if (available &&
-      !ds.GetBinaryValue(element, buffer, static_cast<uint32_t>(info.frameOffset), available))
-    return VTDIC_ERR_READ;
-  std::memset(buffer + available, 0, wanted - available);
+  if (!FramesShareBytes(info)) {
+    if (!CopyValueBytes(ds, element, info.frameOffset, buffer, wanted))
+      return VTDIC_ERR_READ;
+  } else {
+    std::vector<uint8_t> bytes(frameSize + 1);
+    if (!CopyValueBytes(ds, element, info.frameOffset, bytes.data(), bytes.size()))
+      return VTDIC_ERR_READ;
+    std::vector<uint8_t> frame(frameSize, 0);
+    CopyBits(bytes.data(), info.frameFirstBit, frame.data(), 0, FrameBitsOf(info));
+    std::copy_n(frame.begin(), wanted, buffer);
+  }
   *size = wanted;
   return VTDIC_OK;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/bit_frames.h"
 #include "imaging/image_tags.h"
 #include "imaging/imaging_state.h"
 #include "imaging/palette_tables.h"
@@ -184,14 +185,15 @@ uint16_t CountFrames(VDicomDS &ds, _DICOMELEMENT *pixelData, _IMAGEINFO &info) {
   } else if (info.compression != 0) {
     info.frameCount = pixelData->length ? 1 : 0;
   } else {
-    uint64_t frames = pixelData->length / info.frameSize;
-    // An odd number of one-byte frames is followed by the value's pad byte, which is no frame:
-    // Number of Frames (1 when absent) tells the two apart.
+    const uint64_t bits = FrameBitsOf(info);
+    uint64_t frames = bits ? uint64_t{pixelData->length} * 8 / bits : 0;
+    // The value's pad byte, or the unused bits of its last byte, can look like more frames
+    // when frames are shorter than two bytes: Number of Frames (1 when absent) tells them apart.
     int32_t declared = 1;
     ds.FindGetValue(pixelData, kTagNumberOfFrames, &declared, 0, 1, VTDIC_VALUE_LONG);
-    if (info.frameSize == 1 && pixelData->length % 2 == 0 && declared > 0 &&
-        frames == static_cast<uint64_t>(declared) + 1)
-      --frames;
+    if (declared > 0 && frames > static_cast<uint64_t>(declared) &&
+        pixelData->length <= (static_cast<uint64_t>(declared) * bits + 7) / 8 + 1)
+      frames = static_cast<uint64_t>(declared);
     info.frameCount = pixelData->length && frames == 0 ? 1 : static_cast<int32_t>(frames);
   }
   return VTDIC_OK;
@@ -244,6 +246,7 @@ uint16_t Describe(VDicomDS &ds, _DICOMELEMENT *pixelData, _IMAGEINFO &info, bool
 uint16_t LocateFrame(VDicomDS &ds, _DICOMELEMENT *pixelData, _IMAGEINFO &info, uint32_t frame) {
   info.frameElement = nullptr;
   info.frameOffset = 0;
+  info.frameFirstBit = 0;
   if (frame >= static_cast<uint32_t>(info.frameCount))
     return VTDIC_ERR_FRAME;
   if (pixelData->length == VTDIC_UNDEFINED_LENGTH) {
@@ -251,8 +254,11 @@ uint16_t LocateFrame(VDicomDS &ds, _DICOMELEMENT *pixelData, _IMAGEINFO &info, u
         StateOf(ds).frames.Encapsulated(ds, pixelData, info.compression).starts[frame];
   } else {
     info.frameElement = pixelData;
-    if (info.compression == 0)
-      info.frameOffset = uint64_t{frame} * info.frameSize;
+    if (info.compression == 0) {
+      const uint64_t bit = uint64_t{frame} * FrameBitsOf(info);
+      info.frameOffset = bit / 8;
+      info.frameFirstBit = static_cast<uint32_t>(bit % 8);
+    }
   }
   return VTDIC_OK;
 }

@@ -52,6 +52,8 @@ struct _IMAGEINFO {
   // 64 bits: rows x columns x samples x bytes passes 32 bits long before the layout is refused.
   uint64_t frameSize = 0;
   uint64_t frameOffset = 0;
+  // Frames of one bit a pixel may start inside the byte at frameOffset: at this bit of it.
+  uint32_t frameFirstBit = 0;
   // The pixel data element for native data; the item where an encapsulated frame begins.
   _DICOMELEMENT *frameElement = nullptr;
 };
@@ -67,7 +69,8 @@ const char *PhotometricText(int32_t code);
 // Native YBR_FULL_422: each pair of pixels stored as Y Y Cb Cr (compressed frames decode to three
 // samples a pixel).
 bool IsNative422(const _IMAGEINFO &info);
-// Bytes of one uncompressed frame of the layout (64-bit).
+// Bytes of one uncompressed frame of the layout (64-bit); for one bit a pixel, the bytes its
+// bits fill from bit 0 (frames follow each other bit by bit, see bit_frames.h).
 uint64_t FrameSizeOf(const _IMAGEINFO &info);
 
 // 0 when the sample layout can be described: rows and columns at least 1 (else 14), and bits

@@ -42,8 +42,8 @@ bool IsNative422(const _IMAGEINFO &info) {
 uint64_t FrameSizeOf(const _IMAGEINFO &info) {
   const uint64_t rows = static_cast<uint32_t>(info.rows);
   const uint64_t columns = static_cast<uint32_t>(info.columns);
-  if (info.bitsAllocated == 1 && info.samplesPerPixel == 1)
-    return (columns + 7) / 8 * rows;
+  if (info.bitsAllocated == 1 && info.samplesPerPixel == 1) // one stream of bits, no row padding
+    return (columns * rows + 7) / 8;
   if (info.bitsAllocated == 12) // two samples in three bytes, a stream across rows
     return (uint64_t{12} * static_cast<uint32_t>(info.samplesPerPixel) * columns * rows + 7) / 8;
   const uint64_t bytes = static_cast<uint64_t>((info.bitsAllocated - 1) / 8 + 1);

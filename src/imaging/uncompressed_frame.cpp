@@ -1,8 +1,10 @@
 #include "imaging/uncompressed_frame.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "dataset/tree/internals.h"
+#include "imaging/bit_frames.h"
 #include "imaging/image_description.h"
 
 namespace vtdic::imaging {
@@ -25,16 +27,26 @@ unsigned int InsertUncompressedFrame(VDicomDS &ds, _DICOMELEMENT *pixelData, con
   const uint64_t packedRow = (rowBits + 7) / 8;
   const uint64_t paddedRow = (rowBits + 31) / 32 * 4;
   const uint64_t rows = static_cast<uint32_t>(info.rows);
+  // Rows of one bit a pixel follow each other bit by bit; other rows are whole bytes.
+  const bool bitRows = info.bitsAllocated == 1;
   std::vector<uint8_t> packed;
   if (length != frameSize) {
-    if (length != rows * paddedRow || rows * packedRow != frameSize)
+    if (length != rows * paddedRow || (!bitRows && rows * packedRow != frameSize))
       return 0;
     packed.resize(frameSize);
     for (uint64_t row = 0; row < rows; ++row)
-      std::copy(buffer + row * paddedRow, buffer + row * paddedRow + packedRow,
-                packed.begin() + static_cast<std::ptrdiff_t>(row * packedRow));
+      if (bitRows)
+        CopyBits(buffer + row * paddedRow, 0, packed.data(), row * rowBits, rowBits);
+      else
+        std::copy(buffer + row * paddedRow, buffer + row * paddedRow + packedRow,
+                  packed.begin() + static_cast<std::ptrdiff_t>(row * packedRow));
     buffer = packed.data();
   }
+  if (FramesShareBytes(info))
+    return SpliceBitFrames(ds, pixelData, FrameBitsOf(info), static_cast<uint32_t>(info.frameCount),
+                           std::min(frame, static_cast<uint32_t>(info.frameCount)), 0, buffer)
+               ? 1
+               : 0;
   return VDicomDSInternals::InsertFileBinaryValue(ds, pixelData, buffer,
                                                   static_cast<uint32_t>(offset), frameSize);
 }

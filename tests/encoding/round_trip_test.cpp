@@ -51,6 +51,9 @@ const Layout kLayouts[] = {
     {"RGB 8", 1, 2, 8, 8, 7, 3, "RGB", 0, 3, Octets({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0xFF, 0, 0x80, 1, 2, 3})},
     {"palette 8", 1, 3, 8, 8, 7, 1, "PALETTE COLOR", 0, 2, Octets({0, 1, 2, 3, 3, 0})},
     {"1 bit", 2, 8, 1, 1, 0, 1, "MONOCHROME2", 0, 1, Octets({0x81, 0x7E, 0xF0, 0x0F})},
+    // 15 bits a frame: the second starts at bit 15, inside the first's second byte.
+    {"1 bit sharing bytes", 3, 5, 1, 1, 0, 1, "MONOCHROME2", 0, 1,
+     Octets({0xA5, 0x3C, 0x96, 0x2F})},
 };
 
 void BuildSource(VDicomDS &ds, const Layout &l) {
@@ -117,6 +120,9 @@ TEST_P(RoundTrip, StoredSamplesComeBack) {
   const bool transformed = target.compression == 6 && layout.samples == 3;
   EXPECT_EQ(Text(copy, VTDIC_TAG(0x0028, 0x0004)), transformed ? "YBR_RCT" : layout.photometric);
   EXPECT_EQ(StoredFrames(copy), original);
+  if (target.compression == 0) { // the same layout: the same value
+    EXPECT_EQ(ValueOf(copy, copy.FindFirstElement(nullptr, kPixelData, 1)), layout.frames);
+  }
 }
 
 std::string RoundTripName(const testing::TestParamInfo<std::tuple<Layout, Target>> &info) {

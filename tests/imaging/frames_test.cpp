@@ -131,6 +131,70 @@ TEST(Frames, PadByteAfterOneByteFramesIsNoFrame) {
   }
 }
 
+// Frames of one bit a pixel follow each other bit by bit, as rows do: with 5 x 5 pixels frame
+// k starts at bit 25k, inside a byte the frame before it ends in.
+struct BitFrames {
+  static constexpr int kSide = 5;
+  static constexpr uint64_t kBits = kSide * kSide;
+  std::vector<std::vector<bool>> frames; // the pixels of each frame, row after row
+
+  explicit BitFrames(size_t count) : frames(count, std::vector<bool>(kBits)) {
+    for (size_t f = 0; f < count; ++f)
+      for (uint64_t i = 0; i < kBits; ++i)
+        frames[f][i] = (i * 7 + f * 3) % 5 < 2;
+  }
+  // The listed frames as one stream, least significant bit first, of even length.
+  std::string Stream(std::initializer_list<size_t> which) const {
+    std::string bytes((which.size() * kBits + 7) / 8, '\0');
+    uint64_t bit = 0;
+    for (size_t f : which)
+      for (bool set : frames[f]) {
+        if (set)
+          bytes[bit / 8] = static_cast<char>(bytes[bit / 8] | 1 << (bit % 8));
+        ++bit;
+      }
+    return bytes.size() % 2 ? bytes + '\0' : bytes;
+  }
+  // One frame from bit 0: what the frame's stored bytes are.
+  std::string Frame(size_t f) const { return Stream({f}).substr(0, (kBits + 7) / 8); }
+};
+
+TEST(Frames, OneBitFramesFollowBitByBit) {
+  const BitFrames made(3);
+  VDicomDS ds;
+  SetLayout(ds, BitFrames::kSide, BitFrames::kSide, 1, 1, 0);
+  Set(ds, VTDIC_TAG(0x0028, 0x0008), "3");
+  _DICOMELEMENT *pixels = NativePixels(ds, made.Stream({0, 1, 2}));
+  ASSERT_EQ(ds.GetCountImage(pixels), 3u);
+  for (int32_t f = 0; f < 3; ++f)
+    EXPECT_EQ(FrameBytes(ds, pixels, f), made.Frame(f)) << "frame " << f;
+
+  // Deleting the middle frame moves the last one down by its 25 bits.
+  ASSERT_EQ(ds.DeleteImage(pixels, 1, 1), VTDIC_OK);
+  EXPECT_EQ(ValueOf(ds, pixels), made.Stream({0, 2}));
+  ASSERT_EQ(ds.GetCountImage(pixels), 2u);
+  EXPECT_EQ(FrameBytes(ds, pixels, 1), made.Frame(2));
+
+  // Inserting it again, from its stored bytes and from rows padded to 32 bits.
+  Set(ds, VTDIC_TAG(0x0028, 0x0008), "3");
+  const std::string frame = made.Frame(1);
+  ASSERT_EQ(vtdic::imaging::InsertUncompressedFrame(
+                ds, pixels, reinterpret_cast<const uint8_t *>(frame.data()),
+                static_cast<uint32_t>(frame.size()), 1),
+            1u);
+  EXPECT_EQ(ValueOf(ds, pixels), made.Stream({0, 1, 2}));
+  std::vector<uint8_t> rows(4 * BitFrames::kSide, 0);
+  for (int r = 0; r < BitFrames::kSide; ++r)
+    for (int c = 0; c < BitFrames::kSide; ++c)
+      if (made.frames[1][r * BitFrames::kSide + c])
+        rows[4 * r] = static_cast<uint8_t>(rows[4 * r] | 1 << c);
+  Set(ds, VTDIC_TAG(0x0028, 0x0008), "4");
+  ASSERT_EQ(vtdic::imaging::InsertUncompressedFrame(ds, pixels, rows.data(),
+                                                     static_cast<uint32_t>(rows.size()), 99),
+            1u);
+  EXPECT_EQ(ValueOf(ds, pixels), made.Stream({0, 1, 2, 1}));
+}
+
 TEST(Frames, BinaryDataArguments) {
   VDicomDS ds;
   ds.SetTS(kExplicitLittle, 3);

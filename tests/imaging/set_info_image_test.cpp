@@ -86,7 +86,7 @@ TEST(SetInfoImage, PaletteOneBitAndColour) {
                          0),
             VTDIC_OK);
   EXPECT_EQ(info.bitsAllocated, 1);
-  EXPECT_EQ(info.frameSize, 2u) << "(3 + 7) / 8 bytes per row";
+  EXPECT_EQ(info.frameSize, 1u) << "3 x 2 bits in one stream, rows not padded";
   EXPECT_EQ(Text(oneBit, VTDIC_TAG(0x0028, 0x1050)), "<absent>");
   EXPECT_EQ(Text(oneBit, VTDIC_TAG(0x6000, 0x0010)), "<absent>");
 

@@ -5,7 +5,8 @@ For each file pydicom reads with a root-level Pixel Data element, our descriptio
 columns, samples, bits, pixel representation, planar configuration, photometric
 interpretation, frame count) must equal pydicom's reading, and each frame's stored bytes must
 equal pydicom's: generate_pixel_data_frame for encapsulated data, the frame's slice of the value
-for native data (in native byte order, as every value is read). Besides the sample files, multi-fragment frames made by dcmcjpeg (+fs 1) and
+for native data (in native byte order, as every value is read; frames of one bit a pixel
+from their place in the one bit stream). Besides the sample files, multi-fragment frames made by dcmcjpeg (+fs 1) and
 gdcmconv (--split) are checked the same way.
 
 usage: check_image.py BIN_DIR WORK_DIR INPUT_DIR...
@@ -14,6 +15,7 @@ import os
 import shutil
 import sys
 
+import numpy
 import pydicom
 from pydicom.encaps import generate_pixel_data_frame
 
@@ -42,13 +44,23 @@ def pydicom_frames(ds):
         return list(generate_pixel_data_frame(data, frames))
     samples = int(ds.get("SamplesPerPixel", 1))
     if ds.BitsAllocated == 1 and samples == 1:
-        size = (ds.Columns + 7) // 8 * ds.Rows
-    elif str(ds.PhotometricInterpretation).strip() == "YBR_FULL_422":  # Y Y Cb Cr a pixel pair
+        return bit_frames(ds, data, frames)
+    if str(ds.PhotometricInterpretation).strip() == "YBR_FULL_422":  # Y Y Cb Cr a pixel pair
         size = ((ds.BitsAllocated - 1) // 8 + 1) * 2 * ds.Columns * ds.Rows
     else:
         size = ((ds.BitsAllocated - 1) // 8 + 1) * samples * ds.Columns * ds.Rows
     count = max(1, len(data) // size) if data else 0
     return [data[i * size:(i + 1) * size].ljust(size, b"\0") for i in range(count)]
+
+
+def bit_frames(ds, data, frames):
+    """Frames of one bit a pixel as pydicom reads them: one bit stream, least significant bit
+    first, frame k from bit k x rows x columns; each frame packed again from bit 0."""
+    bits = ds.Rows * ds.Columns
+    stream = numpy.unpackbits(numpy.frombuffer(data, numpy.uint8), bitorder="little")
+    count = min(frames, len(stream) // bits) if data else 0
+    return [numpy.packbits(stream[k * bits:(k + 1) * bits], bitorder="little").tobytes()
+            for k in range(max(count, 1 if data else 0))]
 
 
 def check(programs_dir, work, path):
@@ -104,6 +116,23 @@ def multiframe_source(work, inputs):
     return target
 
 
+def one_bit_frames(work, inputs):
+    """Three 5 x 5 frames of one bit a pixel, packed by pydicom: each frame after the last
+    without padding, so that the second and third start inside a byte."""
+    from pydicom.pixel_data_handlers.numpy_handler import pack_bits
+    source = next(p for p in inputs if os.path.basename(p) == "MR_small.dcm")
+    ds = pydicom.dcmread(source)
+    frames = numpy.random.default_rng(5).integers(0, 2, (3, 5, 5), dtype=numpy.uint8)
+    ds.Rows = ds.Columns = 5
+    ds.BitsAllocated = ds.BitsStored = 1
+    ds.HighBit = ds.PixelRepresentation = 0
+    ds.NumberOfFrames = 3
+    ds.PixelData = pack_bits(frames.ravel())
+    target = os.path.join(work, "one_bit_3frames.dcm")
+    ds.save_as(target)
+    return target
+
+
 def made_inputs(work, inputs):
     """Multi-fragment frames written by the peers: dcmcjpeg with 1 KiB fragments (with and
     without an offset table), and gdcmconv splitting a JPEG stream into 1000-byte fragments."""
@@ -132,6 +161,7 @@ def main():
     if len(made) < 3:
         print(f"the peers made only {len(made)} multi-fragment files")
         return 1
+    made.append(one_bit_frames(work, inputs))
     return report((path, check(programs_dir, work, path)) for path in inputs + made)
 
 

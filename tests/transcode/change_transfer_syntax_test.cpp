@@ -285,6 +285,24 @@ TEST(ChangeTransferSyntax, AFailureInALaterFrameLeavesTheEncapsulatedDataAsItWas
   EXPECT_EQ(Text(ds, kTransferSyntax), kRle);
 }
 
+// Frames of one bit a pixel that share bytes (3 x 3 pixels, 9 bits each) travel as the one bit
+// stream they are, to each uncompressed syntax.
+TEST(ChangeTransferSyntax, OneBitFramesStayOneStream) {
+  const Layout layout{"1 bit, 3 frames of 9 bits", 3, 3, 1, 1, 0, 1, "MONOCHROME2", 0, 0, 3};
+  const Bytes stream = {0xB5, 0x3C, 0xA6, 0x05}; // 27 bits, then zeros
+  for (const char *uid : {kImplicit, kBigEndian, kExplicit}) {
+    SCOPED_TRACE(uid);
+    VDicomDS ds;
+    Build(ds, layout, stream);
+    const Bytes before = StoredFrames(ds);
+    ASSERT_EQ(before.size(), 3u * 2);
+    ASSERT_EQ(ds.ChangeTransferSyntax(uid, 0, 0), VTDIC_OK);
+    EXPECT_EQ(StoredFrames(ds), before);
+    const std::string value = ValueOf(ds, vtdic::imaging::RootPixelData(ds));
+    EXPECT_EQ(Bytes(value.begin(), value.end()), stream);
+  }
+}
+
 TEST(ChangeTransferSyntax, TheSameSyntaxChangesNothing) {
   VDicomDS ds;
   Build(ds, kGray16, Samples(kGray16));

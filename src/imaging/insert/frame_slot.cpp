@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dataset/tree/internals.h"
+#include "imaging/bit_frames.h"
 #include "imaging/frame_index.h"
 #include "imaging/image_tags.h"
 
@@ -21,9 +22,9 @@ uint32_t ItemPosition(VDicomDS &ds, _DICOMELEMENT *pixelData, _DICOMELEMENT *ite
 } // namespace
 
 FrameSlot::FrameSlot(VDicomDS &ds, _DICOMELEMENT *pixelData, bool encapsulated, uint16_t nativeVr,
-                     uint32_t frames, ItemPlace place)
+                     uint32_t frames, ItemPlace place, uint64_t sharedBits)
     : m_ds(ds), m_pixelData(pixelData), m_encapsulated(encapsulated), m_nativeVr(nativeVr),
-      m_frames(frames), m_place(std::move(place)) {}
+      m_frames(frames), m_place(std::move(place)), m_sharedBits(sharedBits) {}
 
 uint16_t FrameSlot::Insert(const std::vector<uint8_t> &bytes, uint32_t frame) {
   if (!m_pixelData) {
@@ -36,6 +37,13 @@ uint16_t FrameSlot::Insert(const std::vector<uint8_t> &bytes, uint32_t frame) {
   frame = std::min(frame, m_frames);
   if (m_encapsulated)
     return InsertItem(bytes, frame);
+  if (m_sharedBits) {
+    if (!SpliceBitFrames(m_ds, m_pixelData, m_sharedBits, m_frames, frame, 0, bytes.data()))
+      return VTDIC_ERR_WRITE;
+    m_insertedBits = true;
+    m_offset = frame;
+    return VTDIC_OK;
+  }
   const uint64_t frameSize = bytes.size();
   const uint64_t offset = frame * frameSize;
   if (offset + frameSize > VTDIC_MAX_FILE_SIZE)
@@ -117,8 +125,11 @@ void FrameSlot::Undo() {
     m_ds.DeleteElement(m_table);
   if (m_length)
     VDicomDSInternals::DeleteFileBinaryValue(m_ds, m_pixelData, m_offset, m_length);
+  if (m_insertedBits)
+    SpliceBitFrames(m_ds, m_pixelData, m_sharedBits, m_frames + 1, m_offset, 1, nullptr);
   m_item = m_table = nullptr;
   m_length = 0;
+  m_insertedBits = false;
   m_appendedEntry = m_rewroteTable = false;
 }
 

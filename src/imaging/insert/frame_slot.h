@@ -22,9 +22,10 @@ struct ItemPlace {
 class FrameSlot {
 public:
   // `pixelData` may be null: a root-level element is made (of undefined length when
-  // `encapsulated`). `frames` is the count of frames present.
+  // `encapsulated`). `frames` is the count of frames present. `sharedBits` is a native frame's
+  // bit count when frames share bytes (one bit a pixel, see bit_frames.h), else 0.
   FrameSlot(VDicomDS &ds, _DICOMELEMENT *pixelData, bool encapsulated, uint16_t nativeVr,
-            uint32_t frames, ItemPlace place);
+            uint32_t frames, ItemPlace place, uint64_t sharedBits = 0);
   FrameSlot(const FrameSlot &) = delete;
   FrameSlot &operator=(const FrameSlot &) = delete;
 
@@ -59,6 +60,8 @@ private:
   uint32_t m_oldTableLength = 0;
   _DICOMELEMENT *m_item = nullptr;
   uint32_t m_offset = 0, m_length = 0; // native bytes inserted
+  uint64_t m_sharedBits;
+  bool m_insertedBits = false; // a frame of shared bytes went in as frame m_offset
 };
 
 } // namespace vtdic::imaging

@@ -7,6 +7,7 @@
 #include <vtr/convert.h>
 #include <vtr/lists.h>
 
+#include "imaging/bit_frames.h"
 #include "imaging/frame_index.h"
 #include "imaging/image_description.h"
 #include "imaging/imaging_state.h"
@@ -292,7 +293,8 @@ uint16_t InsertOne(VDicomDS &ds, _DICOMELEMENT *element, struct_VANTRO_Bitmap *b
   const bool encapsulated = prepared.info.compression != 0;
   FrameSlot slot(ds, prepared.pixelData, encapsulated,
                  prepared.info.bitsAllocated > 8 ? kVrOW : kVrOB, prepared.frames,
-                 std::move(prepared.place));
+                 std::move(prepared.place),
+                 !encapsulated && FramesShareBytes(prepared.info) ? FrameBitsOf(prepared.info) : 0);
   const uint16_t result = Apply(ds, prepared, request, bitmap, slot);
   if (result) {
     slot.Undo();
