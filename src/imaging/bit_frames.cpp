@@ -46,10 +46,9 @@ bool SpliceBitFrames(VDicomDS &ds, _DICOMELEMENT *pixelData, uint64_t bits, uint
   const uint64_t start = firstBit / 8;
   const uint64_t oldEnd = (uint64_t{frames} * bits + 7) / 8;
   const uint64_t newFrames = uint64_t{frames} - removed + (inserted ? 1 : 0);
-  uint64_t newEnd = (newFrames * bits + 7) / 8;
-  newEnd += newEnd % 2; // the value's pad byte
+  const uint64_t newEnd = (newFrames * bits + 7) / 8; // the storage adds a fill byte if odd
   const uint64_t length = pixelData->length;
-  if (start > length || newEnd > VTDIC_MAX_FILE_SIZE || oldEnd < start)
+  if (start > length || newEnd > VTDIC_MAX_FILE_SIZE || oldEnd < start || newEnd <= start)
     return false;
   // The bytes from the first changed one to the end of the stream (what a short value lacks
   // reads as zeros), and what takes their place.
@@ -68,14 +67,15 @@ bool SpliceBitFrames(VDicomDS &ds, _DICOMELEMENT *pixelData, uint64_t bits, uint
   }
   const uint64_t after = (uint64_t{frames} - at - removed) * bits;
   CopyBits(old.data(), kept + uint64_t{removed} * bits, region.data(), to, after);
-  // The new bytes go in behind the old ones first: a failure there changes nothing.
-  if (!VDicomDSInternals::InsertFileBinaryValue(ds, pixelData, region.data(),
-                                                static_cast<uint32_t>(length),
-                                                static_cast<uint32_t>(region.size())))
+  // Written over the old bytes (in place where they are the data set's own, so that appending
+  // frame after frame adds no piece to the value), then the rest of the old value cut off.
+  if (!VDicomDSInternals::SetFileBinaryValue(ds, pixelData, region.data(),
+                                             static_cast<uint32_t>(start),
+                                             static_cast<uint32_t>(region.size())))
     return false;
-  return length == start ||
-         VDicomDSInternals::DeleteFileBinaryValue(ds, pixelData, static_cast<uint32_t>(start),
-                                                  static_cast<uint32_t>(length - start));
+  return newEnd >= length ||
+         VDicomDSInternals::DeleteFileBinaryValue(ds, pixelData, static_cast<uint32_t>(newEnd),
+                                                  VTDIC_UNDEFINED_LENGTH);
 }
 
 } // namespace vtdic::imaging

@@ -25,10 +25,10 @@ bool FramesShareBytes(const _IMAGEINFO &info);
 void CopyBits(const uint8_t *source, uint64_t from, uint8_t *target, uint64_t to, uint64_t count);
 
 // Replaces frames at .. at + removed - 1 of the native value of `frames` frames of `bits` bits
-// each by `inserted` (null for none; the frame from bit 0). Only the bytes from the one
-// holding the first changed bit onward are written again, so appending costs one frame. The
-// value keeps an even length. False when a read or write failed (the value is then as it
-// was, unless removing the old bytes failed after the new ones went in).
+// each by `inserted` (null for none; the frame from bit 0). Only the bytes from the one holding
+// the first changed bit onward are written again, in place where they are the data set's own,
+// so appending costs one frame. False when a read or write failed (the value may then be
+// partly rewritten) or nothing would be left (deleting every frame removes the element).
 bool SpliceBitFrames(VDicomDS &ds, _DICOMELEMENT *pixelData, uint64_t bits, uint32_t frames,
                      uint32_t at, uint32_t removed, const uint8_t *inserted);
 

@@ -37,6 +37,26 @@ uint32_t NextPiece(uint32_t remaining, uint32_t piece, uint32_t phase) {
   return std::min(remaining, piece - phase);
 }
 
+// The segment holding byte position of a value with bytes (clamped to the last byte); position
+// becomes the offset inside it. The last segment is looked at first: work at the end of a value
+// (appending piece after piece, as frames are) then costs the same however many segments the
+// value has.
+uint32_t SegmentAt(const _DICOMELEMENT *element, uint32_t *position) {
+  uint32_t within = std::min(*position, element->length - 1);
+  const uint32_t last = element->segmentCount - 1;
+  const uint32_t lastLength = std::min(element->segmentLengths[last], element->length);
+  const uint32_t lastStart = element->length - lastLength;
+  if (within >= lastStart) {
+    *position = within - lastStart;
+    return last;
+  }
+  uint32_t index = 0;
+  for (; index < last && within >= element->segmentLengths[index]; ++index)
+    within -= element->segmentLengths[index];
+  *position = within;
+  return index;
+}
+
 } // namespace
 
 bool VDicomDS::StoredLittleEndian(const _DICOMELEMENT *element) const {
@@ -50,12 +70,7 @@ uint32_t VDicomDS::GetFileBinaryIndex(_DICOMELEMENT *element, uint32_t *position
       *position = 0;
     return 0;
   }
-  uint32_t within = std::min(*position, element->length - 1);
-  uint32_t index = 0;
-  for (; index + 1 < element->segmentCount && within >= element->segmentLengths[index]; ++index)
-    within -= element->segmentLengths[index];
-  *position = within;
-  return index;
+  return SegmentAt(element, position);
 }
 
 bool VDicomDS::ReadStored(const _DICOMELEMENT *element, uint8_t *buffer, uint32_t offset,
@@ -156,12 +171,15 @@ bool VDicomDS::OverwriteNative(_DICOMELEMENT *element, const uint8_t *data, uint
 }
 
 bool VDicomDS::InScratch(const _DICOMELEMENT *element, uint32_t offset, uint32_t length) const {
+  if (offset >= element->length || length == 0 || element->segmentCount == 0)
+    return true; // no byte of the value in the range
   const VDicomFile *scratch = m_pState->scratch.File();
-  uint32_t start = 0;
-  for (uint32_t i = 0; i < element->segmentCount && uint64_t{start} < uint64_t{offset} + length;
+  uint32_t within = offset;
+  uint32_t i = SegmentAt(element, &within);
+  for (uint64_t start = offset - within;
+       i < element->segmentCount && start < uint64_t{offset} + length;
        start += element->segmentLengths[i++])
-    if (uint64_t{start} + element->segmentLengths[i] > offset &&
-        element->segmentFiles[i] != scratch)
+    if (element->segmentLengths[i] && element->segmentFiles[i] != scratch)
       return false;
   return true;
 }
