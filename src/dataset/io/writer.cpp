@@ -293,10 +293,13 @@ uint16_t VDicomDSWriter::WriteValue(_DICOMELEMENT *element, bool littleEndian) {
   }
   uint8_t small[kSmallValuePiece];
   std::unique_ptr<uint8_t[]> large;
-  if (length > kSmallValuePiece)
-    large.reset(new (std::nothrow) uint8_t[kValuePiece]);
+  // No more than the value needs: a buffer of a whole piece for every mid-sized value would
+  // make the heap grow and shrink again around each data set written.
+  const uint32_t wanted = std::min(length - start, kValuePiece);
+  if (wanted > kSmallValuePiece)
+    large.reset(new (std::nothrow) uint8_t[wanted]);
   uint8_t *buffer = large ? large.get() : small;
-  const uint32_t piece = large ? kValuePiece : kSmallValuePiece;
+  const uint32_t piece = large ? wanted : kSmallValuePiece;
   const uint16_t unit = SwapUnitOf(element->vr);
   for (uint32_t done = start; done < length;) {
     const uint32_t count = std::min(piece, length - done);
