@@ -184,6 +184,49 @@ TEST(LaterFrame, PagesOfSingleBitSecondaryCaptureAndNoStaleRange) {
   EXPECT_EQ(gray.FindFirstElement(nullptr, VTDIC_TAG(0x0028, 0x0107), 1), nullptr);
 }
 
+// The overlay planes a bitmap carries (as GetImage loads them) are stored with the frame only
+// when the insertion asks for them.
+TEST(FirstFrame, OverlayPlanesOnlyWhenAsked) {
+  VDicomDS source;
+  SetLayout(source, 2, 8, 8, 8, 7);
+  NativePixels(source, std::string(16, '\x40'));
+  Set(source, VTDIC_TAG(0x6000, 0x0010), "2");
+  Set(source, VTDIC_TAG(0x6000, 0x0011), "8");
+  Set(source, VTDIC_TAG(0x6000, 0x0040), "G");
+  Set(source, VTDIC_TAG(0x6000, 0x0050), "1\\1");
+  Set(source, VTDIC_TAG(0x6000, 0x0100), "1");
+  Set(source, VTDIC_TAG(0x6000, 0x0102), "0");
+  const std::string plane("\x81\x3C", 2); // pixels 0 and 7 of row 0, 2 to 5 of row 1
+  _DICOMELEMENT *data = source.InsertElement(nullptr, 0, VTDIC_TAG(0x6000, 0x3000),
+                                             VTDIC_VR_CODE('O', 'W'), 0, 0);
+  ASSERT_EQ(source.SetBinaryValue(data, plane.data(), 2), 1u);
+  Bitmap bitmap;
+  ASSERT_EQ(source.GetImage(nullptr, &bitmap.record, VTR_BITMAP_RECORD_SIZE, 0, 0, 0,
+                            VTDIC_LOAD_OVERLAYS, nullptr, nullptr),
+            VTDIC_OK);
+  for (const unsigned int flags : {0u, VTDIC_INSERT_OVERLAYS}) {
+    SCOPED_TRACE(flags);
+    VDicomDS copy;
+    ASSERT_EQ(copy.InsertImage(nullptr, &bitmap.record, 0, 0, 1, 0, 0, flags, nullptr, nullptr),
+              VTDIC_OK);
+    _DICOMELEMENT *stored = copy.FindFirstElement(nullptr, VTDIC_TAG(0x6000, 0x3000), 1);
+    if (!flags) {
+      EXPECT_EQ(stored, nullptr);
+      continue;
+    }
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(ValueOf(copy, stored), plane);
+    EXPECT_EQ(Number(copy, VTDIC_TAG(0x6000, 0x0010)), 2);
+    EXPECT_EQ(Number(copy, VTDIC_TAG(0x6000, 0x0011)), 8);
+    int16_t origin[2] = {};
+    EXPECT_EQ(copy.FindGetValue(nullptr, VTDIC_TAG(0x6000, 0x0050), origin, 0, 2,
+                                VTDIC_VALUE_SHORT),
+              2u);
+    EXPECT_EQ(origin[0], 1);
+    EXPECT_EQ(origin[1], 1);
+  }
+}
+
 TEST(TransferSyntax, NeverChangesUnderFrames) {
   VDicomDS ds;
   Bitmap bitmap;
