@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
+#include "net/iscl/iscl_session.h"
 #include "net/message_encoding.h"
 #include "net/outgoing_message.h"
 #include "net/sink.h"
-#include "net/value_buffer.h"
 
 using namespace vtdic::net;
 
@@ -47,21 +47,8 @@ int VDicomNet::SendData(unsigned int command, uint8_t identifier, VDicomDS *set)
       identifier, PduLengthFor(PeerMaxLength()) - kPduOverhead, m_temporaryPath, &message);
   if (encoded)
     return encoded;
-  if (!m_pIscl)
-    return m_pSink->Queue(std::move(message));
-  // Over ISCL every PDU becomes one message of the channel's queue, so the PDUs are made now,
-  // one a call (a buffer of the longest holds exactly one).
-  ValueBuffer pdu;
-  if (!pdu.Resize(message->LargestPdu()))
-    return VTDIC_ERR_MEMORY;
-  while (!message->Finished()) {
-    size_t length = 0;
-    if (!message->NextPdus(pdu.Data(), pdu.Size(), &length))
-      return VTDIC_ERR_READ;
-    if (const int result = SendRaw(pdu.Data(), static_cast<uint32_t>(length)))
-      return result;
-  }
-  return VTDIC_OK;
+  // Over ISCL every PDU becomes one message of the channel's queue.
+  return m_pIscl ? Iscl()->Enqueue(std::move(message)) : m_pSink->Queue(std::move(message));
 }
 
 int VDicomNet::SendData(uint8_t identifier, VDicomDS *command, VDicomDS *data) {

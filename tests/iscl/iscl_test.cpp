@@ -4,6 +4,8 @@
 // through mode and the disconnection, the settings, and the fuzz harness's seeds.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <vtdic/dataset.h>
 #include <vtdic/net.h>
 #include <vtdic/results.h>
@@ -389,6 +391,23 @@ TEST_F(Iscl, AssociationAndDimseMessagesTravelProtected) {
   // Every PDU went as a message: blocks and codes, never a bare PDU on the wire.
   EXPECT_GE(OfType(acceptorSide, kTransmissionRequest).size(), 8u);
   EXPECT_EQ(OfType(acceptorSide, kTransmissionRequest).size(), OfType(acceptorSide, kCode).size());
+
+  // A large data set is cut into PDUs one at a time as the channel sends them, not all at once
+  // when it is queued: the heap grows by far less than the message (glibc's count; a
+  // sanitizer's allocator keeps its own, so there only the release build checks this).
+  value.assign(8u << 20, 0);
+  for (size_t i = 0; i < value.size(); ++i)
+    value[i] = uint8_t(i * 7 + i / 4096);
+  ASSERT_EQ(data.SetBinaryValue(element, value.data(), uint32_t(value.size())), 1u);
+  const size_t before = mallinfo2().uordblks;
+  ASSERT_EQ(requester.SendCStoreRequest(3, 3, "1.2.840.10008.5.1.4.1.1.7", "1.2.3.5", 0, nullptr, 0,
+                                        &data),
+            VTDIC_OK);
+  const size_t after = mallinfo2().uordblks;
+  EXPECT_LT(after, before + (2u << 20)) << "grew by " << after - before << " bytes";
+  ASSERT_TRUE(PumpUntil([&] { return requester.statuses.size() == 3; }, std::chrono::seconds(60)));
+  EXPECT_EQ(requester.statuses.back(), 0);
+  EXPECT_TRUE(listener.acceptors[0]->stored == value);
 }
 
 TEST_F(Iscl, WithoutAuthenticationCallbacksTheLinkCloses) {

@@ -127,13 +127,45 @@ void IsclSession::Process(int error, const uint8_t *packet, size_t length) {
 
 int IsclSession::Enqueue(Kind kind, const uint8_t *bytes, size_t length) {
   try {
-    m_queue.push_back({kind, std::vector<uint8_t>(bytes, bytes + length)});
+    m_queue.push_back({kind, std::vector<uint8_t>(bytes, bytes + length), nullptr});
   } catch (const std::bad_alloc &) {
     return VTDIC_ERR_MEMORY;
   }
   if (m_state == kIsclReady && !m_busy)
     m_link->PostQueue();
   return VTDIC_OK;
+}
+
+int IsclSession::Enqueue(std::unique_ptr<OutgoingMessage> message) {
+  try {
+    m_queue.push_back({Kind::kMessage, {}, std::move(message)});
+  } catch (const std::bad_alloc &) {
+    return VTDIC_ERR_MEMORY;
+  }
+  if (m_state == kIsclReady && !m_busy)
+    m_link->PostQueue();
+  return VTDIC_OK;
+}
+
+void IsclSession::StartNextPdu(const Token &token, Node &node) {
+  Node pdu{Kind::kMessage, {}, nullptr};
+  size_t length = 0;
+  try {
+    pdu.bytes.resize(node.message->LargestPdu());
+  } catch (const std::bad_alloc &) {
+    pdu.bytes.clear();
+  }
+  if (pdu.bytes.empty() || !node.message->NextPdus(pdu.bytes.data(), pdu.bytes.size(), &length)) {
+    // The rest of the message cannot be made: it goes, reported, and the queue goes on.
+    m_owner->RaiseSend(pdu.bytes.empty() ? VTDIC_ERR_MEMORY : VTDIC_ERR_READ, 0, 0, nullptr);
+    if (Alive(token) && !m_queue.empty())
+      m_link->PostQueue();
+    return;
+  }
+  pdu.bytes.resize(length);
+  if (!node.message->Finished())
+    m_queue.push_front(std::move(node));
+  StartMessage(token, pdu);
 }
 
 // While an exchange runs nothing happens: whatever ends it posts the queue event again.
@@ -150,7 +182,10 @@ void IsclSession::RunQueue() {
       m_link->PostQueue();
     return;
   case Kind::kMessage:
-    StartMessage(token, node);
+    if (node.message)
+      StartNextPdu(token, node);
+    else
+      StartMessage(token, node);
     return;
   case Kind::kDisconnect:
     m_busy = true;

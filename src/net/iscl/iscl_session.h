@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "net/iscl/iscl_packet.h"
+#include "net/outgoing_message.h"
 
 class VDicomNet;
 
@@ -119,6 +120,9 @@ public:
 
   // Queues a PDU, through-mode bytes or the disconnection: 0, or 2.
   int Enqueue(Kind kind, const uint8_t *bytes, size_t length);
+  // Queues a DIMSE message, each of whose PDUs becomes one channel message: a PDU is made only
+  // when the one before it has gone, so a message of any size costs a PDU of memory. 0, or 2.
+  int Enqueue(std::unique_ptr<OutgoingMessage> message);
   // The queue event: the next node goes out when no exchange is running.
   void RunQueue();
   // The socket took a packet of ours completely (error 0), or sending failed.
@@ -128,6 +132,7 @@ private:
   struct Node {
     Kind kind;
     std::vector<uint8_t> bytes;
+    std::unique_ptr<OutgoingMessage> message; // its PDUs instead of bytes
   };
   // A message announced on the wire, until its last block or code has left the socket.
   struct Outgoing {
@@ -160,6 +165,9 @@ private:
   // Messages.
   void MessageStep(const Token &token, const iscl::Header &header, const uint8_t *data);
   void StartMessage(const Token &token, Node &node);
+  // The next PDU of the queued message at the front, sent as a channel message; the message
+  // stays at the front until its last PDU.
+  void StartNextPdu(const Token &token, Node &node);
   void OnTransmissionResponse(const Token &token, const iscl::Header &header, const uint8_t *data);
   void SendMessageBody(const Token &token);
   void DropOutgoing(const Token &token, int error);
