@@ -20,7 +20,7 @@ std::string Decimal(std::array<uint32_t, 4> number) {
     digits += static_cast<char>('0' + remainder);
   }
   if (digits.empty())
-    digits = "0";
+    digits.push_back('0'); // not = "0", which g++ 12 misreads as an overlapping copy
   std::reverse(digits.begin(), digits.end());
   return digits;
 }
