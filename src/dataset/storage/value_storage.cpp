@@ -38,10 +38,13 @@ uint32_t NextPiece(uint32_t remaining, uint32_t piece, uint32_t phase) {
 }
 
 // The segment holding byte position of a value with bytes (clamped to the last byte); position
-// becomes the offset inside it. The last segment is looked at first: work at the end of a value
-// (appending piece after piece, as frames are) then costs the same however many segments the
-// value has.
-uint32_t SegmentAt(const _DICOMELEMENT *element, uint32_t *position) {
+// becomes the offset inside it. The last segment is looked at first, so that work at the end of
+// a value (appending piece after piece, as frames are) costs the same however many segments it
+// has; otherwise the walk starts at the hint when it holds for the value and lies before the
+// position, so that reading from front to back finds each position near the last, and the hint
+// is left at the segment found.
+uint32_t SegmentAt(const _DICOMELEMENT *element, uint32_t *position,
+                   VDicomDSState::SegmentHint &hint, uint64_t changes) {
   uint32_t within = std::min(*position, element->length - 1);
   const uint32_t last = element->segmentCount - 1;
   const uint32_t lastLength = std::min(element->segmentLengths[last], element->length);
@@ -50,10 +53,16 @@ uint32_t SegmentAt(const _DICOMELEMENT *element, uint32_t *position) {
     *position = within - lastStart;
     return last;
   }
-  uint32_t index = 0;
-  for (; index < last && within >= element->segmentLengths[index]; ++index)
-    within -= element->segmentLengths[index];
-  *position = within;
+  uint32_t index = 0, start = 0;
+  if (hint.element == element && hint.changes == changes && hint.index < last &&
+      hint.start <= within) {
+    index = hint.index;
+    start = hint.start;
+  }
+  for (; index < last && within - start >= element->segmentLengths[index]; ++index)
+    start += element->segmentLengths[index];
+  hint = {element, changes, index, start};
+  *position = within - start;
   return index;
 }
 
@@ -70,7 +79,7 @@ uint32_t VDicomDS::GetFileBinaryIndex(_DICOMELEMENT *element, uint32_t *position
       *position = 0;
     return 0;
   }
-  return SegmentAt(element, position);
+  return SegmentAt(element, position, m_pState->segmentHint, m_pState->changes);
 }
 
 bool VDicomDS::ReadStored(const _DICOMELEMENT *element, uint8_t *buffer, uint32_t offset,
@@ -175,7 +184,7 @@ bool VDicomDS::InScratch(const _DICOMELEMENT *element, uint32_t offset, uint32_t
     return true; // no byte of the value in the range
   const VDicomFile *scratch = m_pState->scratch.File();
   uint32_t within = offset;
-  uint32_t i = SegmentAt(element, &within);
+  uint32_t i = SegmentAt(element, &within, m_pState->segmentHint, m_pState->changes);
   for (uint64_t start = offset - within;
        i < element->segmentCount && start < uint64_t{offset} + length;
        start += element->segmentLengths[i++])

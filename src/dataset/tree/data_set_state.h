@@ -85,6 +85,14 @@ struct VDicomDSState {
   // Counts every change of the tree or of a value: indexes derived from them (the frames of
   // pixel data) stay valid while it stays the same.
   uint64_t changes = 0;
+  // The segment the last position lookup found, where its value it starts, and the count of
+  // changes it holds for: reading a value of many segments from front to back then finds each
+  // next position from there instead of from the first segment.
+  struct SegmentHint {
+    const _DICOMELEMENT *element = nullptr;
+    uint64_t changes = 0;
+    uint32_t index = 0, start = 0;
+  } segmentHint;
   // What the imaging operations keep with the data set, made on their first use.
   std::shared_ptr<vtdic::imaging::ImagingState> imaging;
 

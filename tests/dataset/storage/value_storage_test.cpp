@@ -157,6 +157,41 @@ TEST_P(ValueStorage, InsertionSplitsSegments) {
   EXPECT_EQ(position, element->segmentLengths[element->segmentCount - 1] - 1);
 }
 
+// A value of many segments (each piece appended after a write elsewhere, so none continues the
+// last) reads the same however its positions are visited: front to back, back to front, at
+// random, and again after a change in its middle.
+TEST_P(ValueStorage, ManySegmentsReadFromAnyOrder) {
+  _DICOMELEMENT *element = Insert(VTDIC_TAG(0x0009, 0x1010), kVrOB);
+  _DICOMELEMENT *other = Insert(VTDIC_TAG(0x0009, 0x1011), kVrOB);
+  std::string expected;
+  for (int piece = 0; piece < 300; ++piece) {
+    const std::string bytes(1 + piece % 5, static_cast<char>('a' + piece % 26));
+    ASSERT_TRUE(InsertAt(element, bytes, element->length));
+    ASSERT_TRUE(Set(other, std::string(2, 'o'), 0));
+    expected += bytes;
+  }
+  ASSERT_GT(element->segmentCount, 100u);
+  const auto byteAt = [&](uint32_t at) {
+    char c = 0;
+    EXPECT_EQ(ds.GetBinaryValue(element, &c, at, 1), 1u);
+    return c;
+  };
+  const auto n = static_cast<uint32_t>(expected.size());
+  for (uint32_t at = 0; at < n; ++at)
+    ASSERT_EQ(byteAt(at), expected[at]) << "forward " << at;
+  for (uint32_t at = n; at-- > 0;)
+    ASSERT_EQ(byteAt(at), expected[at]) << "backward " << at;
+  for (uint32_t i = 0, at = 7; i < 2000; ++i, at = (at * 31 + 17) % n)
+    ASSERT_EQ(byteAt(at), expected[at]) << "random " << at;
+  // A change in the middle moves what follows: positions looked up before it count no more.
+  ASSERT_EQ(byteAt(n / 2 + 3), expected[n / 2 + 3]);
+  ASSERT_TRUE(InsertAt(element, "XYZ", n / 2));
+  expected.insert(n / 2, "XYZ");
+  EXPECT_EQ(ValueOf(ds, element).substr(0, expected.size()), expected); // then a fill byte
+  for (uint32_t at = n / 2; at < n / 2 + 10; ++at)
+    ASSERT_EQ(byteAt(at), expected[at]) << "after the change " << at;
+}
+
 TEST_P(ValueStorage, DeletionAndCutting) {
   _DICOMELEMENT *element = Insert(kTagLO, kVrLO);
   ASSERT_TRUE(SetValue(ds, element, "abcdef"));

@@ -27,8 +27,11 @@ std::string Join(const T *values, uint32_t count, Format format) {
   if (!values)
     return "null";
   std::string text;
-  for (uint32_t i = 0; i < count; ++i)
-    text += (i ? "," : "") + format(values[i]);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i)
+      text += ',';
+    text += format(values[i]);
+  }
   return text;
 }
 
@@ -85,7 +88,9 @@ Reader All(int type) {
       std::string text;
       for (uint32_t i = 0; i < n; ++i) {
         const char *s = ds.GetStringValue(e, i, 1);
-        text += (i ? "|" : "") + std::string(s ? s : "null");
+        if (i)
+          text += '|';
+        text += s ? s : "null";
       }
       return n ? text : "null";
     }
