@@ -190,16 +190,8 @@ TEST(FirstFrame, OverlayPlanesOnlyWhenAsked) {
   VDicomDS source;
   SetLayout(source, 2, 8, 8, 8, 7);
   NativePixels(source, std::string(16, '\x40'));
-  Set(source, VTDIC_TAG(0x6000, 0x0010), "2");
-  Set(source, VTDIC_TAG(0x6000, 0x0011), "8");
-  Set(source, VTDIC_TAG(0x6000, 0x0040), "G");
-  Set(source, VTDIC_TAG(0x6000, 0x0050), "1\\1");
-  Set(source, VTDIC_TAG(0x6000, 0x0100), "1");
-  Set(source, VTDIC_TAG(0x6000, 0x0102), "0");
   const std::string plane("\x81\x3C", 2); // pixels 0 and 7 of row 0, 2 to 5 of row 1
-  _DICOMELEMENT *data = source.InsertElement(nullptr, 0, VTDIC_TAG(0x6000, 0x3000),
-                                             VTDIC_VR_CODE('O', 'W'), 0, 0);
-  ASSERT_EQ(source.SetBinaryValue(data, plane.data(), 2), 1u);
+  AddOverlay(source, 0x6000, 2, 8, plane);
   Bitmap bitmap;
   ASSERT_EQ(source.GetImage(nullptr, &bitmap.record, VTR_BITMAP_RECORD_SIZE, 0, 0, 0,
                             VTDIC_LOAD_OVERLAYS, nullptr, nullptr),

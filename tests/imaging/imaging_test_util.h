@@ -72,6 +72,27 @@ inline _DICOMELEMENT *EncapsulatedPixels(VDicomDS &ds, const std::string &offset
 }
 
 // A test name from a case's description: letters and digits kept, the rest as '_'.
+inline uint32_t OverlayTag(uint32_t group, uint16_t element) { return group << 16 | element; }
+
+// A graphics overlay of rows x columns at the origin in its group, with its bits (none: the
+// attributes alone) and, when given, its number of frames.
+inline void AddOverlay(VDicomDS &ds, uint32_t group, int rows, int columns, const std::string &bits,
+                       const char *frames = nullptr) {
+  Set(ds, OverlayTag(group, 0x0010), std::to_string(rows));
+  Set(ds, OverlayTag(group, 0x0011), std::to_string(columns));
+  Set(ds, OverlayTag(group, 0x0040), "G");
+  Set(ds, OverlayTag(group, 0x0050), "1\\1");
+  Set(ds, OverlayTag(group, 0x0100), "1");
+  Set(ds, OverlayTag(group, 0x0102), "0");
+  if (frames)
+    Set(ds, OverlayTag(group, 0x0015), frames);
+  if (!bits.empty()) {
+    _DICOMELEMENT *data =
+        ds.InsertElement(nullptr, 0, OverlayTag(group, 0x3000), VTDIC_VR_CODE('O', 'W'), 0, 0);
+    ds.SetBinaryValue(data, bits.data(), static_cast<uint32_t>(bits.size()));
+  }
+}
+
 template <class Case> std::string CaseName(const testing::TestParamInfo<Case> &info) {
   std::string name;
   for (const char *p = info.param.what; *p; ++p)

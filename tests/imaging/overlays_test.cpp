@@ -10,25 +10,6 @@ using namespace imagingtest;
 
 namespace {
 
-uint32_t OverlayTag(uint32_t group, uint16_t element) { return group << 16 | element; }
-
-void AddOverlay(VDicomDS &ds, uint32_t group, int rows, int columns, const std::string &bits,
-                const char *frames = nullptr) {
-  Set(ds, OverlayTag(group, 0x0010), std::to_string(rows));
-  Set(ds, OverlayTag(group, 0x0011), std::to_string(columns));
-  Set(ds, OverlayTag(group, 0x0040), "G");
-  Set(ds, OverlayTag(group, 0x0050), "1\\1");
-  Set(ds, OverlayTag(group, 0x0100), "1");
-  Set(ds, OverlayTag(group, 0x0102), "0");
-  if (frames)
-    Set(ds, OverlayTag(group, 0x0015), frames);
-  if (!bits.empty()) {
-    _DICOMELEMENT *data = ds.InsertElement(nullptr, 0, OverlayTag(group, 0x3000),
-                                           VTDIC_VR_CODE('O', 'W'), 0, 0);
-    ds.SetBinaryValue(data, bits.data(), static_cast<uint32_t>(bits.size()));
-  }
-}
-
 unsigned int Count(VDicomDS &ds) {
   unsigned int count = 99;
   EXPECT_EQ(ds.GetOverlayCount(&count), VTDIC_OK);
@@ -125,11 +106,13 @@ TEST(Overlays, AttributesRoundTrip) {
 TEST(Overlays, MultiFrameBitsFollowEachOther) {
   // Two 3 x 10 frames: 30 bits each, frame 1 from bit 30 on (byte 3, bit 6).
   std::string bits(8, '\0');
-  auto set = [&](uint32_t bit) { bits[bit / 8] = static_cast<char>(bits[bit / 8] | 1 << (bit % 8)); };
-  set(0);           // frame 0, row 0, column 0
-  set(29);          // frame 0, row 2, column 9
-  set(30 + 11);     // frame 1, row 1, column 1
-  set(30 + 29);     // frame 1, row 2, column 9
+  auto set = [&](uint32_t bit) {
+    bits[bit / 8] = static_cast<char>(bits[bit / 8] | 1 << (bit % 8));
+  };
+  set(0);       // frame 0, row 0, column 0
+  set(29);      // frame 0, row 2, column 9
+  set(30 + 11); // frame 1, row 1, column 1
+  set(30 + 29); // frame 1, row 2, column 9
   VDicomDS ds;
   AddOverlay(ds, 0x6000, 3, 10, bits, "2");
   VtrBitmapList *list = VtrListCreate();
@@ -207,7 +190,7 @@ TEST(Overlays, KernelPlanesOfABitmap) {
   VDicomDS ds;
   Set(ds, VTDIC_TAG(0x0028, 0x0100), "16");
   AddOverlay(ds, 0x6000, 1, 4, "\x09\x00"); // pixels 0 and 3
-  AddOverlay(ds, 0x6002, 1, 4, "");        // embedded in bit 15
+  AddOverlay(ds, 0x6002, 1, 4, "");         // embedded in bit 15
   Set(ds, OverlayTag(0x6002, 0x0100), "16");
   Set(ds, OverlayTag(0x6002, 0x0102), "15");
   struct_VANTRO_Bitmap bitmap;
