@@ -171,7 +171,7 @@ TEST(Save, UidsUniqueWithoutLeadingZerosAndCommentsUsed) {
   Picture(bitmap, 8, false);
   std::set<std::string> instances;
   for (int i = 0; i < 3; ++i) { // well within one second
-    const std::string path = folder.File("f" + std::to_string(i) + ".dcm");
+    const std::string path = folder.File(std::to_string(i) + "f.dcm");
     VTDIC_FILTER_SAVE_REQUEST request = SaveRequest(path, 89, bitmap.record);
     request.comments[0] = "Smith^Ann";
     request.comments[10] = "42";

@@ -8,7 +8,11 @@
 
 #include <vtdic/waveform.h>
 
+#include "waveform_fixtures.h"
+
 namespace {
+
+using waveform_test::Code;
 
 enum class Width { k8, k16, k32 };
 
@@ -270,15 +274,6 @@ TEST(Labels, ARefusedGroupLabelKeepsTheOldOne) {
   EXPECT_STREQ(channel->GetChannelLabel(), "Lead I (Einthoven)");
   EXPECT_TRUE(channel->SetChannelLabel(nullptr));
   EXPECT_EQ(channel->GetChannelLabel(), nullptr);
-}
-
-tagDICOMCODESEQUENCEITEM Code(const char *value, const char *scheme, const char *meaning) {
-  tagDICOMCODESEQUENCEITEM code{};
-  code.size = VTDIC_CODESEQUENCEITEM_SIZE;
-  code.codeValue = const_cast<char *>(value);
-  code.codingSchemeDesignator = const_cast<char *>(scheme);
-  code.codeMeaning = const_cast<char *>(meaning);
-  return code;
 }
 
 TEST(Source, IsCopiedAndARefusedOneKeepsTheOld) {

@@ -7,6 +7,7 @@
 #include <vtr/convert.h>
 #include <vtr/lists.h>
 
+#include "dataset/tree/codes.h"
 #include "imaging/bit_frames.h"
 #include "imaging/frame_index.h"
 #include "imaging/image_description.h"
@@ -26,10 +27,6 @@ using namespace vtdic::imaging;
 namespace {
 
 constexpr uint32_t kTagTransferSyntax = 0x00020010;
-constexpr uint32_t kTagLossy = 0x00282110;
-constexpr uint32_t kTagLossyRatio = 0x00282112;
-constexpr uint32_t kTagLossyMethod = 0x00282114;
-constexpr uint16_t kVrUI = 0x5549;
 constexpr uint32_t kTagFrameIncrementPointer = 0x00280009;
 constexpr uint32_t kTagPageNumberVector = 0x00182001;
 constexpr uint32_t kMultiFrameSingleBitClass = 95; // Secondary Capture, multi-frame single bit
@@ -169,7 +166,7 @@ uint16_t WriteTransferSyntax(VDicomDS &ds, const PreparedFrame &prepared) {
   if (!prepared.coded.transferSyntax.empty()) {
     _DICOMELEMENT *element = ds.FindFirstElement(nullptr, kTagTransferSyntax, 1);
     if (!element)
-      element = ds.InsertElement(nullptr, 0, kTagTransferSyntax, kVrUI, 0, 0);
+      element = ds.InsertElement(nullptr, 0, kTagTransferSyntax, vtdic::kVrUI, 0, 0);
     const std::string &uid = prepared.coded.transferSyntax;
     return element && ds.SetBinaryValue(element, uid.data(), static_cast<uint32_t>(uid.size()))
                ? VTDIC_OK
@@ -185,7 +182,7 @@ uint16_t WriteLossy(VDicomDS &ds, _DICOMELEMENT *context, const PreparedFrame &p
   const CodedFrame &coded = prepared.coded;
   if (!coded.attributes.lossy)
     return VTDIC_OK;
-  if (!SetText(ds, context, kTagLossy, "01") ||
+  if (!SetText(ds, context, kTagLossyCompression, "01") ||
       !SetText(ds, context, kTagLossyRatio,
                CompressionRatioText(prepared.nativeSize, coded.bytes.size())) ||
       !SetText(ds, context, kTagLossyMethod,

@@ -15,9 +15,6 @@
 namespace vtdic::imaging {
 namespace {
 
-constexpr uint32_t kTagLossyCompression = 0x00282110;
-constexpr uint32_t kTagLossyRatio = 0x00282112;
-constexpr uint32_t kTagLossyMethod = 0x00282114;
 constexpr uint32_t kTagExtendedOffsetTable = 0x7FE00001;
 constexpr uint32_t kTagExtendedOffsetLengths = 0x7FE00002;
 constexpr uint32_t kItemHeaderSize = 8;
